@@ -1,0 +1,42 @@
+# The two commands of the README: `make run` plays, `make test` tests.
+# Each installs the Debian packages the project needs when they are missing.
+
+PACKAGES := g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
+            libsdl2-mixer-dev libbox2d-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev \
+            fonts-dejavu-core
+PRESET ?= debug
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: deps run test bench build release clean screenshots
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y $$missing; \
+	fi
+
+build: deps
+	cmake --preset $(PRESET) >/dev/null
+	cmake --build --preset $(PRESET)
+
+release: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release
+
+run: release
+	./build/release/kovan-cycling
+
+test: build
+	ctest --preset $(PRESET)
+
+bench: release
+	./build/release/bench/kc-bench
+
+screenshots: release
+	bash tools/screenshots.sh build/release/kovan-cycling docs
+
+clean:
+	rm -rf build

@@ -1,0 +1,80 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+bool parse_number(const char* text, double& out) {
+  const char* end = text + std::strlen(text);
+  auto [p, ec] = std::from_chars(text, end, out);
+  return ec == std::errc() && p == end && out >= 0;
+}
+
+bool parse_seed(const char* text, std::uint64_t& out) {
+  const char* end = text + std::strlen(text);
+  auto [p, ec] = std::from_chars(text, end, out);
+  return ec == std::errc() && p == end;
+}
+
+}  // namespace
+
+std::string command_line_help() {
+  return "Usage: kovan-cycling [OPTIONS]\n"
+         "A 2D side-scrolling cycling runner: tap (click, touch or Space) to jump, tap again in the air to jump again.\n"
+         "\n"
+         "  --help               show this help and exit\n"
+         "  --version            show the version and exit\n"
+         "  --fullscreen         start in desktop fullscreen (F11 or Alt+Enter toggles)\n"
+         "  --windowed           start in a window (the default)\n"
+         "  --data-dir DIR       keep saved progress in DIR (default $XDG_DATA_HOME/kovan-cycling)\n"
+         "  --content-dir DIR    read scenes, pictures and sounds from DIR\n"
+         "  --seed N             seed of every random draw (default 1)\n"
+         "  --headless           run without a window, at a fixed frame time of 1/60 s\n"
+         "  --scene NAME         open the scene NAME instead of the loading screen\n"
+         "  --script FILE|-      run the automation script FILE (or standard input), headless\n"
+         "  --seconds S          headless: run S more seconds after the script\n"
+         "  --verbose            write log lines to standard error\n";
+}
+
+std::string parse_command_line(int argc, char** argv, CommandLine& out) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& into) -> bool {
+      if (i + 1 >= argc) return false;
+      into = argv[++i];
+      return true;
+    };
+    if (a == "--help" || a == "-h") {
+      out.help = true;
+    } else if (a == "--version") {
+      out.version = true;
+    } else if (a == "--fullscreen") {
+      out.fullscreen = true;
+    } else if (a == "--windowed") {
+      out.fullscreen = false;
+    } else if (a == "--headless") {
+      out.headless = true;
+    } else if (a == "--verbose") {
+      out.verbose = true;
+    } else if (a == "--scene") {
+      if (!value(out.scene)) return "--scene needs a scene name";
+    } else if (a == "--data-dir") {
+      if (!value(out.data_dir)) return "--data-dir needs a folder";
+    } else if (a == "--content-dir") {
+      if (!value(out.content_dir)) return "--content-dir needs a folder";
+    } else if (a == "--script") {
+      if (!value(out.script)) return "--script needs a file name (or - for standard input)";
+      out.headless = true;
+    } else if (a == "--seed") {
+      std::string v;
+      if (!value(v) || !parse_seed(v.c_str(), out.seed)) return "--seed needs a whole number";
+    } else if (a == "--seconds") {
+      std::string v;
+      if (!value(v) || !parse_number(v.c_str(), out.seconds)) return "--seconds needs a number of seconds";
+    } else {
+      return "unknown option \"" + a + "\"";
+    }
+  }
+  return {};
+}

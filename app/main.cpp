@@ -1,0 +1,119 @@
+// kovan-cycling: the command line, the choice of backend (a window, or
+// headless for tests, tools and benchmarks) and the frame loop's start.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/GameClasses.h"
+#include "platform/audio/MixerAudio.h"
+#include "platform/core/Engine.h"
+#include "platform/headless/HeadlessRunner.h"
+#include "platform/render/WindowRunner.h"
+#include "platform/services/Services.h"
+#include "platform/store/DataFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The content folder: --content-dir, else next to an installed binary, else
+// the source tree the binary was built from.
+fs::path find_content(const CommandLine& cl, const char* argv0) {
+  if (!cl.content_dir.empty()) return cl.content_dir;
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = fs::absolute(argv0, ec);
+  const fs::path installed = exe.parent_path().parent_path() / "share" / "kovan-cycling" / "content";
+  if (fs::is_directory(installed / "scenes", ec)) return installed;
+  if (fs::is_directory(fs::path(KC_SOURCE_CONTENT_DIR) / "scenes", ec)) return KC_SOURCE_CONTENT_DIR;
+  return KC_INSTALL_CONTENT_DIR;
+}
+
+bool read_script(const std::string& path, std::string& text) {
+  if (path == "-") {
+    std::stringstream s;
+    s << std::cin.rdbuf();
+    text = s.str();
+    return true;
+  }
+  std::ifstream in(path);
+  if (!in) return false;
+  std::stringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine cl;
+  if (std::string err = parse_command_line(argc, argv, cl); !err.empty()) {
+    std::cerr << "kovan-cycling: " << err << "\nTry 'kovan-cycling --help'.\n";
+    return 2;
+  }
+  if (cl.help) {
+    std::cout << command_line_help();
+    return 0;
+  }
+  if (cl.version) {
+    std::cout << "kovan-cycling " << KC_VERSION << "\n";
+    return 0;
+  }
+
+  eng::HeadlessOptions headless;
+  headless.seconds = cl.seconds;
+  if (!cl.script.empty()) {
+    std::string text, err;
+    if (!read_script(cl.script, text)) {
+      std::cerr << "kovan-cycling: cannot read the script \"" << cl.script << "\"\n";
+      return 2;
+    }
+    if (!eng::parse_script(text, headless.script, err)) {
+      std::cerr << "kovan-cycling: " << err << "\n";
+      return 2;
+    }
+  }
+
+  eng::EngineConfig config;
+  config.content_dir = find_content(cl, argv[0]);
+  config.data_dir = cl.data_dir.empty() ? eng::default_data_folder() : fs::path(cl.data_dir);
+  config.seed = cl.seed;
+  config.echo_log = cl.verbose || !cl.headless;
+  if (cl.headless && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+
+  int code = 0;
+  {
+    eng::Engine engine(config);
+    register_game_classes(engine.registry());
+    if (!cl.headless) {
+      if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
+        std::cerr << "kovan-cycling: cannot start SDL: " << SDL_GetError() << "\n";
+        return 1;
+      }
+      if (auto mixer = eng::MixerAudio::open(engine.log())) engine.set_audio(std::move(mixer));
+    }
+    engine.set_services(eng::make_simulated_services(engine));
+    const std::string first = cl.scene.empty() ? "startup" : cl.scene;
+    if (std::string err = engine.start(first); !err.empty()) {
+      std::cerr << "kovan-cycling: " << err << "\n";
+      return 1;
+    }
+    if (cl.headless) {
+      code = eng::run_headless(engine, headless, std::cout);
+    } else {
+      eng::WindowOptions opts;
+      opts.fullscreen = cl.fullscreen;
+      code = eng::run_window(engine, opts);
+    }
+  }
+  SDL_Quit();
+  return code;
+}

@@ -1,0 +1,1 @@
+list(APPEND KC_GAME_SOURCES ${CMAKE_CURRENT_LIST_DIR}/GameClasses.cpp ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp)

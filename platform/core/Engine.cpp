@@ -1,0 +1,169 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+
+#include "platform/audio/AudioDevice.h"
+#include "platform/core/Overlay.h"
+#include "platform/core/PlatformClasses.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Button.h"
+#include "platform/store/SettingsStore.h"
+
+namespace eng {
+
+Engine::Engine(const EngineConfig& config)
+    : config_(config), random_(config.seed), resources_(config.content_dir) {
+  log_.set_echo(config.echo_log);
+  register_platform_classes(registry_);
+  settings_ = std::make_unique<SettingsStore>(config.data_dir, log_);
+  audio_ = std::make_unique<SilentAudio>();
+}
+
+Engine::~Engine() {
+  // Provider events are dropped before the scene and the providers go.
+  main_queue_.close();
+  scene_.reset();
+  services_.reset();
+  if (audio_) audio_->shutdown();
+  settings_.reset();  // saves
+}
+
+void Engine::set_audio(std::unique_ptr<AudioDevice> device) { audio_ = std::move(device); }
+
+void Engine::remove_overlay(Overlay* overlay) {
+  overlays_.erase(std::remove(overlays_.begin(), overlays_.end(), overlay), overlays_.end());
+}
+
+void Engine::fail(const std::string& message) {
+  if (!failure_.empty()) return;
+  failure_ = message;
+  log_.error(message);
+}
+
+std::string Engine::load_into(Scene& scene, const std::string& name) {
+  return load_scene_file(*this, scene, resources_.scene_file(name));
+}
+
+std::string Engine::start(const std::string& scene_name) {
+  auto scene = std::make_unique<Scene>(*this, scene_name);
+  if (auto err = load_into(*scene, scene_name); !err.empty()) {
+    fail(err);
+    return err;
+  }
+  scene_ = std::move(scene);
+  return {};
+}
+
+std::vector<Button*> Engine::active_buttons() {
+  std::vector<Button*> out;
+  if (!scene_) return out;
+  for (const auto& o : scene_->objects())
+    if (!o->destroyed() && o->active_in_hierarchy())
+      if (auto* b = o->get<Button>(); b && b->interactable) out.push_back(b);
+  std::stable_sort(out.begin(), out.end(), [](const Button* a, const Button* b) { return a->layer < b->layer; });
+  return out;
+}
+
+std::string Engine::invoke(const ClickAction& action, GameObject* source) {
+  const ClassDef* def = registry_.find(action.class_name);
+  if (!def) return "no class \"" + action.class_name + "\"";
+  const OpDef* op = def->op(action.operation);
+  if (!op) return "class \"" + action.class_name + "\" has no operation \"" + action.operation + "\"";
+  if ((op->arg == OpDef::Arg::none) == action.has_argument)
+    return action.has_argument ? "\"" + action.text + "\" takes no argument" : "\"" + action.text + "\" needs an argument";
+  std::int32_t n = 0;
+  if (op->arg == OpDef::Arg::integer && !parse_int32(action.argument, n))
+    return "\"" + action.text + "\": the argument is not a whole number";
+  Component* target = nullptr;
+  if (GameObject* t = action.target.get()) target = t->get(*def);
+  if (!target && source) target = source->get(*def);
+  if (!target && scene_) target = scene_->find_first(*def);
+  if (!target) return "no active " + action.class_name + " in the scene";
+  op->call(*target, action.argument);
+  return {};
+}
+
+std::string Engine::queue_click(const std::string& action) {
+  for (Button* b : active_buttons())
+    if (b->on_click.text == action) {
+      pending_clicks_.push_back(action);
+      return {};
+    }
+  return "no active button with the action \"" + action + "\"";
+}
+
+void Engine::route_presses() {
+  Overlay* modal = nullptr;
+  for (Overlay* o : overlays_)
+    if (o->modal() && (!modal || o->z() >= modal->z())) modal = o;
+  if (modal) {
+    for (Vec2 p : input_.pointer_presses()) modal->press(p);
+    if (input_.back_down()) modal->back();
+    input_.swallow();
+    pending_clicks_.clear();
+    return;
+  }
+  bool on_no_button = false;
+  for (Vec2 p : input_.pointer_presses()) {
+    Button* hit = nullptr;
+    for (Button* b : active_buttons())
+      if (b->takes(p)) hit = b;  // the topmost wins
+    if (hit) {
+      if (auto err = invoke(hit->on_click, &hit->object()); !err.empty()) log_.error(err);
+    } else {
+      on_no_button = true;
+    }
+  }
+  if (on_no_button) input_.add_fire1();
+  for (const std::string& action : std::exchange(pending_clicks_, {})) {
+    for (Button* b : active_buttons())
+      if (b->on_click.text == action) {
+        if (auto err = invoke(b->on_click, &b->object()); !err.empty()) log_.error(err);
+        break;
+      }
+  }
+}
+
+void Engine::frame(double dt) {
+  time_.begin_frame(dt);
+  if (!scene_) return;
+
+  // 1. Events: provider events first, then presses.
+  input_.begin_frame();
+  main_queue_.drain();
+  for (Overlay* o : std::vector<Overlay*>(overlays_)) o->tick(time_.unscaled_delta());
+  route_presses();
+
+  // 2. Physics at a fixed step of scaled time, with a catch-up limit.
+  accumulator_ = std::min(accumulator_ + time_.delta(), 1.0 / 3.0);
+  while (accumulator_ + 1e-9 >= Time::fixed_delta) {
+    accumulator_ -= Time::fixed_delta;
+    scene_->physics_tick();
+    scene_->physics().step(Time::fixed_delta);
+    scene_->physics().dispatch_contacts();
+  }
+
+  // 3. Creation steps for new objects, then frame ticks.
+  scene_->wake_and_create();
+  scene_->frame_tick();
+
+  // 4. Timed routines.
+  time_.advance();
+  scene_->resume_routines();
+
+  // 5. Deferred destruction, then a pending scene load.
+  scene_->flush_destroyed();
+  if (!pending_scene_.empty()) {
+    const std::string name = std::exchange(pending_scene_, {});
+    auto next = std::make_unique<Scene>(*this, name);
+    scene_->hand_over_persistent(*next);
+    if (auto err = load_into(*next, name); !err.empty()) {
+      fail(err);
+      return;
+    }
+    scene_ = std::move(next);
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,136 @@
+// Engine: everything the game's classes reach (time, input, random, log, the
+// settings store, resources, audio, the provider hand-off queue and overlays)
+// and the frame loop, in one order:
+//
+//   1. events to input: provider events are handed to the main loop; presses go
+//      to a modal overlay, else to the active button they land on, else count
+//      as "Fire1"; queued automation clicks run;
+//   2. physics ticks of 0.02 s of scaled time, as many as the accumulated time
+//      allows (at most a third of a second a frame): physics hooks, the Box2D
+//      step, then the contact hooks;
+//   3. wake and creation steps of objects new this frame, then frame ticks;
+//   4. timed routines whose wait has run out resume;
+//   5. deferred destruction; a pending scene load replaces the scene (objects
+//      marked to survive are kept).
+// Rendering (step 6) belongs to the backend that drives the loop.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/ClickAction.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/Random.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+
+namespace eng {
+
+class AudioDevice;
+class Overlay;
+class SettingsStore;
+class Services;
+
+struct EngineConfig {
+  std::filesystem::path content_dir;
+  std::filesystem::path data_dir;
+  std::uint64_t seed = 1;
+  bool echo_log = false;
+};
+
+class Engine {
+ public:
+  explicit Engine(const EngineConfig& config);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Registry& registry() { return registry_; }
+  Log& log() { return log_; }
+  SettingsStore& settings() { return *settings_; }
+  Input& input() { return input_; }
+  Random& random() { return random_; }
+  Time& time() { return time_; }
+  Resources& resources() { return resources_; }
+  AudioDevice& audio() { return *audio_; }
+  MainQueue& main_queue() { return main_queue_; }
+  Scene* scene() { return scene_.get(); }
+  const EngineConfig& config() const { return config_; }
+
+  void set_audio(std::unique_ptr<AudioDevice> device);
+  // The providers (ad networks, game-services client); empty until set.
+  Services* services() { return services_.get(); }
+  void set_services(std::shared_ptr<Services> s) { services_ = std::move(s); }
+  void add_overlay(Overlay* overlay) { overlays_.push_back(overlay); }
+  void remove_overlay(Overlay* overlay);
+  const std::vector<Overlay*>& overlays() const { return overlays_; }
+
+  // Loads the first scene now; returns an error message or an empty string.
+  std::string start(const std::string& scene_name);
+  // Loads a scene by name at the end of this frame.
+  void load_scene(const std::string& name) { pending_scene_ = name; }
+  // Runs one frame of `dt` seconds of unscaled time (steps 1 to 5).
+  void frame(double dt);
+
+  // Calls a click action now; returns an error message or an empty string.
+  std::string invoke(const ClickAction& action, GameObject* source);
+  // Queues a click of the active button bound to `action` for the next frame.
+  std::string queue_click(const std::string& action);
+  // Active buttons in overlay draw order (topmost last).
+  std::vector<class Button*> active_buttons();
+
+  void quit() { quit_ = true; }
+  bool quit_requested() const { return quit_ || !failure_.empty(); }
+  // A fatal content error: reported once, the loop ends, the exit code is non-zero.
+  void fail(const std::string& message);
+  const std::string& failure() const { return failure_; }
+
+  // Plays and stops since the last call, for the dump ("stop:" before stops).
+  void note_sound(const std::string& name) { sounds_.push_back(name); }
+  std::vector<std::string> take_sounds() { return std::exchange(sounds_, {}); }
+
+ private:
+  std::string load_into(Scene& scene, const std::string& name);
+  void route_presses();
+
+  EngineConfig config_;
+  Registry registry_;
+  Log log_;
+  Input input_;
+  Random random_;
+  Time time_;
+  Resources resources_;
+  MainQueue main_queue_;
+  std::unique_ptr<SettingsStore> settings_;
+  std::unique_ptr<AudioDevice> audio_;
+  std::shared_ptr<Services> services_;
+  std::vector<Overlay*> overlays_;
+  std::unique_ptr<Scene> scene_;
+  std::string pending_scene_;
+  std::vector<std::string> pending_clicks_;
+  std::vector<std::string> sounds_;
+  double accumulator_ = 0;
+  bool quit_ = false;
+  std::string failure_;
+};
+
+template <class T>
+T* Scene::find_first() const {
+  const ClassDef* def = engine_->registry().find(std::type_index(typeid(T)));
+  return def ? static_cast<T*>(find_first(*def)) : nullptr;
+}
+
+template <class T>
+T& GameObject::add() {
+  const ClassDef& def = scene_->engine().registry().def<T>();
+  return static_cast<T&>(add(def.create(), def));
+}
+
+}  // namespace eng

@@ -1,0 +1,108 @@
+#include "platform/core/GameObject.h"
+
+#include <algorithm>
+
+#include "platform/core/Registry.h"
+#include "platform/core/Scene.h"
+
+namespace eng {
+
+GameObject::GameObject(Scene& scene, std::string name, std::string tag)
+    : scene_(&scene), name_(std::move(name)), tag_(std::move(tag)) {
+  ref_ = ObjRef::claim(this);
+}
+
+GameObject::~GameObject() { ObjRef::release(ref_); }
+
+void GameObject::set_tag(std::string tag) {
+  std::string old = std::move(tag_);
+  tag_ = std::move(tag);
+  scene_->retag(*this, old);
+}
+
+bool GameObject::active_in_hierarchy() const {
+  for (const GameObject* o = this; o; o = o->parent_)
+    if (!o->active_ || o->destroyed_) return false;
+  return true;
+}
+
+void GameObject::set_active(bool on) {
+  if (active_ == on) return;
+  const bool before = active_in_hierarchy();
+  active_ = on;
+  notify_active(before);
+}
+
+void GameObject::notify_active(bool before) {
+  const bool now = active_in_hierarchy();
+  if (before == now) return;
+  for (const auto& c : components_) c->on_active_changed(now);
+  for (GameObject* child : children_)
+    if (child->active_) child->notify_active(before);
+  if (now) scene_->has_new_ = true;
+}
+
+Vec3 GameObject::position() const {
+  if (!parent_) return local_;
+  const Vec3 p = parent_->position();
+  const Vec2 r = eng::rotate({local_.x, local_.y}, parent_->rotation());
+  return {p.x + r.x, p.y + r.y, p.z + local_.z};
+}
+
+void GameObject::set_position(Vec3 world) {
+  if (!parent_) {
+    local_ = world;
+    return;
+  }
+  const Vec3 p = parent_->position();
+  const Vec2 r = eng::rotate({world.x - p.x, world.y - p.y}, -parent_->rotation());
+  local_ = {r.x, r.y, world.z - p.z};
+}
+
+float GameObject::rotation() const { return parent_ ? parent_->rotation() + rotation_ : rotation_; }
+
+void GameObject::translate(Vec2 delta) {
+  // Along the object's own axes, expressed in the parent's frame.
+  const Vec2 d = eng::rotate(delta, rotation_);
+  local_.x += d.x;
+  local_.y += d.y;
+}
+
+void GameObject::set_parent(GameObject* parent) {
+  if (parent == parent_) return;
+  const Vec3 world = position();
+  const float world_rot = rotation();
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  set_position(world);
+  rotation_ = parent_ ? world_rot - parent_->rotation() : world_rot;
+}
+
+Component* GameObject::get(const ClassDef& def) const {
+  for (const auto& c : components_)
+    if (&c->class_def() == &def) return c.get();
+  return nullptr;
+}
+
+Component& GameObject::add(std::unique_ptr<Component> component, const ClassDef& def) {
+  component->object_ = this;
+  component->class_def_ = &def;
+  components_.push_back(std::move(component));
+  Component& c = *components_.back();
+  scene_->index_component(c);
+  scene_->has_new_ = true;
+  return c;
+}
+
+void GameObject::destroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  scene_->has_destroyed_ = true;
+  for (GameObject* child : children_) child->destroy();
+}
+
+}  // namespace eng

@@ -1,0 +1,25 @@
+// Overlay: a screen drawn above the scene by a provider (a shown advert, the
+// banner, the game-services screens). While a modal overlay shows, presses and
+// the back key go to it and not to the scene.
+#pragma once
+
+#include "platform/core/Canvas.h"
+
+namespace eng {
+
+class Overlay {
+ public:
+  virtual ~Overlay() = default;
+  virtual bool showing() const = 0;
+  // True when presses and the back key go to this overlay.
+  virtual bool modal() const { return showing(); }
+  virtual void press(Vec2 point) {}
+  virtual void back() {}
+  // Runs on the main loop every frame with the unscaled frame time.
+  virtual void tick(float unscaled_dt) {}
+  virtual void draw(Canvas& canvas) const = 0;
+  // Higher draws later (on top).
+  virtual int z() const { return 0; }
+};
+
+}  // namespace eng

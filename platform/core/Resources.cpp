@@ -1,0 +1,62 @@
+#include "platform/core/Resources.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace eng {
+
+const std::string& Picture::name() const {
+  static const std::string none;
+  return data ? data->name : none;
+}
+
+const std::string& AudioClip::name() const {
+  static const std::string none;
+  return data ? data->name : none;
+}
+
+Resources::Resources(std::filesystem::path content_dir) : content_(std::move(content_dir)) {}
+
+std::filesystem::path Resources::scene_file(const std::string& scene) const {
+  return content_ / "scenes" / (scene + ".json");
+}
+
+std::shared_ptr<const ResourceData> Resources::find(
+    std::map<std::string, std::shared_ptr<const ResourceData>>& cache, const std::filesystem::path& path,
+    const std::string& name) {
+  if (auto it = cache.find(name); it != cache.end()) return it->second;
+  std::error_code ec;
+  // Names are relative and may not climb out of the content folder.
+  if (name.empty() || name.find("..") != std::string::npos || name.front() == '/' ||
+      !std::filesystem::is_regular_file(path, ec))
+    return nullptr;
+  auto data = std::make_shared<ResourceData>();
+  data->name = name;
+  data->path = path;
+  cache.emplace(name, data);
+  return data;
+}
+
+Picture Resources::picture(const std::string& name) {
+  const bool in_folder = name.find('/') != std::string::npos;
+  return Picture{find(pictures_, in_folder ? content_ / name : content_ / "pictures" / name, name)};
+}
+
+AudioClip Resources::clip(const std::string& name) {
+  return AudioClip{find(clips_, content_ / "sounds" / name, name)};
+}
+
+std::vector<Picture> Resources::folder_pictures(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(content_ / folder, ec)) {
+    const auto ext = e.path().extension().string();
+    if (e.is_regular_file() && (ext == ".png" || ext == ".svg")) names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<Picture> out;
+  for (const auto& n : names) out.push_back(picture(folder + "/" + n));
+  return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,251 @@
+#include "platform/core/Scene.h"
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace eng {
+
+Scene::Scene(Engine& engine, std::string name)
+    : engine_(&engine), name_(std::move(name)), physics_(std::make_unique<PhysicsWorld>(*this)) {}
+
+Scene::~Scene() {
+  for (auto& r : routines_) r.handle.destroy();
+  routines_.clear();
+  for (auto& o : objects_)
+    for (auto& c : o->components_) c->release_instance();
+  for (auto& o : objects_)
+    for (auto& c : o->components_) c->on_destroy();
+  objects_.clear();
+}
+
+GameObject& Scene::create_object(std::string name, std::string tag, GameObject* parent) {
+  objects_.push_back(std::make_unique<GameObject>(*this, std::move(name), std::move(tag)));
+  GameObject& o = *objects_.back();
+  if (parent) {
+    o.parent_ = parent;
+    parent->children_.push_back(&o);
+  }
+  by_tag_[o.tag()].push_back(&o);
+  has_new_ = true;
+  return o;
+}
+
+GameObject* Scene::find(std::string_view name) const {
+  for (const auto& o : objects_)
+    if (o->from_file() && !o->destroyed() && o->name() == name) return o.get();
+  for (const auto& o : objects_)
+    if (!o->destroyed() && o->name() == name) return o.get();
+  return nullptr;
+}
+
+GameObject* Scene::find_with_tag(std::string_view tag) const {
+  auto it = by_tag_.find(tag);
+  if (it == by_tag_.end()) return nullptr;
+  for (GameObject* o : it->second)
+    if (o->active_in_hierarchy()) return o;
+  return nullptr;
+}
+
+const std::vector<GameObject*>& Scene::find_all_with_tag(std::string_view tag) {
+  tag_scratch_.clear();
+  auto it = by_tag_.find(tag);
+  if (it != by_tag_.end())
+    for (GameObject* o : it->second)
+      if (o->active_in_hierarchy()) tag_scratch_.push_back(o);
+  return tag_scratch_;
+}
+
+Component* Scene::find_first(const ClassDef& def) const {
+  auto it = by_class_.find(&def);
+  if (it == by_class_.end()) return nullptr;
+  for (Component* c : it->second)
+    if (c->object().active_in_hierarchy()) return c;
+  return nullptr;
+}
+
+std::size_t Scene::live_objects() const { return objects_.size(); }
+
+void Scene::index_component(Component& c) { by_class_[&c.class_def()].push_back(&c); }
+
+void Scene::retag(GameObject& o, const std::string& old_tag) {
+  auto& v = by_tag_[old_tag];
+  v.erase(std::remove(v.begin(), v.end(), &o), v.end());
+  by_tag_[o.tag()].push_back(&o);
+}
+
+GameObject& Scene::copy_tree(const GameObject& original, GameObject* parent, Remap& remap,
+                             std::vector<std::pair<const Component*, Component*>>& pairs) {
+  GameObject& copy = create_object(original.name(), original.tag(), parent);
+  copy.active_ = original.active_;
+  copy.local_ = original.local_;
+  copy.rotation_ = original.rotation_;
+  remap.map[&original] = &copy;
+  for (const auto& c : original.components_) {
+    const ClassDef& def = c->class_def();
+    Component& nc = copy.add(def.create(), def);
+    pairs.emplace_back(c.get(), &nc);
+  }
+  // Children are listed in the original's order; the vector may grow while copying.
+  const std::vector<GameObject*> kids = original.children_;
+  for (GameObject* child : kids)
+    if (!child->destroyed()) copy_tree(*child, &copy, remap, pairs);
+  return copy;
+}
+
+GameObject& Scene::instantiate(const GameObject& original, Vec3 position, float rotation) {
+  Remap remap;
+  std::vector<std::pair<const Component*, Component*>> pairs;
+  GameObject& root = copy_tree(original, nullptr, remap, pairs);
+  for (auto& [from, to] : pairs)
+    for (const auto& f : from->class_def().fields) f.copy(from, to, remap);
+  root.active_ = true;
+  root.local_ = position;
+  root.rotation_ = rotation;
+  return root;
+}
+
+void Scene::wake_and_create() {
+  if (!has_new_) return;
+  has_new_ = false;
+  // Objects made during these hooks join the next pass.
+  const std::size_t n = objects_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    GameObject& o = *objects_[i];
+    if (o.destroyed_ || !o.active_in_hierarchy()) continue;
+    for (std::size_t k = 0; k < o.components_.size(); ++k) {
+      Component& c = *o.components_[k];
+      if (!c.woken_) {
+        c.woken_ = true;
+        c.on_wake();
+      }
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    GameObject& o = *objects_[i];
+    if (o.destroyed_ || !o.active_in_hierarchy()) continue;
+    for (std::size_t k = 0; k < o.components_.size(); ++k) {
+      Component& c = *o.components_[k];
+      if (c.woken_ && !c.created_) {
+        c.created_ = true;
+        c.on_create();
+      }
+    }
+  }
+}
+
+void Scene::physics_tick() {
+  const std::size_t n = objects_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    GameObject& o = *objects_[i];
+    if (o.destroyed_ || !o.active_in_hierarchy()) continue;
+    for (std::size_t k = 0; k < o.components_.size(); ++k)
+      if (o.components_[k]->created_) o.components_[k]->on_physics();
+  }
+}
+
+void Scene::frame_tick() {
+  const std::size_t n = objects_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    GameObject& o = *objects_[i];
+    if (o.destroyed_ || !o.active_in_hierarchy()) continue;
+    for (std::size_t k = 0; k < o.components_.size(); ++k)
+      if (o.components_[k]->created_) o.components_[k]->on_frame();
+  }
+}
+
+void Scene::add_routine(Component& owner, Routine::Handle handle) {
+  const double now = engine_->time().now();
+  routines_.push_back({&owner, owner.object().ref(), handle, now + handle.promise().wait_seconds});
+}
+
+void Scene::resume_routines() {
+  const double now = engine_->time().now();
+  // Routines started while resuming wait for the next pass.
+  const std::size_t n = routines_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    RoutineEntry& r = routines_[i];
+    if (!r.handle) continue;
+    if (!r.owner_object.get()) {
+      r.handle.destroy();
+      r.handle = {};
+      continue;
+    }
+    if (now + 1e-9 < r.due) continue;
+    Routine::Handle h = r.handle;
+    h.resume();
+    // `routines_` may have grown: re-read the entry by index.
+    RoutineEntry& e = routines_[i];
+    if (h.done()) {
+      h.destroy();
+      e.handle = {};
+    } else {
+      e.due = engine_->time().now() + h.promise().wait_seconds;
+    }
+  }
+  std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
+}
+
+void Scene::destroy_routines_of(const GameObject& o) {
+  for (auto& r : routines_)
+    if (r.handle && r.owner_object.get() == &o) {
+      r.handle.destroy();
+      r.handle = {};
+    }
+}
+
+void Scene::unindex(GameObject& o) {
+  auto& v = by_tag_[o.tag()];
+  v.erase(std::remove(v.begin(), v.end(), &o), v.end());
+  for (const auto& c : o.components_) {
+    auto& list = by_class_[&c->class_def()];
+    list.erase(std::remove(list.begin(), list.end(), c.get()), list.end());
+  }
+}
+
+void Scene::flush_destroyed() {
+  if (!has_destroyed_) return;
+  has_destroyed_ = false;
+  for (auto& o : objects_) {
+    if (!o->destroyed_) continue;
+    destroy_routines_of(*o);
+    for (auto& c : o->components_) c->release_instance();
+    for (auto& c : o->components_) c->on_destroy();
+    unindex(*o);
+    if (o->parent_ && !o->parent_->destroyed_) {
+      auto& siblings = o->parent_->children_;
+      siblings.erase(std::remove(siblings.begin(), siblings.end(), o.get()), siblings.end());
+    }
+  }
+  std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
+  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
+}
+
+void Scene::hand_over_persistent(Scene& next) {
+  std::vector<std::unique_ptr<GameObject>> keep;
+  auto is_kept = [](const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent_)
+      if (p->persistent_ && !p->destroyed_) return true;
+    return false;
+  };
+  for (auto& o : objects_)
+    if (is_kept(*o)) {
+      unindex(*o);
+      o->move_to(next);
+      next.by_tag_[o->tag()].push_back(o.get());
+      for (auto& c : o->components_) next.index_component(*c);
+      keep.push_back(std::move(o));
+    }
+  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o == nullptr; });
+  for (auto& r : routines_)
+    if (r.handle && r.owner_object.get() && &r.owner_object.get()->scene() == &next) {
+      next.routines_.push_back(r);
+      r.handle = {};
+    }
+  std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
+  for (auto& o : keep) next.objects_.push_back(std::move(o));
+}
+
+}  // namespace eng

@@ -1,0 +1,99 @@
+// Scene: owns its objects, their tag and class indexes, their timed routines
+// and the physics world, and runs the per-scene phases of the frame loop.
+//
+// Objects are kept in creation order, so parents come before their children
+// and copies after the objects that made them. Lookups by tag and by class
+// find active objects only (templates are inactive).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Routine.h"
+
+namespace eng {
+
+class Engine;
+class PhysicsWorld;
+struct ClassDef;
+
+class Scene {
+ public:
+  Scene(Engine& engine, std::string name);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  Engine& engine() const { return *engine_; }
+  PhysicsWorld& physics() { return *physics_; }
+
+  GameObject& create_object(std::string name, std::string tag, GameObject* parent);
+  // The first object of the scene file with this name (templates included).
+  GameObject* find(std::string_view name) const;
+  // The first active object with the tag, or nullptr.
+  GameObject* find_with_tag(std::string_view tag) const;
+  // Every active object with the tag; the vector is reused by the next call.
+  const std::vector<GameObject*>& find_all_with_tag(std::string_view tag);
+  // The first active component of a class, or nullptr.
+  Component* find_first(const ClassDef& def) const;
+  template <class T>
+  T* find_first() const;
+
+  // Deep-copies `original` (children and components, references inside the
+  // copied tree remapped) at a world position and rotation; the copy is active.
+  GameObject& instantiate(const GameObject& original, Vec3 position, float rotation);
+
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  std::size_t live_objects() const;
+
+  // Frame-loop phases.
+  void wake_and_create();
+  void physics_tick();
+  void frame_tick();
+  void resume_routines();
+  void flush_destroyed();
+
+  // Bookkeeping called by objects and components.
+  void add_routine(Component& owner, Routine::Handle handle);
+  void index_component(Component& c);
+  void retag(GameObject& o, const std::string& old_tag);
+  std::size_t routine_count() const { return routines_.size(); }
+
+  // Moves the persistent root objects (with their children and routines) into `next`.
+  void hand_over_persistent(Scene& next);
+
+ private:
+  friend class GameObject;
+  struct RoutineEntry {
+    Component* owner;
+    ObjRef owner_object;
+    Routine::Handle handle;
+    double due;
+  };
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  void unindex(GameObject& o);
+  void destroy_routines_of(const GameObject& o);
+  GameObject& copy_tree(const GameObject& original, GameObject* parent, struct Remap& remap,
+                        std::vector<std::pair<const Component*, Component*>>& pairs);
+
+  Engine* engine_;
+  std::string name_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::unordered_map<std::string, std::vector<GameObject*>, Hash, std::equal_to<>> by_tag_;
+  std::unordered_map<const ClassDef*, std::vector<Component*>> by_class_;
+  std::vector<GameObject*> tag_scratch_;
+  std::vector<RoutineEntry> routines_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  bool has_destroyed_ = false;
+  bool has_new_ = true;
+};
+
+}  // namespace eng

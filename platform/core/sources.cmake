@@ -1,0 +1,12 @@
+list(APPEND KC_PLATFORM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ClickAction.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Component.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Engine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameObject.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Log.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ObjRef.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlatformClasses.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Registry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Resources.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Scene.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SceneLoader.cpp)

@@ -1,0 +1,143 @@
+#include "platform/headless/HeadlessRunner.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <iostream>
+#include <memory>
+
+#include "platform/core/Engine.h"
+#include "platform/headless/Dump.h"
+#include "platform/render/Renderer.h"
+#include "platform/services/ServicesAutomation.h"
+#include "platform/store/SettingsStore.h"
+
+namespace eng {
+namespace {
+
+constexpr double frame_time = 1.0 / 60.0;
+
+class Run {
+ public:
+  Run(Engine& engine, std::ostream& out) : engine_(engine), out_(out) {}
+  ~Run() {
+    renderer_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+  }
+
+  // Runs one frame; false once the game has asked to quit.
+  bool frame() {
+    engine_.frame(frame_time);
+    return !engine_.quit_requested();
+  }
+
+  bool frames(long n) {
+    for (long i = 0; i < n; ++i)
+      if (!frame()) return false;
+    return true;
+  }
+
+  // Returns an error message, "quit" when the game ended, or empty.
+  std::string command(const ScriptCommand& c) {
+    const auto& a = c.args;
+    if (c.verb == "wait") return frames(std::lround(std::stod(a[0]) / frame_time)) ? "" : "quit";
+    if (c.verb == "frames") return frames(std::stol(a[0])) ? "" : "quit";
+    if (c.verb == "until") return until(c);
+    if (c.verb == "tap") {
+      engine_.input().press_fire1();
+      return {};
+    }
+    if (c.verb == "back") {
+      engine_.input().press_back();
+      return {};
+    }
+    if (c.verb == "click") return engine_.queue_click(a[0]);
+    if (c.verb == "set") {
+      std::int32_t v = 0;
+      if (!parse_int32(a[1], v)) return "set: \"" + a[1] + "\" is not a 32-bit whole number";
+      engine_.settings().write(a[0], v);
+      return {};
+    }
+    if (c.verb == "spawn") {
+      Scene* scene = engine_.scene();
+      GameObject* original = scene ? scene->find(a[0]) : nullptr;
+      if (!original) return "spawn: no object named \"" + a[0] + "\"";
+      scene->instantiate(*original, {std::stof(a[1]), std::stof(a[2]), 0}, original->rotation());
+      return {};
+    }
+    if (c.verb == "dump") {
+      out_ << make_dump(engine_, true).dump() << std::endl;
+      return {};
+    }
+    if (c.verb == "screenshot") return screenshot(a[0]);
+    if (c.verb == "quit") return "quit";
+    if (c.verb == "ads" || c.verb == "services") {
+      std::vector<std::string> words{c.verb};
+      words.insert(words.end(), a.begin(), a.end());
+      return services_command(engine_, words);
+    }
+    return "unknown command \"" + c.verb + "\"";
+  }
+
+ private:
+  std::string until(const ScriptCommand& c) {
+    const std::string& path = c.args[0];
+    double max_s = 60;
+    std::size_t value_end = c.args.size();
+    if (c.args.size() >= 3) {
+      max_s = std::stod(c.args.back());
+      value_end = c.args.size() - 1;
+    }
+    std::string value_text;
+    for (std::size_t i = 1; i < value_end; ++i) value_text += (i > 1 ? " " : "") + c.args[i];
+    const auto expected = nlohmann::ordered_json::parse(value_text, nullptr, false);
+    if (expected.is_discarded()) return "until: \"" + value_text + "\" is not a JSON value";
+    const long limit = std::lround(max_s / frame_time);
+    nlohmann::ordered_json last;
+    for (long i = 0;; ++i) {
+      last = dump_path(make_dump(engine_, false), path);
+      if (last == expected) return {};
+      if (i >= limit)
+        return "until " + path + " " + value_text + ": not reached after " + c.args.back() + " s; last value " +
+               last.dump();
+      if (!frame()) return "quit";
+    }
+  }
+
+  std::string screenshot(const std::string& file) {
+    if (!renderer_) {
+      window_ = Renderer::make_offscreen_window(1280, 720);
+      if (!window_) return std::string("screenshot: no offscreen window: ") + SDL_GetError();
+      renderer_ = std::make_unique<Renderer>(engine_, window_);
+    }
+    return renderer_->save_png(file) ? "" : "screenshot: could not write \"" + file + "\"";
+  }
+
+  Engine& engine_;
+  std::ostream& out_;
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+};
+
+}  // namespace
+
+int run_headless(Engine& engine, const HeadlessOptions& options, std::ostream& out) {
+  Run run(engine, out);
+  for (const auto& c : options.script) {
+    const std::string err = run.command(c);
+    if (err == "quit") break;
+    if (!err.empty()) {
+      std::cerr << "kovan-cycling: script line " << c.line << ": " << err << "\n";
+      return 1;
+    }
+    if (engine.quit_requested()) break;
+  }
+  if (!engine.quit_requested() && options.seconds > 0) run.frames(std::lround(options.seconds / frame_time));
+  if (!engine.failure().empty()) {
+    std::cerr << "kovan-cycling: " << engine.failure() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace eng

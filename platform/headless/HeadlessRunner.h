@@ -1,0 +1,25 @@
+// HeadlessRunner: the frame loop without a window, at a fixed frame time of
+// 1/60 s, driven by an automation script. Rendering happens only for
+// screenshots (through SDL's offscreen video driver, no display needed).
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/headless/Script.h"
+
+namespace eng {
+
+class Engine;
+
+struct HeadlessOptions {
+  std::vector<ScriptCommand> script;
+  double seconds = 0;  // frames to run after the script
+};
+
+// Runs the script; returns the process exit code (0, or 1 with a message on
+// standard error when a command fails or the content is refused).
+int run_headless(Engine& engine, const HeadlessOptions& options, std::ostream& out);
+
+}  // namespace eng

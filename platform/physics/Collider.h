@@ -1,0 +1,50 @@
+// Collider: a Box2D shape on an object: a box or a circle, offset from the
+// object's position, solid or a trigger (a Box2D sensor). Switching `enabled`
+// off, or the object becoming inactive, takes it out of contacts.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/Registry.h"
+
+namespace eng {
+
+class Collider : public Component {
+ public:
+  Vec2 offset{0, 0};
+  bool trigger = false;
+  bool enabled = true;
+
+  void on_wake() override;
+  void on_destroy() override;
+  void set_enabled(bool on) { enabled = on; }
+
+  void* fixture = nullptr;  // the b2Fixture, owned by the world
+  void* own_body = nullptr; // the kinematic/static b2Body made for it, when it has no RigidBody
+};
+
+class BoxCollider : public Collider {
+ public:
+  Vec2 size{1, 1};
+  static void reflect(ClassBuilder<BoxCollider>& c) {
+    c.field("offset", &Collider::offset)
+        .field("trigger", &Collider::trigger)
+        .field("enabled", &Collider::enabled)
+        .field("size", &BoxCollider::size)
+        .engine_class();
+  }
+};
+
+class CircleCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  static void reflect(ClassBuilder<CircleCollider>& c) {
+    c.field("offset", &Collider::offset)
+        .field("trigger", &Collider::trigger)
+        .field("enabled", &Collider::enabled)
+        .field("radius", &CircleCollider::radius)
+        .engine_class();
+  }
+};
+
+}  // namespace eng

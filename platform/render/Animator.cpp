@@ -1,0 +1,60 @@
+#include "platform/render/Animator.h"
+
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/render/Sprite.h"
+
+namespace eng {
+
+void Animator::set_bool(const std::string& name, bool value) {
+  for (auto& p : parameters)
+    if (p.name == name) {
+      p.value = value;
+      return;
+    }
+  parameters.push_back({name, value});
+}
+
+bool Animator::get_bool(const std::string& name) const {
+  for (const auto& p : parameters)
+    if (p.name == name) return p.value;
+  return false;
+}
+
+const std::string& Animator::state() const {
+  static const std::string none;
+  return current_ >= 0 ? states[static_cast<std::size_t>(current_)].name : none;
+}
+
+void Animator::on_frame() {
+  int match = -1;
+  for (std::size_t i = 0; i < states.size() && match < 0; ++i) {
+    bool ok = true;
+    for (const auto& w : states[i].when) ok = ok && get_bool(w);
+    for (const auto& u : states[i].unless) ok = ok && !get_bool(u);
+    if (ok) match = static_cast<int>(i);
+  }
+  const double now = engine().time().now();
+  if (match != current_) {
+    current_ = match;
+    started_ = now;
+  }
+  if (current_ < 0) return;
+  const AnimState& s = states[static_cast<std::size_t>(current_)];
+  if (s.frames.empty()) return;
+  auto* sprite = object().get<Sprite>();
+  if (!sprite) return;
+  const auto n = static_cast<long>(s.frames.size());
+  const long frame = static_cast<long>(std::floor((now - started_) * s.fps)) % n;
+  sprite->picture = s.frames[static_cast<std::size_t>(frame < 0 ? 0 : frame)];
+}
+
+void Animator::describe(json& out) const {
+  json p = json::object();
+  for (const auto& a : parameters) p[a.name] = a.value;
+  out["parameters"] = p;
+  out["state"] = state();
+}
+
+}  // namespace eng

@@ -1,0 +1,59 @@
+// Animator: an animation controller with named boolean parameters. The content
+// maps parameter states to sprite clips: the first state whose conditions all
+// hold plays its frames on the object's Sprite at its frame rate.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Registry.h"
+#include "platform/core/Resources.h"
+
+namespace eng {
+
+struct AnimState {
+  std::string name;
+  std::vector<std::string> when;      // parameters that must be true
+  std::vector<std::string> unless;    // parameters that must be false
+  std::vector<Picture> frames;
+  float fps = 8;
+
+  static void reflect(RecordBuilder<AnimState>& r) {
+    r.field("name", &AnimState::name)
+        .field("when", &AnimState::when)
+        .field("unless", &AnimState::unless)
+        .field("frames", &AnimState::frames)
+        .field("fps", &AnimState::fps);
+  }
+};
+
+struct AnimParam {
+  std::string name;
+  bool value = false;
+  static void reflect(RecordBuilder<AnimParam>& r) { r.field("name", &AnimParam::name).field("value", &AnimParam::value); }
+};
+
+class Animator : public Component {
+ public:
+  std::vector<AnimParam> parameters;
+  std::vector<AnimState> states;
+
+  // Sets a parameter; a name the controller does not declare is added.
+  void set_bool(const std::string& name, bool value);
+  bool get_bool(const std::string& name) const;
+  // The state playing now (empty when none matches).
+  const std::string& state() const;
+
+  void on_frame() override;
+  void describe(json& out) const override;
+
+  static void reflect(ClassBuilder<Animator>& c) {
+    c.field("parameters", &Animator::parameters).field("states", &Animator::states).engine_class();
+  }
+
+ private:
+  int current_ = -1;
+  double started_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,25 @@
+// Button: a pressable area of the overlay with a replaceable click action.
+// Its look is the Image (and TextLabel children) on the same object.
+#pragma once
+
+#include "platform/core/ClickAction.h"
+#include "platform/core/Registry.h"
+#include "platform/render/Widget.h"
+
+namespace eng {
+
+class Button : public Widget {
+ public:
+  ClickAction on_click;
+  bool interactable = true;
+
+  // True when a press at `point` would go to this button.
+  bool takes(Vec2 point) const { return interactable && object().active_in_hierarchy() && rect().contains(point); }
+
+  static void reflect(ClassBuilder<Button>& c) {
+    reflect_widget(c);
+    c.field("on_click", &Button::on_click).field("interactable", &Button::interactable).engine_class();
+  }
+};
+
+}  // namespace eng

@@ -1,0 +1,45 @@
+// TextLabel: a line or lines of text on the overlay, drawn with the game font.
+// The renderer rebuilds the text's texture only when the text changes.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/core/Registry.h"
+#include "platform/core/Resources.h"
+#include "platform/render/Widget.h"
+
+namespace eng {
+
+class TextLabel : public Widget {
+ public:
+  std::string text;
+  float font_size = 32;
+  Color color{255, 255, 255, 255};
+  Color outline{43, 33, 64, 255};
+  float outline_width = 2;
+  std::int32_t align = 1;  // 0 left, 1 centre, 2 right (vertically centred)
+
+  void set_text(std::string t) {
+    if (t == text) return;
+    text = std::move(t);
+    ++version;
+  }
+  void describe(json& out) const override { out["text"] = text; }
+
+  std::uint32_t version = 0;                   // bumped by set_text
+  mutable std::unique_ptr<BackendCache> cache;  // the renderer's texture
+
+  static void reflect(ClassBuilder<TextLabel>& c) {
+    reflect_widget(c);
+    c.field("text", &TextLabel::text)
+        .field("font_size", &TextLabel::font_size)
+        .field("color", &TextLabel::color)
+        .field("outline", &TextLabel::outline)
+        .field("outline_width", &TextLabel::outline_width)
+        .field("align", &TextLabel::align)
+        .engine_class();
+  }
+};
+
+}  // namespace eng

@@ -1,0 +1,48 @@
+// Widget: a component placed on the screen overlay (1280x720 reference, y down).
+//
+// Its rectangle is anchored to the rectangle of the nearest parent widget, or
+// to the whole overlay: `anchor` is a point of that rectangle (0,0 top left,
+// 1,1 bottom right), `position` the offset of the widget's `pivot` from it.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace eng {
+
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool contains(Vec2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
+};
+
+inline constexpr float overlay_width = 1280.0f;
+inline constexpr float overlay_height = 720.0f;
+
+class Widget : public Component {
+ public:
+  Vec2 anchor{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 position{0, 0};  // the anchored position, reference pixels
+  Vec2 size{100, 100};
+  std::int32_t layer = 0;  // overlay layers draw in order; within one, scene order
+
+  // The widget's rectangle on the reference overlay.
+  Rect rect() const;
+  // The rectangle its children anchor to.
+  static Rect parent_rect(const GameObject& object);
+};
+
+template <class T>
+class ClassBuilder;
+
+// Registers the widget fields on a derived class's table.
+template <class T>
+void reflect_widget(ClassBuilder<T>& c) {
+  c.field("anchor", &Widget::anchor)
+      .field("pivot", &Widget::pivot)
+      .field("position", &Widget::position)
+      .field("size", &Widget::size)
+      .field("layer", &Widget::layer);
+}
+
+}  // namespace eng

@@ -1,0 +1,28 @@
+// PlayGameScript: wraps every call to the game-services client. Its creation
+// step configures the client and signs in; the rest of the game calls only its
+// static operations, which work from any scene once the client is configured.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/core/Registry.h"
+
+class PlayGameScript : public eng::Component {
+ public:
+  void on_create() override;
+  void SignIn();
+
+  static void SignOut();
+  static void UnlockAchievement(const std::string& id);
+  static void IncrementAchievement(const std::string& id, std::int32_t stepsToIncrement);
+  static void ShowAchievementsUI();
+  static void AddScoreToLeaderboard(const std::string& leaderboardId, std::int64_t score);
+  static void ShowLeaderboardsUI();
+  static void signInIfNot();
+
+  static void reflect(eng::ClassBuilder<PlayGameScript>& c);
+
+ private:
+  void OnConnetionResponse(bool authenticated);
+};

@@ -1,0 +1,3 @@
+list(APPEND KC_GAME_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/Audiomanager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SoundRule.cpp)

@@ -1,0 +1,222 @@
+// The object model and the frame loop: hook order, routines under the time
+// scale, routines ending with their owner, template copies, singleton
+// clearing and the tag index.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "tests/support/TempContent.h"
+
+namespace {
+
+std::vector<std::string> journal;
+
+class Probe : public eng::Behaviour<Probe> {
+ public:
+  std::string label;
+  eng::ObjRef buddy;
+  std::int32_t counter = 0;
+
+  void on_wake() override { journal.push_back(label + ":wake"); }
+  void on_create() override {
+    instance = this;
+    journal.push_back(label + ":create");
+  }
+  void on_frame() override { journal.push_back(label + ":frame"); }
+  void on_physics() override { journal.push_back(label + ":physics"); }
+  void Tick() { ++counter; }
+  void Add(std::int32_t n) { counter += n; }
+
+  eng::Routine waiter(double seconds) {
+    journal.push_back(label + ":wait");
+    co_await eng::wait(seconds);
+    journal.push_back(label + ":resumed");
+    ++counter;
+  }
+
+  static void reflect(eng::ClassBuilder<Probe>& c) {
+    c.instance()
+        .field("label", &Probe::label)
+        .field("buddy", &Probe::buddy)
+        .field("counter", &Probe::counter)
+        .op("Tick", &Probe::Tick)
+        .op("Add", &Probe::Add);
+  }
+};
+
+struct EngineTest : ::testing::Test {
+  test::TempContent dir;
+  std::unique_ptr<eng::Engine> engine;
+
+  void start(const std::string& json) {
+    journal.clear();
+    dir.scene("s", json);
+    engine = std::make_unique<eng::Engine>(dir.config());
+    engine->registry().add<Probe>("Probe");
+    ASSERT_EQ(engine->start("s"), "");
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine->frame(1.0 / 60);
+  }
+  eng::Scene& scene() { return *engine->scene(); }
+  Probe* probe(const std::string& object) { return scene().find(object)->get<Probe>(); }
+};
+
+TEST_F(EngineTest, HooksRunInLoopOrder) {
+  start(R"({"objects": [
+    {"name": "A", "components": [{"class": "Probe", "label": "a"}]},
+    {"name": "B", "components": [{"class": "Probe", "label": "b"}]}]})");
+  frames(2);
+  // Every object wakes before any is created; creation comes before the first
+  // frame tick. The first frame has no physics tick yet (less than 0.02 s
+  // accumulated); the second has one, before the frame ticks.
+  const std::vector<std::string> expected{"a:wake",   "b:wake",    "a:create",  "b:create", "a:frame",
+                                          "b:frame",  "a:physics", "b:physics", "a:frame",  "b:frame"};
+  EXPECT_EQ(journal, expected);
+}
+
+TEST_F(EngineTest, PhysicsTicksFollowScaledTimeWithCatchUpLimit) {
+  start(R"({"objects": [{"name": "A", "components": [{"class": "Probe", "label": "a"}]}]})");
+  frames(60);  // one second: 50 ticks of 0.02 s
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:physics"), 50);
+  journal.clear();
+  engine->time().set_scale(0);
+  frames(30);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:physics"), 0);
+  engine->time().set_scale(1);
+  journal.clear();
+  engine->frame(5.0);  // a stall: at most a third of a second is caught up
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:physics"), 16);
+}
+
+TEST_F(EngineTest, RoutineWaitsCountScaledTime) {
+  start(R"({"objects": [{"name": "A", "components": [{"class": "Probe", "label": "a"}]}]})");
+  frames(1);
+  Probe* p = probe("A");
+  p->start(p->waiter(1.0));
+  EXPECT_EQ(journal.back(), "a:wait");  // runs at once up to its first wait
+  frames(30);
+  engine->time().set_scale(0);
+  frames(600);  // paused: the wait does not run out
+  EXPECT_EQ(p->counter, 0);
+  engine->time().set_scale(1);
+  frames(29);
+  EXPECT_EQ(p->counter, 0);
+  frames(2);
+  EXPECT_EQ(p->counter, 1);
+}
+
+TEST_F(EngineTest, RoutineEndsWithItsOwner) {
+  start(R"({"objects": [{"name": "A", "components": [{"class": "Probe", "label": "a"}]}]})");
+  frames(1);
+  Probe* p = probe("A");
+  p->start(p->waiter(0.5));
+  EXPECT_EQ(scene().routine_count(), 1u);
+  scene().find("A")->destroy();
+  frames(1);
+  EXPECT_EQ(scene().routine_count(), 0u);
+  frames(60);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:resumed"), 0);
+}
+
+TEST_F(EngineTest, TemplateCopiesRemapInnerReferences) {
+  start(R"({"objects": [{"name": "Outside", "tag": "t"}],
+            "templates": [{"name": "T", "tag": "t", "position": [5, 1], "components": [
+                             {"class": "Probe", "label": "tpl", "buddy": "Child"}],
+                           "children": [{"name": "Child", "tag": "t", "position": [1, 0],
+                             "components": [{"class": "Probe", "label": "child", "buddy": "Outside"}]}]}]})");
+  frames(1);
+  eng::GameObject* tpl = scene().find("T");
+  EXPECT_FALSE(tpl->active_in_hierarchy());
+  EXPECT_EQ(scene().find_all_with_tag("t").size(), 1u);  // the template and its child are not found
+  eng::GameObject& copy = scene().instantiate(*tpl, {2, 3, 0}, 0);
+  frames(1);
+  ASSERT_EQ(copy.children().size(), 1u);
+  eng::GameObject* child = copy.children()[0];
+  EXPECT_EQ(copy.get<Probe>()->buddy.get(), child);                    // inside the copy: remapped
+  EXPECT_EQ(child->get<Probe>()->buddy.get(), scene().find("Outside"));  // outside: kept
+  EXPECT_FLOAT_EQ(child->position().x, 3);
+  EXPECT_EQ(scene().find_all_with_tag("t").size(), 3u);
+  EXPECT_NE(std::find(journal.begin(), journal.end(), "tpl:create"), journal.end());
+}
+
+TEST_F(EngineTest, SingletonClearedOnlyByItsOwnObject) {
+  start(R"({"objects": [{"name": "A", "components": [{"class": "Probe", "label": "a"}]}],
+            "templates": [{"name": "T", "components": [{"class": "Probe", "label": "copy"}]}]})");
+  frames(1);
+  Probe* first = Probe::instance;
+  ASSERT_EQ(first, probe("A"));
+  eng::GameObject& copy = scene().instantiate(*scene().find("T"), {0, 0, 0}, 0);
+  frames(1);
+  EXPECT_EQ(Probe::instance, copy.get<Probe>());  // the copy registered its own
+  scene().find("A")->destroy();
+  frames(1);
+  EXPECT_EQ(Probe::instance, copy.get<Probe>());  // not cleared by the other object
+  copy.destroy();
+  frames(1);
+  EXPECT_EQ(Probe::instance, nullptr);
+  // A handle to a destroyed object reads as empty.
+  eng::ObjRef gone(scene().find("T"));
+  scene().find("T")->destroy();
+  frames(1);
+  EXPECT_FALSE(gone);
+}
+
+TEST_F(EngineTest, SceneUnloadClearsInstancesAndKeepsPersistentObjects) {
+  dir.scene("next", R"({"objects": [{"name": "N"}]})");
+  start(R"({"objects": [{"name": "A", "components": [{"class": "Probe", "label": "a"}]},
+                        {"name": "Keep", "persistent": true, "components": [{"class": "Probe", "label": "k"}]}]})");
+  frames(1);
+  eng::GameObject* keep = scene().find("Keep");
+  Probe::instance = probe("A");
+  engine->load_scene("next");
+  frames(1);
+  EXPECT_EQ(scene().name(), "next");
+  EXPECT_EQ(Probe::instance, nullptr);
+  EXPECT_EQ(scene().find("Keep"), keep);
+  EXPECT_EQ(scene().find("A"), nullptr);
+}
+
+TEST_F(EngineTest, TagIndexFindsActiveObjectsOnly) {
+  start(R"({"objects": [{"name": "A", "tag": "coin"}, {"name": "B", "tag": "coin", "active": false},
+                        {"name": "P", "active": false, "children": [{"name": "C", "tag": "coin"}]}]})");
+  frames(1);
+  EXPECT_EQ(scene().find_all_with_tag("coin").size(), 1u);
+  scene().find("P")->set_active(true);
+  EXPECT_EQ(scene().find_all_with_tag("coin").size(), 2u);
+  scene().find("A")->set_tag("dead");
+  EXPECT_EQ(scene().find_with_tag("dead"), scene().find("A"));
+  EXPECT_EQ(scene().find_all_with_tag("coin").size(), 1u);
+  scene().find("C")->destroy();
+  EXPECT_EQ(scene().find_all_with_tag("coin").size(), 0u);
+}
+
+TEST_F(EngineTest, ClickActionsReachOperations) {
+  start(R"({"objects": [{"name": "A", "components": [{"class": "Probe", "label": "a"}]}]})");
+  frames(1);
+  struct Case {
+    const char* action;
+    const char* error_part;  // empty: succeeds
+  };
+  const Case cases[] = {{"Probe.Tick", ""},
+                        {"Probe.Add(5)", ""},
+                        {"Probe.Add", "needs an argument"},
+                        {"Probe.Tick(1)", "takes no argument"},
+                        {"Probe.Add(x)", "not a whole number"},
+                        {"Probe.Nothing", "no operation"},
+                        {"Nobody.Tick", "no class"}};
+  for (const auto& c : cases) {
+    eng::ClickAction a;
+    ASSERT_EQ(eng::ClickAction::parse(c.action, a), "") << c.action;
+    const std::string err = engine->invoke(a, nullptr);
+    if (*c.error_part)
+      EXPECT_NE(err.find(c.error_part), std::string::npos) << c.action << ": " << err;
+    else
+      EXPECT_EQ(err, "") << c.action;
+  }
+  EXPECT_EQ(probe("A")->counter, 6);
+}
+
+}  // namespace
