@@ -1,0 +1,2 @@
+list(APPEND KC_GAME_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/SavedKeys.cpp)
