@@ -34,6 +34,10 @@ std::string command_line_help() {
          "  --scene NAME         open the scene NAME instead of the loading screen\n"
          "  --script FILE|-      run the automation script FILE (or standard input), headless\n"
          "  --seconds S          headless: run S more seconds after the script\n"
+         "  --autoplay           let a simple bot ride (jumps obstacles, watches offered videos)\n"
+         "  --record FILE        write the session's seed, scene, settings and inputs to FILE\n"
+         "  --replay FILE        play a recorded session back exactly (a --script runs after it)\n"
+         "  --check-content      check every scene of the content folder and exit (non-zero on findings)\n"
          "  --verbose            write log lines to standard error\n";
 }
 
@@ -57,6 +61,14 @@ std::string parse_command_line(int argc, char** argv, CommandLine& out) {
       out.headless = true;
     } else if (a == "--verbose") {
       out.verbose = true;
+    } else if (a == "--autoplay") {
+      out.autoplay = true;
+    } else if (a == "--record") {
+      if (!value(out.record)) return "--record needs a file name";
+    } else if (a == "--replay") {
+      if (!value(out.replay)) return "--replay needs a file name";
+    } else if (a == "--check-content") {
+      out.check_content = true;
     } else if (a == "--scene") {
       if (!value(out.scene)) return "--scene needs a scene name";
     } else if (a == "--data-dir") {

@@ -11,13 +11,18 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/Autoplay.h"
+#include "app/ContentChecker.h"
 #include "app/GameClasses.h"
 #include "platform/audio/MixerAudio.h"
 #include "platform/core/Engine.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "platform/headless/Recording.h"
+#include "platform/core/Overlay.h"
 #include "platform/render/WindowRunner.h"
 #include "platform/services/Services.h"
 #include "platform/store/DataFolder.h"
+#include "platform/store/SettingsStore.h"
 
 namespace fs = std::filesystem;
 
@@ -68,6 +73,14 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (cl.check_content) {
+    const fs::path content = find_content(cl, argv[0]);
+    const auto findings = check_content(content);
+    for (const auto& f : findings) std::cerr << f << "\n";
+    if (findings.empty()) std::cout << "content " << content.string() << ": no findings\n";
+    return findings.empty() ? 0 : 1;
+  }
+
   eng::HeadlessOptions headless;
   headless.seconds = cl.seconds;
   if (!cl.script.empty()) {
@@ -80,6 +93,17 @@ int main(int argc, char** argv) {
       std::cerr << "kovan-cycling: " << err << "\n";
       return 2;
     }
+  }
+
+  eng::Recording replay;
+  if (!cl.replay.empty()) {
+    std::string err;
+    if (!eng::Recording::load(cl.replay, replay, err)) {
+      std::cerr << "kovan-cycling: " << err << "\n";
+      return 2;
+    }
+    cl.seed = replay.seed;
+    cl.scene = replay.scene;
   }
 
   eng::EngineConfig config;
@@ -100,18 +124,47 @@ int main(int argc, char** argv) {
       }
       if (auto mixer = eng::MixerAudio::open(engine.log())) engine.set_audio(std::move(mixer));
     }
-    engine.set_services(eng::make_simulated_services(engine));
     const std::string first = cl.scene.empty() ? "startup" : cl.scene;
+    if (!cl.replay.empty()) {
+      for (const auto& [k, v] : replay.settings) engine.settings().write(k, v);
+      headless.replay = &replay;
+    }
+    eng::Recording record;
+    if (!cl.record.empty()) {
+      record.seed = cl.seed;
+      record.scene = first;
+      record.settings = engine.settings().snapshot();
+      record.attach(engine);
+      headless.record = &record;
+    }
+    engine.set_services(eng::make_simulated_services(engine));
     if (std::string err = engine.start(first); !err.empty()) {
       std::cerr << "kovan-cycling: " << err << "\n";
       return 1;
     }
+    std::size_t next_event = 0;
+    Autoplay bot;
+    if (!cl.record.empty()) bot.record = &record;
     if (cl.headless) {
+      if (cl.autoplay) headless.before_frame = [&bot](eng::Engine& e) { bot.before_frame(e); };
       code = eng::run_headless(engine, headless, std::cout);
     } else {
       eng::WindowOptions opts;
       opts.fullscreen = cl.fullscreen;
+      opts.before_frame = [&](eng::Engine& e) {
+        if (!cl.replay.empty()) eng::apply_recorded_events(e, replay, next_event);
+        if (cl.autoplay) bot.before_frame(e);
+      };
       code = eng::run_window(engine, opts);
+    }
+    if (!cl.record.empty()) {
+      record.detach(engine);
+      record.end_frame = engine.time().frame();
+      std::string err;
+      if (!record.save(cl.record, err)) {
+        std::cerr << "kovan-cycling: " << err << "\n";
+        code = code ? code : 1;
+      }
     }
   }
   SDL_Quit();

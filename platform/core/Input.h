@@ -5,6 +5,7 @@
 // moves them into the frame state at its first step.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -13,11 +14,24 @@ namespace eng {
 
 class Input {
  public:
+  enum class Press { fire1, back, pointer };
+  // Sees every press as it is queued (a recording of the session).
+  std::function<void(Press, Vec2)> observer;
+
   // Producer side, between frames.
-  void press_fire1() { pending_fire1_ = true; }
-  void press_back() { pending_back_ = true; }
+  void press_fire1() {
+    pending_fire1_ = true;
+    if (observer) observer(Press::fire1, {});
+  }
+  void press_back() {
+    pending_back_ = true;
+    if (observer) observer(Press::back, {});
+  }
   // A press at a point of the 1280x720 reference overlay (mouse or touch).
-  void press_pointer(Vec2 point) { pending_pointer_.push_back(point); }
+  void press_pointer(Vec2 point) {
+    pending_pointer_.push_back(point);
+    if (observer) observer(Press::pointer, point);
+  }
 
   // Frame side.
   bool fire1_down() const { return fire1_; }

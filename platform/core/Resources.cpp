@@ -59,4 +59,16 @@ std::vector<Picture> Resources::folder_pictures(const std::string& folder) {
   return out;
 }
 
+std::vector<Picture> Resources::loaded_pictures() const {
+  std::vector<Picture> out;
+  for (const auto& [name, data] : pictures_) out.push_back(Picture{data});
+  return out;
+}
+
+std::vector<AudioClip> Resources::loaded_clips() const {
+  std::vector<AudioClip> out;
+  for (const auto& [name, data] : clips_) out.push_back(AudioClip{data});
+  return out;
+}
+
 }  // namespace eng

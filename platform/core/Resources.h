@@ -52,6 +52,9 @@ class Resources {
   AudioClip clip(const std::string& name);
   // Every picture (.png, .svg) of a resource folder under content/, in name order.
   std::vector<Picture> folder_pictures(const std::string& folder);
+  // Everything handed out so far (the content checker decodes them all).
+  std::vector<Picture> loaded_pictures() const;
+  std::vector<AudioClip> loaded_clips() const;
 
  private:
   std::shared_ptr<const ResourceData> find(std::map<std::string, std::shared_ptr<const ResourceData>>& cache,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "platform/core/Engine.h"
 #include "platform/headless/Dump.h"
@@ -17,9 +18,16 @@ namespace {
 
 constexpr double frame_time = 1.0 / 60.0;
 
+std::string line_of(const ScriptCommand& c) {
+  std::string line = c.verb;
+  for (const auto& a : c.args) line += " " + a;
+  return line;
+}
+
 class Run {
  public:
-  Run(Engine& engine, std::ostream& out) : engine_(engine), out_(out) {}
+  Run(Engine& engine, std::ostream& out, Recording* record, std::function<void(Engine&)> before = {})
+      : engine_(engine), out_(out), record_(record), before_(std::move(before)) {}
   ~Run() {
     renderer_.reset();
     if (window_) SDL_DestroyWindow(window_);
@@ -27,6 +35,7 @@ class Run {
 
   // Runs one frame; false once the game has asked to quit.
   bool frame() {
+    if (before_) before_(engine_);
     engine_.frame(frame_time);
     return !engine_.quit_requested();
   }
@@ -40,6 +49,9 @@ class Run {
   // Returns an error message, "quit" when the game ended, or empty.
   std::string command(const ScriptCommand& c) {
     const auto& a = c.args;
+    const bool changes_state = c.verb == "click" || c.verb == "set" || c.verb == "spawn" || c.verb == "ads" ||
+                               c.verb == "services";
+    if (record_ && changes_state) record_->note_command(engine_, line_of(c));
     if (c.verb == "wait") return frames(std::lround(std::stod(a[0]) / frame_time)) ? "" : "quit";
     if (c.verb == "frames") return frames(std::stol(a[0])) ? "" : "quit";
     if (c.verb == "until") return until(c);
@@ -115,14 +127,46 @@ class Run {
 
   Engine& engine_;
   std::ostream& out_;
+  Recording* record_;
+  std::function<void(Engine&)> before_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
 };
 
 }  // namespace
 
+void apply_recorded_events(Engine& engine, const Recording& replay, std::size_t& next) {
+  const std::int64_t frame = engine.time().frame() + 1;
+  while (next < replay.events.size() && replay.events[next].frame <= frame) {
+    const RecordedEvent& e = replay.events[next++];
+    if (e.kind == "tap") {
+      engine.input().press_fire1();
+    } else if (e.kind == "back") {
+      engine.input().press_back();
+    } else if (e.kind == "pointer") {
+      engine.input().press_pointer(e.point);
+    } else {
+      std::vector<ScriptCommand> cmds;
+      std::string err;
+      if (parse_script(e.line, cmds, err) && cmds.size() == 1) {
+        std::ostringstream sink;
+        Run run(engine, sink, nullptr);
+        err = run.command(cmds[0]);
+      }
+      if (!err.empty()) engine.log().error("replay: \"" + e.line + "\": " + err);
+    }
+  }
+}
+
 int run_headless(Engine& engine, const HeadlessOptions& options, std::ostream& out) {
-  Run run(engine, out);
+  Run run(engine, out, options.record, options.before_frame);
+  if (options.replay) {
+    std::size_t next = 0;
+    while (engine.time().frame() < options.replay->end_frame && !engine.quit_requested()) {
+      apply_recorded_events(engine, *options.replay, next);
+      if (!run.frame()) break;
+    }
+  }
   for (const auto& c : options.script) {
     const std::string err = run.command(c);
     if (err == "quit") break;

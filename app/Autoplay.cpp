@@ -1,0 +1,91 @@
+#include "app/Autoplay.h"
+
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Overlay.h"
+#include "platform/headless/Recording.h"
+#include "platform/render/Button.h"
+#include "platform/render/Sprite.h"
+#include "run/Coin_Genrator.h"
+#include "run/Hanuman_jump.h"
+#include "run/hanumn_run.h"
+#include "run/major_distance.h"
+
+namespace {
+
+// Road speed for a distance, as the road and the obstacles use it.
+float road_speed(std::int32_t start) {
+  if (start < 300) return 8;
+  if (start < 600) return 9;
+  if (start < 900) return 10;
+  if (start < 1500) return 11;
+  if (start < 2500) return 12;
+  if (start < 4000) return 13;
+  return 15;
+}
+
+bool button_shown(eng::Engine& engine, const char* action) {
+  for (eng::Button* b : engine.active_buttons())
+    if (b->on_click.text == action) return true;
+  return false;
+}
+
+}  // namespace
+
+void Autoplay::click(eng::Engine& engine, const char* action) {
+  if (!button_shown(engine, action)) return;
+  if (engine.queue_click(action).empty() && record) record->note_command(engine, std::string("click ") + action);
+  last_press_frame_ = engine.time().frame();
+}
+
+void Autoplay::before_frame(eng::Engine& engine) {
+  eng::Scene* scene = engine.scene();
+  if (!scene) return;
+  // Advert screens close by themselves at the end of their countdown, or by the player.
+  for (auto* o : engine.overlays())
+    if (o->modal()) return;
+  const std::int64_t frame = engine.time().frame();
+  if (frame - last_press_frame_ < 20) return;  // a human pace between presses
+  const std::string& name = scene->name();
+  if (name == "Homepage") return click(engine, "select_lvl.play");
+  if (name == "Help") return click(engine, "HelpPage.close");
+  if (name == "1") ride(engine);
+}
+
+void Autoplay::ride(eng::Engine& engine) {
+  Coin_Genrator* cg = Coin_Genrator::instance;
+  if (!cg) return;
+  const std::int64_t frame = engine.time().frame();
+  if (cg->watch_video.active()) return click(engine, "Coin_Genrator.WatchVideo");
+  if (cg->continue_here.active()) return click(engine, "Coin_Genrator.Exit");
+  if (cg->game_over.active()) {
+    if (game_over_since_ < 0) game_over_since_ = frame;
+    if (frame - game_over_since_ > 120) {
+      game_over_since_ = -1;
+      click(engine, "hanumn_run.Restart");
+    }
+    return;
+  }
+  if (engine.time().scale() == 0.0f) return click(engine, "Enemy.resume");
+  if (!cg->run || cg->deadValue == 1) return;
+
+  Hanuman_jump* hj = Hanuman_jump::instance;
+  if (!hj) return;
+  eng::GameObject* rider = &cg->object();
+  const float rider_x = rider->position().x;
+  const bool grounded = hj->player.get() && hj->isGrounded.get() &&
+                        hj->player.get()->position().y <= hj->isGrounded.get()->position().y + 0.05f;
+  if (!grounded) return;
+  const std::int32_t start = major_distance::instance ? major_distance::instance->start : 0;
+  const float v = road_speed(start);
+  // Jump when an obstacle will reach the rider in about half a second.
+  for (eng::GameObject* o : engine.scene()->find_all_with_tag("dead")) {
+    const float ahead = o->position().x - rider_x;
+    if (ahead > 0.5f && ahead < v * 0.55f + 1.0f) {
+      engine.input().press_fire1();
+      last_press_frame_ = frame;
+      return;
+    }
+  }
+}

@@ -1,0 +1,186 @@
+#include "app/ContentChecker.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include <unistd.h>
+
+#include "app/GameClasses.h"
+#include "platform/core/Engine.h"
+#include "platform/render/Sprite.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The sounds that each class of the game plays or stops by name.
+const std::map<std::string, std::vector<std::string>> sounds_by_class = {
+    {"Coin_Genrator", {"getcoin", "getdiamond", "death", "failed", "btnclick", "Theme"}},
+    {"Continuefromhereprogressbar", {"failed"}},
+    {"Hanuman_jump", {"jump"}},
+    {"hanumn_run", {"btnclick"}},
+    {"Enemy", {"btnclick"}},
+    {"major_distance", {"btnclick"}},
+    {"select_lvl", {"btnclick"}},
+    {"enableDisable", {"btnclick", "Theme"}},
+};
+
+// Tags the code of a class looks for in its scene.
+const std::map<std::string, std::vector<std::string>> tags_by_class = {
+    {"Coin_Genrator", {"Player", "coin", "2", "3", "diamond", "parashoot", "invinsible", "megnet", "dead", "dead1",
+                       "enemy_des"}},
+    {"upgradeController", {"upgradeMenu"}},
+};
+
+// Repeating layers and the wrap limit each jumps back at.
+const std::map<std::string, float> wrap_limits = {
+    {"forGroundMove", 25.9f}, {"move", 25.83f}, {"BillBoardMove", 12.9f}, {"regenratelayer", 27.5f}};
+
+struct Checker {
+  fs::path content;
+  std::vector<std::string> findings;
+
+  void add(const std::string& file, const std::string& what) { findings.push_back(file + ": " + what); }
+
+  static std::set<std::string> tags_in(eng::Scene& s) {
+    std::set<std::string> t;
+    for (const auto& o : s.objects()) t.insert(o->tag());
+    return t;
+  }
+
+  static const eng::Component* first_of(eng::Scene& s, const std::string& cls) {
+    for (const auto& o : s.objects())
+      for (const auto& c : o->components())
+        if (c->class_def().name == cls) return c.get();
+    return nullptr;
+  }
+
+  void check_scene(eng::Engine& engine, const std::string& name, const std::string& file) {
+    eng::Scene& s = *engine.scene();
+    std::set<std::string> classes;
+    for (const auto& o : s.objects())
+      for (const auto& c : o->components()) classes.insert(c->class_def().name);
+
+    // Sounds the scene's code plays, against the first registry of the scene.
+    std::set<std::string> names;
+    bool has_registry = false;
+    for (const auto& o : s.objects())
+      for (const auto& c : o->components())
+        if (c->class_def().name == "Audiomanager" && !has_registry) {
+          has_registry = true;
+          for (const auto& rec : c->class_def().field("sounds")->dump(c.get())) names.insert(rec["name"].get<std::string>());
+        }
+    for (const auto& cls : classes) {
+      auto it = sounds_by_class.find(cls);
+      if (it == sounds_by_class.end()) continue;
+      for (const auto& snd : it->second)
+        if (!names.count(snd))
+          add(file, "class \"" + cls + "\" plays the sound \"" + snd + "\", which no Audiomanager record of the scene has");
+    }
+
+    const auto tags = tags_in(s);
+    for (const auto& cls : classes) {
+      auto it = tags_by_class.find(cls);
+      if (it == tags_by_class.end()) continue;
+      for (const auto& t : it->second)
+        if (!tags.count(t)) add(file, "class \"" + cls + "\" expects an object tagged \"" + t + "\"; none has it");
+    }
+
+    if (const eng::Component* enemy = first_of(s, "Enemy")) check_spawner(s, *enemy, file);
+
+    for (const auto& o : s.objects())
+      for (const auto& c : o->components()) {
+        auto it = wrap_limits.find(c->class_def().name);
+        if (it == wrap_limits.end()) continue;
+        const auto* sprite = o->get<eng::Sprite>();
+        const std::string where = "object \"" + o->name() + "\", class \"" + it->first + "\"";
+        if (!sprite) {
+          add(file, where + ": a repeating layer needs a Sprite");
+          continue;
+        }
+        if (std::fabs(sprite->tile_period - it->second) > 0.005f)
+          add(file, where + ", field \"tile_period\": " + std::to_string(sprite->tile_period) +
+                        " does not match the wrap limit " + std::to_string(it->second));
+        if (sprite->tile_width < it->second + 20.0f)
+          add(file, where + ", field \"tile_width\": too narrow to cover the screen at every offset");
+      }
+    (void)name;
+  }
+
+  void check_spawner(eng::Scene& s, const eng::Component& enemy, const std::string& file) {
+    const std::string where = "object \"" + enemy.object().name() + "\", class \"Enemy\"";
+    const auto& def = enemy.class_def();
+    for (const char* arr : {"enemies", "power", "ByBy", "Coins"}) {
+      const auto v = def.field(arr)->dump(&enemy);
+      if (v.empty()) add(file, where + ", field \"" + std::string(arr) + "\": the template array is empty");
+    }
+    if (def.field("ByBy")->dump(&enemy).size() < 2)
+      add(file, where + ", field \"ByBy\": needs two scenery pieces that alternate");
+    const auto power = def.field("power")->dump(&enemy);
+    const std::vector<std::set<std::string>> expected = {
+        {"diamond"}, {"parashoot"}, {"2", "3"}, {"2", "3"}, {"invinsible"}, {"megnet"}};
+    if (power.size() != expected.size())
+      add(file, where + ", field \"power\": expected 6 power-up templates, found " + std::to_string(power.size()));
+    std::set<std::string> multipliers;
+    for (std::size_t i = 0; i < std::min(power.size(), expected.size()); ++i) {
+      const eng::GameObject* o = power[i].is_null() ? nullptr : s.find(power[i]["name"].get<std::string>());
+      const std::string tag = o ? o->tag() : "";
+      if (!expected[i].count(tag))
+        add(file, where + ", field \"power\": entry " + std::to_string(i) + " is tagged \"" + tag + "\", expected " +
+                      (i == 2 || i == 3 ? "\"2\" or \"3\"" : "\"" + *expected[i].begin() + "\""));
+      if (i == 2 || i == 3) multipliers.insert(tag);
+    }
+    if (power.size() >= 4 && multipliers.size() != 2)
+      add(file, where + ", field \"power\": entries 2 and 3 must be the double and the triple coins");
+  }
+
+  void check_files(eng::Engine& engine) {
+    for (const auto& p : engine.resources().loaded_pictures()) {
+      SDL_Surface* img = IMG_Load(p.data->path.c_str());
+      if (!img) add(p.data->path.string(), std::string("picture does not decode: ") + IMG_GetError());
+      SDL_FreeSurface(img);
+    }
+    for (const auto& c : engine.resources().loaded_clips()) {
+      SDL_AudioSpec spec;
+      Uint8* buf = nullptr;
+      Uint32 len = 0;
+      if (!SDL_LoadWAV(c.data->path.c_str(), &spec, &buf, &len))
+        add(c.data->path.string(), std::string("sound does not decode: ") + SDL_GetError());
+      SDL_FreeWAV(buf);
+    }
+  }
+};
+
+}  // namespace
+
+std::vector<std::string> check_content(const fs::path& content_dir) {
+  Checker checker{content_dir, {}};
+  std::vector<std::string> scenes;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(content_dir / "scenes", ec))
+    if (e.path().extension() == ".json") scenes.push_back(e.path().stem().string());
+  if (ec) return {(content_dir / "scenes").string() + ": cannot read the scene folder"};
+  std::sort(scenes.begin(), scenes.end());
+  const fs::path scratch = fs::temp_directory_path() / ("kc-check-" + std::to_string(::getpid()));
+  {
+    eng::Engine engine(eng::EngineConfig{content_dir, scratch, 1, false});
+    register_game_classes(engine.registry());
+    for (const auto& name : scenes) {
+      const std::string file = (content_dir / "scenes" / (name + ".json")).string();
+      if (auto err = engine.start(name); !err.empty()) {
+        checker.findings.push_back(err);
+        continue;
+      }
+      checker.check_scene(engine, name, file);
+    }
+    for (const char* folder : {"Sprites"}) engine.resources().folder_pictures(folder);
+    checker.check_files(engine);
+  }
+  fs::remove_all(scratch, ec);
+  return checker.findings;
+}

@@ -1,0 +1,42 @@
+// The cost of one headless frame of a scene with 1,000 objects that each carry
+// a component with a frame tick (steps 1 to 5 of the loop, no rendering).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/Engine.h"
+
+namespace {
+
+class Drifter : public eng::Component {
+ public:
+  float speed = 1;
+  void on_frame() override { object().translate({-speed * engine().time().delta(), 0}); }
+  static void reflect(eng::ClassBuilder<Drifter>& c) { c.field("speed", &Drifter::speed); }
+};
+
+void BM_Frame1000Objects(benchmark::State& state) {
+  const auto root = std::filesystem::temp_directory_path() / "kc-bench-frame";
+  std::filesystem::create_directories(root / "content" / "scenes");
+  {
+    std::ofstream f(root / "content" / "scenes" / "bench.json");
+    f << "{\"objects\": [";
+    for (int i = 0; i < 1000; ++i)
+      f << (i ? "," : "") << "{\"name\": \"O" << i << "\", \"tag\": \"t" << (i % 8)
+        << "\", \"components\": [{\"class\": \"Drifter\", \"speed\": " << (1 + i % 5) << "}]}";
+    f << "]}";
+  }
+  eng::Engine engine(eng::EngineConfig{root / "content", root / "data", 1, false});
+  engine.registry().add<Drifter>("Drifter");
+  if (!engine.start("bench").empty()) {
+    state.SkipWithError("scene did not load");
+    return;
+  }
+  engine.frame(1.0 / 60);
+  for (auto _ : state) engine.frame(1.0 / 60);
+  state.counters["objects"] = static_cast<double>(engine.scene()->live_objects());
+}
+BENCHMARK(BM_Frame1000Objects);
+
+}  // namespace

@@ -1,0 +1,56 @@
+// The command line: every flag of --help parses, bad ones get one message.
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+CommandLine parse(std::vector<std::string> args, std::string* err = nullptr) {
+  args.insert(args.begin(), "kovan-cycling");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  CommandLine cl;
+  const std::string e = parse_command_line(static_cast<int>(argv.size()), argv.data(), cl);
+  if (err) *err = e;
+  return cl;
+}
+
+TEST(CommandLine, ParsesFlags) {
+  const auto cl = parse({"--headless", "--scene", "1", "--seed", "42", "--data-dir", "/tmp/d", "--seconds", "2.5",
+                         "--fullscreen", "--autoplay", "--record", "r.json"});
+  EXPECT_TRUE(cl.headless);
+  EXPECT_EQ(cl.scene, "1");
+  EXPECT_EQ(cl.seed, 42u);
+  EXPECT_EQ(cl.data_dir, "/tmp/d");
+  EXPECT_DOUBLE_EQ(cl.seconds, 2.5);
+  EXPECT_TRUE(cl.fullscreen);
+  EXPECT_TRUE(cl.autoplay);
+  EXPECT_EQ(cl.record, "r.json");
+  EXPECT_FALSE(parse({"--fullscreen", "--windowed"}).fullscreen);
+}
+
+TEST(CommandLine, RefusesBadFlags) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"--nope"}, "unknown option \"--nope\""},
+      {{"--seed", "x"}, "--seed needs a whole number"},
+      {{"--seed"}, "--seed needs a whole number"},
+      {{"--seconds", "-1"}, "--seconds needs a number"},
+      {{"--scene"}, "--scene needs a scene name"},
+      {{"--replay"}, "--replay needs a file name"},
+  };
+  for (const auto& [args, message] : cases) {
+    std::string err;
+    parse(args, &err);
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+  }
+}
+
+TEST(CommandLine, HelpNamesEveryFlag) {
+  const std::string help = command_line_help();
+  for (const char* flag : {"--help", "--version", "--fullscreen", "--windowed", "--data-dir", "--content-dir", "--seed",
+                           "--headless", "--scene", "--script", "--seconds", "--autoplay", "--record", "--replay",
+                           "--check-content", "--verbose"})
+    EXPECT_NE(help.find(flag), std::string::npos) << flag;
+}
+
+}  // namespace

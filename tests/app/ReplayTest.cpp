@@ -1,0 +1,51 @@
+// Replays: a recorded ride played back ends with the same dump, frame for frame.
+#include <gtest/gtest.h>
+
+#include "tests/support/RunGame.h"
+#include "tests/support/TempContent.h"
+
+namespace {
+
+TEST(Replay, ReplayedRideEndsWithTheSameDump) {
+  test::TempContent a, b;
+  const auto rec = a.data() / "ride.json";
+  const std::string script =
+      "set stored_coins 120\nwait 2\ntap\nwait 0.3\ntap\nwait 3\ntap\nwait 6\ntap\nwait 4\ndump\n";
+  const auto recorded = test::run_game("--headless --scene 1 --seed 7 --data-dir " + a.data().string() +
+                                           " --record " + rec.string() + " --script -",
+                                       script, a.data());
+  ASSERT_EQ(recorded.code, 0) << recorded.err;
+  const auto replayed = test::run_game(
+      "--headless --data-dir " + b.data().string() + " --replay " + rec.string() + " --script -", "dump\n", b.data());
+  ASSERT_EQ(replayed.code, 0) << replayed.err;
+  const auto d1 = recorded.dumps(), d2 = replayed.dumps();
+  ASSERT_EQ(d1.size(), 1u);
+  ASSERT_EQ(d2.size(), 1u);
+  EXPECT_EQ(d1[0]["frame"], d2[0]["frame"]);
+  EXPECT_EQ(d1[0]["state"], d2[0]["state"]);
+  EXPECT_EQ(d1[0]["objects"], d2[0]["objects"]);
+  EXPECT_EQ(d1[0]["settings"], d2[0]["settings"]);
+  EXPECT_EQ(d1[0]["sounds"], d2[0]["sounds"]);
+  EXPECT_EQ(d1[0]["tags"], d2[0]["tags"]);
+}
+
+TEST(Replay, BrokenRecordingGetsOneMessage) {
+  test::TempContent a;
+  const std::pair<const char*, const char*> cases[] = {
+      {"not json", "invalid JSON"},
+      {R"({"seed": 1, "scene": "1"})", "\"end_frame\""},
+      {R"({"seed": 1, "scene": "1", "end_frame": 5, "events": [{"frame": 3, "kind": "fly"}]})", "unknown event kind"},
+      {R"({"seed": 1, "scene": "1", "end_frame": 5, "events": [{"frame": 3, "kind": "tap"}, {"frame": 1, "kind": "tap"}]})",
+       "not in frame order"},
+  };
+  for (const auto& [text, message] : cases) {
+    const auto file = a.data() / "r.json";
+    std::ofstream(file) << text;
+    const auto r = test::run_game("--headless --data-dir " + a.data().string() + " --replay " + file.string(), "",
+                                  a.data());
+    EXPECT_EQ(r.code, 2) << text;
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+list(APPEND KC_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReplayTest.cpp ${CMAKE_CURRENT_LIST_DIR}/CommandLineTest.cpp)

@@ -1,0 +1,1 @@
+list(APPEND KC_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/AutomationTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ScriptTest.cpp)
