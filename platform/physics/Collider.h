@@ -9,6 +9,8 @@
 
 namespace eng {
 
+class RigidBody;
+
 class Collider : public Component {
  public:
   Vec2 offset{0, 0};
@@ -21,6 +23,13 @@ class Collider : public Component {
 
   void* fixture = nullptr;  // the b2Fixture, owned by the world
   void* own_body = nullptr; // the kinematic/static b2Body made for it, when it has no RigidBody
+
+  // Kept by the physics world.
+  std::uint32_t physics_id = 0;  // arrival order in the world, 0 while not in it
+  RigidBody* host = nullptr;     // the body this is a shape of, nullptr with an own body
+  bool live = false;             // took part in the last step
+  bool moved = false;            // its own body moved or came back in this step
+  std::int32_t proxy = -1;       // its place among the non-dynamic colliders, -1 when out
 };
 
 class BoxCollider : public Collider {

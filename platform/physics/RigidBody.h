@@ -40,9 +40,18 @@ class RigidBody : public Component {
   }
 
   void* body = nullptr;  // the b2Body, owned by the world
+  // A velocity and an impulse asked for before the body existed; applied when it is made.
   Vec2 pending_velocity{};
   bool has_pending_velocity = false;
   Vec2 pending_impulse{};
+
+  // Kept by the physics world.
+  bool in_world = false;
+  bool mass_dirty = true;        // shapes, mass or the rotation freeze changed
+  float applied_mass = 0;
+  Vec2 pre_step{};               // body position before the step, for the freezes
+  Vec3 written_position{};       // object position after the last write-back
+  float written_rotation = 0;
 };
 
 }  // namespace eng

@@ -1,0 +1,1 @@
+list(APPEND KC_BENCH_SOURCES ${CMAKE_CURRENT_LIST_DIR}/PhysicsWorldBench.cpp)

@@ -1,0 +1,459 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <box2d/box2d.h>
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+
+namespace eng {
+namespace {
+
+constexpr float deg_to_rad = b2_pi / 180.0f;
+constexpr int velocity_iterations = 8;
+constexpr int position_iterations = 3;
+constexpr std::uint16_t all_categories = 0xFFFF;
+constexpr float still_lookahead = 10.0f / b2_aabbMultiplier;
+
+b2Body* body_of(const RigidBody& rb) { return static_cast<b2Body*>(rb.body); }
+b2Fixture* fixture_of(const Collider& c) { return static_cast<b2Fixture*>(c.fixture); }
+Collider* collider_of(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
+
+// Takes part in contacts now: switched on, on an object that is active and not destroyed.
+bool usable(const Collider& c) { return c.enabled && c.object().active_in_hierarchy(); }
+
+// The nearest RigidBody on the collider's object or one of its parents.
+RigidBody* host_for(const Collider& c) {
+  for (const GameObject* o = &c.object(); o; o = o->parent())
+    if (auto* rb = o->get<RigidBody>()) return rb;
+  return nullptr;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl : b2ContactListener {
+  // Two colliders in contact; `a` has the lower arrival number.
+  struct Pair {
+    std::uint64_t key;
+    Collider* a;
+    Collider* b;
+  };
+  struct Contact {
+    Collider* a;
+    Collider* b;
+    bool trigger;
+  };
+  // Two non-dynamic colliders whose broad-phase boxes overlap, and whether their shapes touch.
+  struct Candidate {
+    Pair pair;
+    bool touching;
+    bool tested;
+  };
+
+  Impl() : world(b2Vec2(0.0f, -9.81f)) {
+    world.SetContactListener(this);
+    // A frozen rider or a collider moved only by its transform must still meet others.
+    world.SetAllowSleeping(false);
+  }
+
+  ~Impl() override {
+    // Components that outlive the world (moved to another scene) must not keep its handles.
+    for (RigidBody* rb : bodies) {
+      rb->body = nullptr;
+      rb->in_world = false;
+    }
+    for (Collider* c : colliders) {
+      c->fixture = nullptr;
+      c->own_body = nullptr;
+      c->host = nullptr;
+      c->physics_id = 0;
+      c->proxy = -1;
+    }
+  }
+
+  static Pair make_pair(Collider* x, Collider* y) {
+    if (y->physics_id < x->physics_id) std::swap(x, y);
+    return {(std::uint64_t{x->physics_id} << 32) | y->physics_id, x, y};
+  }
+
+  // Box2D reports a touch that began during the step; it is acted on in dispatch.
+  void BeginContact(b2Contact* contact) override {
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    Collider* a = collider_of(fa);
+    Collider* b = collider_of(fb);
+    if (!a || !b || &a->object() == &b->object()) return;
+    const Pair p = make_pair(a, b);
+    begun.push_back({p.a, p.b, fa->IsSensor() || fb->IsSensor()});
+  }
+
+  // The still broad-phase found two non-dynamic colliders whose boxes began to overlap.
+  void AddPair(void* user_a, void* user_b) {
+    auto* a = static_cast<Collider*>(user_a);
+    auto* b = static_cast<Collider*>(user_b);
+    if (&a->object() == &b->object()) return;
+    const Pair p = make_pair(a, b);
+    fresh.push_back({p, false, false});
+  }
+
+  void make_body(RigidBody& rb) {
+    GameObject& o = rb.object();
+    const Vec3 p = o.position();
+    b2BodyDef bd;
+    bd.type = b2_dynamicBody;
+    bd.position.Set(p.x, p.y);
+    bd.angle = o.rotation() * deg_to_rad;
+    bd.fixedRotation = (rb.constraints & RigidBody::rotation) != 0;
+    bd.gravityScale = rb.gravity_scale;
+    bd.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
+    b2Body* body = world.CreateBody(&bd);
+    rb.body = body;
+    rb.written_position = p;
+    rb.written_rotation = o.rotation();
+    apply_mass(rb);
+    if (rb.has_pending_velocity) body->SetLinearVelocity(b2Vec2(rb.pending_velocity.x, rb.pending_velocity.y));
+    if (rb.pending_impulse.x != 0.0f || rb.pending_impulse.y != 0.0f)
+      body->ApplyLinearImpulseToCenter(body->GetWorldVector(b2Vec2(rb.pending_impulse.x, rb.pending_impulse.y)), true);
+    rb.has_pending_velocity = false;
+    rb.pending_velocity = {};
+    rb.pending_impulse = {};
+  }
+
+  // The body's mass is `mass`, spread as its shapes are (no shapes: a point mass).
+  static void apply_mass(RigidBody& rb) {
+    b2Body* body = body_of(rb);
+    body->ResetMassData();
+    b2MassData md;
+    body->GetMassData(&md);
+    const float mass = rb.mass > 0.0f ? rb.mass : 1.0f;
+    if (md.mass > 0.0f) md.I *= mass / md.mass;
+    md.mass = mass;
+    body->SetMassData(&md);
+    rb.applied_mass = rb.mass;
+    rb.mass_dirty = false;
+  }
+
+  // Makes the collider's shape: on its nearest body, or on a kinematic body of its own.
+  void attach(Collider& c) {
+    GameObject& o = c.object();
+    RigidBody* rb = host_for(c);
+    if (rb && !rb->in_world) add_body(*rb);
+
+    Vec2 center = c.offset;
+    float angle = 0;
+    if (rb) {
+      // The shape sits where the collider's object is, relative to the body.
+      const GameObject& bo = rb->object();
+      const Vec3 p = o.position(), bp = bo.position();
+      angle = o.rotation() - bo.rotation();
+      const Vec2 rel = rotate({p.x - bp.x, p.y - bp.y}, -bo.rotation());
+      const Vec2 off = rotate(c.offset, angle);
+      center = {rel.x + off.x, rel.y + off.y};
+    }
+
+    b2PolygonShape box;
+    b2CircleShape circle;
+    b2FixtureDef fd;
+    if (auto* bc = dynamic_cast<BoxCollider*>(&c)) {
+      const float hx = std::max(bc->size.x * 0.5f, b2_linearSlop), hy = std::max(bc->size.y * 0.5f, b2_linearSlop);
+      box.SetAsBox(hx, hy, b2Vec2(center.x, center.y), angle * deg_to_rad);
+      fd.shape = &box;
+    } else {
+      const auto* cc = dynamic_cast<CircleCollider*>(&c);
+      circle.m_p.Set(center.x, center.y);
+      circle.m_radius = std::max(cc ? cc->radius : 0.5f, b2_linearSlop);
+      fd.shape = &circle;
+    }
+    fd.density = 1.0f;
+    fd.isSensor = c.trigger;
+    fd.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
+
+    b2Body* body = nullptr;
+    if (rb) {
+      body = body_of(*rb);
+      rb->mass_dirty = true;
+    } else {
+      const Vec3 p = o.position();
+      b2BodyDef bd;
+      bd.type = b2_kinematicBody;
+      bd.position.Set(p.x, p.y);
+      bd.angle = o.rotation() * deg_to_rad;
+      body = world.CreateBody(&bd);
+      c.own_body = body;
+    }
+    c.fixture = body->CreateFixture(&fd);
+    c.host = rb;
+    c.live = true;
+    c.moved = true;
+    if (c.own_body) c.proxy = still.CreateProxy(fixture_of(c)->GetAABB(0), &c);
+  }
+
+  void drop_proxy(Collider& c) {
+    if (c.proxy < 0) return;
+    still.DestroyProxy(c.proxy);
+    c.proxy = -1;
+    std::erase_if(candidates, [&c](const Candidate& k) { return k.pair.a == &c || k.pair.b == &c; });
+  }
+
+  void detach(Collider& c) {
+    drop_proxy(c);
+    if (c.own_body) {
+      world.DestroyBody(static_cast<b2Body*>(c.own_body));
+    } else if (c.host && c.fixture) {
+      body_of(*c.host)->DestroyFixture(fixture_of(c));
+      c.host->mass_dirty = true;
+    }
+    c.fixture = nullptr;
+    c.own_body = nullptr;
+    c.host = nullptr;
+    c.live = false;
+  }
+
+  // A body arrived: colliders below it that have a body of their own become its shapes.
+  void rehost() {
+    hosts_dirty = false;
+    for (Collider* c : colliders)
+      if (c->fixture && host_for(*c) != c->host) detach(*c);
+  }
+
+  void sync_collider(Collider& c) {
+    if (!c.fixture) attach(c);
+    b2Fixture* f = fixture_of(c);
+    if (f->IsSensor() != c.trigger) f->SetSensor(c.trigger);
+    const bool live = usable(c);
+    if (c.own_body) {
+      b2Body* body = static_cast<b2Body*>(c.own_body);
+      if (live != c.live) {
+        body->SetEnabled(live);
+        if (live) {
+          c.proxy = still.CreateProxy(f->GetAABB(0), &c);
+          c.moved = true;
+        } else {
+          drop_proxy(c);
+        }
+      }
+      if (live) {
+        const GameObject& o = c.object();
+        const Vec3 p = o.position();
+        const float a = o.rotation() * deg_to_rad;
+        const b2Vec2 bp = body->GetPosition();
+        if (bp.x != p.x || bp.y != p.y || body->GetAngle() != a) {
+          body->SetTransform(b2Vec2(p.x, p.y), a);
+          // A box stretched along the travel of about ten steps is rebuilt less often.
+          still.MoveProxy(c.proxy, f->GetAABB(0), still_lookahead * b2Vec2(p.x - bp.x, p.y - bp.y));
+          c.moved = true;
+        }
+      }
+    } else if (live != c.live) {
+      b2Filter filter = f->GetFilterData();
+      filter.maskBits = live ? all_categories : 0;
+      f->SetFilterData(filter);
+    }
+    c.live = live;
+  }
+
+  void before_step(RigidBody& rb) {
+    if (!rb.body) make_body(rb);
+    b2Body* body = body_of(rb);
+    GameObject& o = rb.object();
+    const bool live = o.active_in_hierarchy();
+    if (body->IsEnabled() != live) body->SetEnabled(live);
+    if (!live) return;
+
+    const bool fixed = (rb.constraints & RigidBody::rotation) != 0;
+    if (body->IsFixedRotation() != fixed) {
+      body->SetFixedRotation(fixed);
+      rb.mass_dirty = true;
+    }
+    if (rb.mass_dirty || rb.mass != rb.applied_mass) apply_mass(rb);
+
+    // Game code moved the object through its transform: the body follows.
+    const Vec3 p = o.position();
+    const float r = o.rotation();
+    if (p != rb.written_position || r != rb.written_rotation) body->SetTransform(b2Vec2(p.x, p.y), r * deg_to_rad);
+
+    const bool fx = (rb.constraints & RigidBody::position_x) != 0;
+    const bool fy = (rb.constraints & RigidBody::position_y) != 0;
+    if (fx || fy) {
+      b2Vec2 v = body->GetLinearVelocity();
+      if (fx) v.x = 0;
+      if (fy) v.y = 0;
+      body->SetLinearVelocity(v);
+    }
+    body->SetGravityScale(fy ? 0.0f : rb.gravity_scale);
+    rb.pre_step = {body->GetPosition().x, body->GetPosition().y};
+  }
+
+  void after_step(RigidBody& rb) {
+    b2Body* body = body_of(rb);
+    if (!body->IsEnabled()) return;
+    const bool fx = (rb.constraints & RigidBody::position_x) != 0;
+    const bool fy = (rb.constraints & RigidBody::position_y) != 0;
+    b2Vec2 p = body->GetPosition();
+    if (fx || fy) {
+      // Pushes and gravity do not move a frozen coordinate.
+      if (fx) p.x = rb.pre_step.x;
+      if (fy) p.y = rb.pre_step.y;
+      if (p != body->GetPosition()) body->SetTransform(p, body->GetAngle());
+      b2Vec2 v = body->GetLinearVelocity();
+      if (fx) v.x = 0;
+      if (fy) v.y = 0;
+      body->SetLinearVelocity(v);
+    }
+    GameObject& o = rb.object();
+    o.set_position({p.x, p.y, o.position().z});
+    if ((rb.constraints & RigidBody::rotation) == 0) {
+      const float parent_rot = o.parent() ? o.parent()->rotation() : 0.0f;
+      o.set_local_rotation(body->GetAngle() / deg_to_rad - parent_rot);
+    }
+    rb.written_position = o.position();
+    rb.written_rotation = o.rotation();
+  }
+
+  // Pairs of colliders on non-dynamic bodies, which Box2D does not pair itself: the
+  // still broad-phase keeps the pairs whose boxes overlap (as Box2D keeps its
+  // contacts), and a pair's shapes are tested again when either side moved.
+  void find_still_overlaps() {
+    fresh.clear();
+    still.UpdatePairs(this);
+    if (!fresh.empty()) {
+      for (const Candidate& k : fresh) candidates.push_back(k);
+      // A pair found again keeps the state it had: the tested entry sorts first.
+      std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
+        return x.pair.key != y.pair.key ? x.pair.key < y.pair.key : x.tested > y.tested;
+      });
+      candidates.erase(std::unique(candidates.begin(), candidates.end(),
+                                   [](const Candidate& x, const Candidate& y) { return x.pair.key == y.pair.key; }),
+                       candidates.end());
+    }
+    std::erase_if(candidates, [this](const Candidate& k) { return !still.TestOverlap(k.pair.a->proxy, k.pair.b->proxy); });
+    for (Candidate& k : candidates) {
+      Collider& a = *k.pair.a;
+      Collider& b = *k.pair.b;
+      if (k.tested && !a.moved && !b.moved) continue;
+      b2Fixture* fa = fixture_of(a);
+      b2Fixture* fb = fixture_of(b);
+      const bool touching = b2TestOverlap(fa->GetAABB(0), fb->GetAABB(0)) &&
+                            b2TestOverlap(fa->GetShape(), 0, fb->GetShape(), 0, fa->GetBody()->GetTransform(),
+                                          fb->GetBody()->GetTransform());
+      if (touching && !k.touching) begun.push_back({&a, &b, a.trigger || b.trigger});
+      k.touching = touching;
+      k.tested = true;
+    }
+    for (Collider* c : colliders) c->moved = false;
+  }
+
+  // Forgets every contact that names the collider.
+  void forget(const Collider& c) {
+    std::erase_if(begun, [&c](const Contact& k) { return k.a == &c || k.b == &c; });
+    for (Contact& k : dispatching)
+      if (k.a == &c || k.b == &c) k.a = k.b = nullptr;
+  }
+
+  bool still_usable(std::size_t i) const {
+    const Contact& k = dispatching[i];
+    return k.a && k.b && usable(*k.a) && usable(*k.b);
+  }
+
+  // Calls the hook on the created components of `to`, with `other`, while the contact still holds.
+  bool deliver(std::size_t i, GameObject& to, GameObject& other, bool trigger) {
+    for (std::size_t n = 0; n < to.components().size(); ++n) {
+      if (!still_usable(i)) return false;
+      Component& comp = *to.components()[n];
+      if (!comp.created()) continue;
+      if (trigger)
+        comp.on_trigger(other);
+      else
+        comp.on_collision(other);
+    }
+    return true;
+  }
+
+  void add_body(RigidBody& rb) {
+    rb.in_world = true;
+    bodies.push_back(&rb);
+    make_body(rb);
+    hosts_dirty = true;
+  }
+
+  b2World world;
+  std::vector<RigidBody*> bodies;  // arrival order
+  std::vector<Collider*> colliders;  // arrival order
+  std::uint32_t next_id = 1;
+  bool hosts_dirty = false;
+  b2BroadPhase still;                // colliders on non-dynamic bodies
+  std::vector<Candidate> candidates;  // by key
+  std::vector<Candidate> fresh;       // pairs the broad-phase found in this step
+  std::vector<Contact> begun;       // contacts begun in the last step
+  std::vector<Contact> dispatching;
+};
+
+PhysicsWorld::PhysicsWorld(Scene&) : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::step(float dt) {
+  Impl& w = *impl_;
+  if (w.hosts_dirty) w.rehost();
+  for (Collider* c : w.colliders) w.sync_collider(*c);
+  for (RigidBody* rb : w.bodies) w.before_step(*rb);
+  w.world.Step(dt, velocity_iterations, position_iterations);
+  for (RigidBody* rb : w.bodies) w.after_step(*rb);
+  w.find_still_overlaps();
+}
+
+void PhysicsWorld::dispatch_contacts() {
+  Impl& w = *impl_;
+  w.dispatching.swap(w.begun);
+  w.begun.clear();
+  for (std::size_t i = 0; i < w.dispatching.size(); ++i) {
+    if (!w.still_usable(i)) continue;
+    const bool trigger = w.dispatching[i].trigger;
+    GameObject& a = w.dispatching[i].a->object();
+    GameObject& b = w.dispatching[i].b->object();
+    if (w.deliver(i, a, b, trigger)) w.deliver(i, b, a, trigger);
+  }
+  w.dispatching.clear();
+}
+
+void PhysicsWorld::add(RigidBody& body) {
+  if (!body.in_world) impl_->add_body(body);
+}
+
+void PhysicsWorld::remove(RigidBody& body) {
+  Impl& w = *impl_;
+  if (!body.in_world) return;
+  // Destroying the body takes its shapes with it; their colliders find a new home next step.
+  for (Collider* c : w.colliders)
+    if (c->host == &body) {
+      c->fixture = nullptr;
+      c->host = nullptr;
+      c->live = false;
+    }
+  if (body.body) w.world.DestroyBody(body_of(body));
+  body.body = nullptr;
+  body.in_world = false;
+  std::erase(w.bodies, &body);
+  w.hosts_dirty = true;
+}
+
+void PhysicsWorld::add(Collider& collider) {
+  if (collider.physics_id != 0) return;
+  collider.physics_id = impl_->next_id++;
+  impl_->colliders.push_back(&collider);
+}
+
+void PhysicsWorld::remove(Collider& collider) {
+  Impl& w = *impl_;
+  if (collider.physics_id == 0) return;
+  w.detach(collider);
+  w.forget(collider);
+  std::erase(w.colliders, &collider);
+  collider.physics_id = 0;
+}
+
+std::size_t PhysicsWorld::body_count() const { return static_cast<std::size_t>(impl_->world.GetBodyCount()); }
+
+}  // namespace eng

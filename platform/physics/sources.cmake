@@ -1,0 +1,4 @@
+list(APPEND KC_PLATFORM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/Collider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PhysicsWorld.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RigidBody.cpp)

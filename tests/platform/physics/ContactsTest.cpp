@@ -1,0 +1,159 @@
+// Contacts between dynamic, transform-moved and never-moved colliders: which
+// hook each pair gives, only when the contact begins, and nothing from
+// colliders that are switched off, inactive or destroyed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/platform/physics/PhysicsRig.h"
+
+namespace {
+
+using test::Kind;
+using test::PhysicsRig;
+using Events = std::vector<std::string>;
+
+struct PairCase {
+  const char* name;
+  Kind mover;
+  bool mover_trigger;
+  Kind target;
+  bool target_trigger;
+  float lane;          // the mover's height; the target sits at 0
+  const char* event;   // "trigger", "collision" or "" for none
+};
+
+// The mover starts left of the target and runs right through it at 3 m/s
+// (a fixed mover starts on the target); a kinematic target creeps left.
+const PairCase pair_cases[] = {
+    {"dynamic_solid_vs_fixed_solid", Kind::dynamic, false, Kind::fixed, false, 0, "collision"},
+    {"dynamic_trigger_vs_fixed_solid", Kind::dynamic, true, Kind::fixed, false, 0, "trigger"},
+    {"dynamic_solid_vs_kinematic_trigger", Kind::dynamic, false, Kind::kinematic, true, 0, "trigger"},
+    {"dynamic_solid_vs_dynamic_solid", Kind::dynamic, false, Kind::dynamic, false, 0, "collision"},
+    {"kinematic_solid_vs_fixed_solid", Kind::kinematic, false, Kind::fixed, false, 0, "collision"},
+    {"kinematic_solid_vs_fixed_trigger", Kind::kinematic, false, Kind::fixed, true, 0, "trigger"},
+    {"kinematic_trigger_vs_kinematic_solid", Kind::kinematic, true, Kind::kinematic, false, 0, "trigger"},
+    {"kinematic_solid_vs_kinematic_solid", Kind::kinematic, false, Kind::kinematic, false, 0, "collision"},
+    {"kinematic_solid_vs_dynamic_solid", Kind::kinematic, false, Kind::dynamic, false, 0, "collision"},
+    {"fixed_solid_on_fixed_solid", Kind::fixed, false, Kind::fixed, false, 0, "collision"},
+    {"fixed_trigger_on_dynamic_solid", Kind::fixed, true, Kind::dynamic, false, 0, "trigger"},
+    {"kinematic_passing_above", Kind::kinematic, false, Kind::fixed, false, 1.2f, ""},
+    {"dynamic_passing_above", Kind::dynamic, true, Kind::fixed, true, 1.2f, ""},
+};
+
+class PairTest : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(PairTest, GivesItsEventOnceToBothSides) {
+  const PairCase& c = GetParam();
+  PhysicsRig rig;
+  const float start = c.mover == Kind::fixed ? 0.3f : -3.0f;
+  eng::GameObject& a = rig.box("A", c.mover, c.mover_trigger, {start, c.lane});
+  eng::GameObject& b = rig.box("B", c.target, c.target_trigger, {0, 0});
+  rig.frames(1);  // wake
+  if (c.mover == Kind::dynamic) a.get<eng::RigidBody>()->set_velocity({3, 0});
+  for (int i = 0; i < 120; ++i) {
+    if (c.mover == Kind::kinematic) a.translate({0.06f, 0});
+    if (c.target == Kind::kinematic) b.translate({-0.005f, 0});
+    rig.frames(1);
+  }
+  const std::string kind = c.event;
+  EXPECT_EQ(PhysicsRig::events(a), kind.empty() ? Events{} : Events{kind + ":B"});
+  EXPECT_EQ(PhysicsRig::events(b), kind.empty() ? Events{} : Events{kind + ":A"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, PairTest, ::testing::ValuesIn(pair_cases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// What is done to one side before the kinematic mover runs through a fixed trigger.
+struct MuteCase {
+  const char* name;
+  Kind mover;
+  bool on_mover;
+  void (*mute)(eng::GameObject&);
+};
+
+const MuteCase mute_cases[] = {
+    {"mover_collider_off", Kind::kinematic, true, [](eng::GameObject& o) { o.get<eng::Collider>()->set_enabled(false); }},
+    {"target_collider_off", Kind::kinematic, false, [](eng::GameObject& o) { o.get<eng::Collider>()->set_enabled(false); }},
+    {"mover_inactive", Kind::kinematic, true, [](eng::GameObject& o) { o.set_active(false); }},
+    {"target_inactive", Kind::kinematic, false, [](eng::GameObject& o) { o.set_active(false); }},
+    {"target_parent_inactive", Kind::kinematic, false, [](eng::GameObject& o) { o.parent()->set_active(false); }},
+    {"target_destroyed", Kind::kinematic, false, [](eng::GameObject& o) { o.destroy(); }},
+    {"dynamic_mover_collider_off", Kind::dynamic, true,
+     [](eng::GameObject& o) { o.get<eng::Collider>()->set_enabled(false); }},
+    {"dynamic_mover_inactive", Kind::dynamic, true, [](eng::GameObject& o) { o.set_active(false); }},
+    {"dynamic_mover_destroyed", Kind::dynamic, true, [](eng::GameObject& o) { o.destroy(); }},
+};
+
+class MuteTest : public ::testing::TestWithParam<MuteCase> {};
+
+TEST_P(MuteTest, GivesNothing) {
+  const MuteCase& c = GetParam();
+  PhysicsRig rig;
+  eng::GameObject& holder = rig.scene().create_object("Holder", "Untagged", nullptr);
+  eng::GameObject& a = rig.box("A", c.mover, false, {-1.5f, 0});
+  eng::GameObject& b = rig.box("B", Kind::fixed, true, {0, 0}, &holder);
+  Events journal;
+  a.get<test::ContactRecorder>()->journal = &journal;
+  b.get<test::ContactRecorder>()->journal = &journal;
+  rig.frames(1);
+  // The mover lands on the target in the step that follows the change.
+  a.set_local_position({0, 0, 0});
+  c.mute(c.on_mover ? a : b);
+  rig.frames(30);
+  EXPECT_EQ(journal, Events{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Muted, MuteTest, ::testing::ValuesIn(mute_cases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST(Contacts, SwitchingBackOnWhileOverlappingBeginsAgain) {
+  PhysicsRig rig;
+  eng::GameObject& a = rig.box("A", Kind::dynamic, false, {0, 0});
+  eng::GameObject& b = rig.box("B", Kind::kinematic, true, {0, 0});
+  rig.frames(2);
+  EXPECT_EQ(PhysicsRig::events(a), Events{"trigger:B"});
+  for (eng::GameObject* muted : {&a, &b}) {
+    muted->get<eng::Collider>()->set_enabled(false);
+    rig.frames(3);
+    muted->get<eng::Collider>()->set_enabled(true);
+    rig.frames(3);
+  }
+  EXPECT_EQ(PhysicsRig::events(a), (Events{"trigger:B", "trigger:B", "trigger:B"}));
+  EXPECT_EQ(PhysicsRig::events(b), (Events{"trigger:A", "trigger:A", "trigger:A"}));
+}
+
+TEST(Contacts, AHookThatDestroysTheOtherObjectStopsItsHooks) {
+  PhysicsRig rig;
+  eng::GameObject& rider = rig.box("Rider", Kind::kinematic, false, {0, 0});
+  eng::GameObject& coin = rig.box("Coin", Kind::fixed, true, {0.2f, 0});
+  Events journal;
+  rider.get<test::ContactRecorder>()->destroy_other = true;
+  rider.get<test::ContactRecorder>()->journal = &journal;
+  coin.get<test::ContactRecorder>()->journal = &journal;
+  rig.frames(3);
+  EXPECT_EQ(journal, Events{"Rider>trigger:Coin"});
+  EXPECT_EQ(rig.scene().find("Coin"), nullptr);
+}
+
+TEST(Contacts, ChildColliderIsAShapeOfItsParentsBodyAndHearsItsOwnContacts) {
+  PhysicsRig rig;
+  eng::GameObject& rider = rig.scene().create_object("Rider", "Player", nullptr);
+  rider.set_local_position({0, 5, 0});
+  rider.add<eng::RigidBody>();
+  rider.add<test::ContactRecorder>();
+  eng::GameObject& feet = rig.box("Feet", Kind::fixed, false, {0, -1}, &rider);
+  eng::GameObject& ground = rig.scene().create_object("Ground", "Untagged", nullptr);
+  ground.add<eng::BoxCollider>().size = {10, 1};
+  ground.add<test::ContactRecorder>();
+  rig.frames(150);
+  EXPECT_EQ(rig.scene().physics().body_count(), 2u);
+  // The feet (1 m below the rider, 1 m tall) stand on the ground's top at 0.5.
+  EXPECT_NEAR(rider.position().y, 2.0f, 0.03f);
+  EXPECT_EQ(PhysicsRig::events(feet), Events{"collision:Ground"});
+  EXPECT_EQ(PhysicsRig::events(ground), Events{"collision:Feet"});
+  EXPECT_EQ(PhysicsRig::events(rider), Events{});
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+list(APPEND KC_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ContactsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RigidBodyTest.cpp)
