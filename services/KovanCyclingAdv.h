@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace eng {
+class Services;
+}
+
 class KovanCyclingAdv {
  public:
   virtual ~KovanCyclingAdv() = 0;  // never instantiated
@@ -16,3 +20,7 @@ class KovanCyclingAdv {
   static inline std::string achievement_kovan_the_prince;
   static inline std::string achievement_kovan_the_leader;
 };
+
+// Fills the six identifiers from the configuration the providers were built
+// with (a malformed value stays empty). Does nothing without services.
+void load_kovan_identifiers(const eng::Services* services);

@@ -2,15 +2,35 @@
 // banner, interstitials between screens, and rewarded videos that may carry a
 // purpose (500 continues the crashed ride, 1000 earns 100 coins in the shop).
 // Its object survives scene loads; network events reach it on the main loop.
+//
+// A purpose is granted only by the answer to the video this object asked for:
+// each shown video starts with no reward earned, and a purpose whose video
+// cannot be shown at all is ended at once as unwatched.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/core/Registry.h"
+#include "platform/services/LumariAdRequest.h"
+#include "platform/services/LumariBanner.h"
+#include "platform/services/LumariEvent.h"
+#include "platform/services/LumariInterstitial.h"
+#include "platform/services/LumariRewardedVideo.h"
+#include "platform/services/VireoAds.h"
 
 class OrbelinSdk : public eng::Behaviour<OrbelinSdk> {
  public:
+  OrbelinSdk();
+  ~OrbelinSdk() override;
+
+  // The first network's single rewarded-video service, the current
+  // interstitial and the banner.
+  static inline std::shared_ptr<eng::LumariRewardedVideo> rewardBasedVideo;
+  static inline std::shared_ptr<eng::LumariInterstitial> interstitial;
+  static inline std::shared_ptr<eng::LumariBanner> bannerView;
+
   // True when the interstitial exists and has finished loading.
   bool IsReady();
   // Shows the loaded interstitial, else logs "Interstitial is not ready yet.".
@@ -26,6 +46,27 @@ class OrbelinSdk : public eng::Behaviour<OrbelinSdk> {
   // Records the purpose code, then shows a rewarded video.
   void ShowOrbelinVideoAdsToContinue(std::int32_t a);
 
+  // Banner events.
+  void HandleAdLoaded(const void* sender, const eng::LumariEventArgs& args);
+  void HandleAdOpened(const void* sender, const eng::LumariEventArgs& args);
+  void HandleAdFailedToLoad(const void* sender, const eng::LumariAdFailedToLoadEventArgs& args);
+  void HandleAdClosed(const void* sender, const eng::LumariEventArgs& args);
+  void HandleAdLeftApplication(const void* sender, const eng::LumariEventArgs& args);
+  // Interstitial events.
+  void HandleInterstitialLoaded(const void* sender, const eng::LumariEventArgs& args);
+  void HandleInterstitialFailedToLoad(const void* sender, const eng::LumariAdFailedToLoadEventArgs& args);
+  void HandleInterstitialOpened(const void* sender, const eng::LumariEventArgs& args);
+  void HandleInterstitialClosed(const void* sender, const eng::LumariEventArgs& args);
+  void HandleInterstitialLeftApplication(const void* sender, const eng::LumariEventArgs& args);
+  // Rewarded-video events.
+  void HandleRewardBasedVideoLoaded(const void* sender, const eng::LumariEventArgs& args);
+  void HandleRewardBasedVideoFailedToLoad(const void* sender, const eng::LumariAdFailedToLoadEventArgs& args);
+  void HandleRewardBasedVideoOpened(const void* sender, const eng::LumariEventArgs& args);
+  void HandleRewardBasedVideoStarted(const void* sender, const eng::LumariEventArgs& args);
+  void HandleRewardBasedVideoRewarded(const void* sender, const eng::LumariReward& args);
+  void HandleRewardBasedVideoClosed(const void* sender, const eng::LumariEventArgs& args);
+  void HandleRewardBasedVideoLeftApplication(const void* sender, const eng::LumariEventArgs& args);
+
   void on_wake() override;
   void on_create() override;
   void on_destroy() override;
@@ -36,10 +77,25 @@ class OrbelinSdk : public eng::Behaviour<OrbelinSdk> {
   struct State;
 
  private:
+  eng::LumariAdRequest CreateAdRequest();
+  void RequestBanner();
+  bool isLumariVideoAvailable();
+  void ShowLumariVideo();
+  bool isVireoAdsAvailable();
+  void ShowVireoRewardedAd();
+  void HandleShowResult(eng::VireoShowResult result);
+  void WatchVideoSuccesfull();
+  void PurchaseSamosaSuccessful();
+  // Shows a rewarded video from either network; false when none could be shown.
+  bool show_rewarded_video();
+  // Runs the purpose routine of `video` (no routine for other codes).
+  void run_purpose();
+  void unsubscribe_all();
+
   std::int32_t video = 0;
   bool isVideoOver = false;
   std::string gameId;
-  State* state_ = nullptr;
+  std::unique_ptr<State> state_;
   friend struct State;
 };
 

@@ -4,9 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/core/Registry.h"
+
+namespace eng {
+class GameServicesClient;
+}
 
 class PlayGameScript : public eng::Component {
  public:
@@ -25,4 +30,8 @@ class PlayGameScript : public eng::Component {
 
  private:
   void OnConnetionResponse(bool authenticated);
+  // The configured client, or none before the first creation step (or after
+  // the providers have gone).
+  static std::shared_ptr<eng::GameServicesClient> client();
+  static inline std::weak_ptr<eng::GameServicesClient> client_;
 };

@@ -1,0 +1,28 @@
+// BannerStrip: draws the first ad network's shown banner in the bottom 100 px
+// strip of the screen, which the scenes keep free of controls. It is not
+// modal: presses go on to the scene.
+#pragma once
+
+#include "platform/core/Overlay.h"
+#include "platform/core/Resources.h"
+
+namespace eng {
+
+class LumariAds;
+
+class BannerStrip : public Overlay {
+ public:
+  static constexpr float height = 100;
+
+  BannerStrip(LumariAds& network, Resources& resources);
+  bool showing() const override;
+  bool modal() const override { return false; }
+  void draw(Canvas& canvas) const override;
+  int z() const override { return 50; }
+
+ private:
+  LumariAds& network_;
+  Picture picture_;
+};
+
+}  // namespace eng

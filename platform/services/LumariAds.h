@@ -1,0 +1,81 @@
+// LumariAds: the first ad network, simulated. It keeps the single rewarded-video
+// service, creates interstitials and banners, and owns the worker thread that
+// raises their events and the screens that show them.
+//
+// Availability (fill) and latency per kind come from ServicesConfig. With its
+// identifiers missing or malformed the network is off: nothing loads.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Resources.h"
+#include "platform/services/AdScreen.h"
+#include "platform/services/AdScript.h"
+#include "platform/services/LumariBanner.h"
+#include "platform/services/LumariInterstitial.h"
+#include "platform/services/LumariRewardedVideo.h"
+#include "platform/services/ProviderThread.h"
+#include "platform/services/ServicesConfig.h"
+
+namespace eng {
+
+class Log;
+class MainQueue;
+
+class LumariAds {
+ public:
+  LumariAds(const ServicesConfig& config, Resources& resources, MainQueue& queue, Log& log, AdScript& script);
+  ~LumariAds();
+  LumariAds(const LumariAds&) = delete;
+  LumariAds& operator=(const LumariAds&) = delete;
+
+  // Starts the network; `on_done` is called on the main loop when it is ready.
+  void initialize(std::function<void()> on_done);
+  // The single rewarded-video service.
+  const std::shared_ptr<LumariRewardedVideo>& rewarded_video() const { return video_; }
+  std::shared_ptr<LumariInterstitial> create_interstitial(const std::string& unit_id);
+  std::shared_ptr<LumariBanner> create_banner(const std::string& unit_id, LumariAdSize size,
+                                              LumariAdPosition position);
+
+  bool enabled() const { return config_.lumari.enabled; }
+  bool initialized() const { return initialized_; }
+
+  // Simulation internals shared with the ad objects.
+  const ServicesConfig& config() const { return config_; }
+  ProviderThread& thread() { return thread_; }
+  AdScreen& video_screen() { return video_screen_; }
+  AdScreen& interstitial_screen() { return interstitial_screen_; }
+  AdScript& script() { return script_; }
+  Log& log() { return log_; }
+  // The next video creative (ad_video_1..3.svg in turn), the interstitial's.
+  Picture next_video_creative();
+  Picture interstitial_creative();
+  // Fill switches of the automation commands.
+  void set_video_fill(bool on) { config_.lumari.video.available = on; }
+  void set_interstitial_fill(bool on) { config_.lumari.interstitial.available = on; }
+  // Ad objects made so far (still held by someone), newest last.
+  std::shared_ptr<LumariInterstitial> latest_interstitial() const { return last_interstitial_.lock(); }
+  std::shared_ptr<LumariBanner> latest_banner() const { return last_banner_.lock(); }
+  // Every banner still held by someone, for drawing.
+  std::vector<std::shared_ptr<LumariBanner>> banners() const;
+
+ private:
+  ServicesConfig config_;
+  Resources& resources_;
+  Log& log_;
+  AdScript& script_;
+  ProviderThread thread_;
+  AdScreen video_screen_, interstitial_screen_;
+  std::shared_ptr<LumariRewardedVideo> video_;
+  std::vector<std::weak_ptr<LumariInterstitial>> interstitials_;
+  std::vector<std::weak_ptr<LumariBanner>> banners_;
+  std::weak_ptr<LumariInterstitial> last_interstitial_;
+  std::weak_ptr<LumariBanner> last_banner_;
+  bool initialized_ = false;
+  int creative_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,165 @@
+#include "platform/services/Services.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Overlay.h"
+
+namespace eng {
+
+using ojson = nlohmann::ordered_json;
+
+// Drives the providers' clocks from the frame loop. Registered before the
+// screens, so answers due this frame are handed over before the screens tick.
+class Services::Pump : public Overlay {
+ public:
+  explicit Pump(Services& s) : s_(s) {}
+  bool showing() const override { return false; }
+  void tick(float unscaled_dt) override {
+    s_.lumari_->thread().advance(unscaled_dt);
+    s_.vireo_->thread().advance(unscaled_dt);
+    s_.game_services_->thread().advance(unscaled_dt);
+  }
+  void draw(Canvas&) const override {}
+
+ private:
+  Services& s_;
+};
+
+Services::Services(Engine& engine, const ServicesConfig& config)
+    : engine_(engine),
+      config_(config),
+      lumari_(std::make_unique<LumariAds>(config, engine.resources(), engine.main_queue(), engine.log(), script_)),
+      vireo_(std::make_unique<VireoAds>(config, engine.resources(), engine.main_queue(), engine.log(), script_)),
+      game_services_(std::make_shared<GameServicesClient>(config, engine.config().data_dir, engine.main_queue(),
+                                                          engine.log())),
+      pump_(std::make_unique<Pump>(*this)),
+      banner_(std::make_unique<BannerStrip>(*lumari_, engine.resources())) {
+  engine_.add_overlay(pump_.get());
+  engine_.add_overlay(banner_.get());
+  engine_.add_overlay(&lumari_->video_screen());
+  engine_.add_overlay(&lumari_->interstitial_screen());
+  engine_.add_overlay(&vireo_->screen());
+  engine_.add_overlay(&game_services_->screen());
+}
+
+Services::~Services() {
+  engine_.remove_overlay(pump_.get());
+  engine_.remove_overlay(banner_.get());
+  engine_.remove_overlay(&lumari_->video_screen());
+  engine_.remove_overlay(&lumari_->interstitial_screen());
+  engine_.remove_overlay(&vireo_->screen());
+  engine_.remove_overlay(&game_services_->screen());
+  // Threads stop before anything they post to can go.
+  game_services_->thread().stop();
+  vireo_->thread().stop();
+  lumari_->thread().stop();
+}
+
+AdScreen* Services::shown_screen() const {
+  for (AdScreen* s : {&lumari_->video_screen(), &lumari_->interstitial_screen(), &vireo_->screen()})
+    if (s->showing()) return s;
+  return nullptr;
+}
+
+std::string Services::advert_on_screen() const {
+  if (lumari_->video_screen().showing()) return "lumari-video";
+  if (lumari_->interstitial_screen().showing()) return "lumari-interstitial";
+  if (vireo_->screen().showing()) return "vireo";
+  return {};
+}
+
+std::string Services::command(const std::vector<std::string>& w) {
+  auto is = [&](std::size_t n, std::initializer_list<const char*> words) {
+    if (w.size() != n) return false;
+    std::size_t i = 0;
+    for (const char* word : words)
+      if (w[i++] != word) return false;
+    return true;
+  };
+  if (w.size() == 3 && w[0] == "ads" && (w[2] == "ready" || w[2] == "none")) {
+    const bool ready = w[2] == "ready";
+    if (w[1] == "lumari-video") {
+      lumari_->set_video_fill(ready);
+      if (ready) lumari_->rewarded_video()->make_ready();
+      else lumari_->rewarded_video()->drop();
+      return {};
+    }
+    if (w[1] == "lumari-interstitial") {
+      lumari_->set_interstitial_fill(ready);
+      if (auto ad = lumari_->latest_interstitial()) {
+        if (ready) ad->make_ready();
+        else ad->drop();
+      }
+      return {};
+    }
+    if (w[1] == "vireo") {
+      vireo_->set_fill(ready);
+      return {};
+    }
+    return "ads: unknown advert \"" + w[1] + "\" (lumari-video, lumari-interstitial, vireo)";
+  }
+  if (w.size() == 3 && w[0] == "ads" && w[1] == "outcome") {
+    if (w[2] == "rewarded" || w[2] == "finished") script_.next = AdOutcome::watch;
+    else if (w[2] == "closed-early" || w[2] == "skipped") script_.next = AdOutcome::close_early;
+    else if (w[2] == "failed") script_.next = AdOutcome::fail;
+    else return "ads outcome: expected rewarded, closed-early, finished, skipped or failed";
+    return {};
+  }
+  if (is(2, {"ads", "close"})) {
+    AdScreen* s = shown_screen();
+    if (!s) return "ads close: no advert on screen";
+    s->close(true);
+    return {};
+  }
+  if (w.size() == 3 && w[0] == "services" && w[1] == "signed-in") {
+    if (w[2] != "true" && w[2] != "false") return "services signed-in: expected true or false";
+    game_services_->set_signed_in(w[2] == "true");
+    return {};
+  }
+  return "unknown services command (ads lumari-video|lumari-interstitial|vireo ready|none, ads outcome ..., "
+         "ads close, services signed-in true|false)";
+}
+
+ojson Services::dump() const {
+  ojson ads = ojson::object();
+  const auto& video = lumari_->rewarded_video();
+  ojson lumari = {{"enabled", lumari_->enabled()},
+                  {"initialized", lumari_->initialized()},
+                  {"video", {{"loaded", video->is_loaded()}, {"loading", video->loading()}}}};
+  if (auto ad = lumari_->latest_interstitial())
+    lumari["interstitial"] = {{"loaded", ad->is_loaded()}, {"loading", ad->loading()}};
+  else
+    lumari["interstitial"] = nullptr;
+  if (auto b = lumari_->latest_banner())
+    lumari["banner"] = {{"loaded", b->is_loaded()}, {"shown", b->shown()}};
+  else
+    lumari["banner"] = nullptr;
+  ads["lumari"] = lumari;
+  ads["vireo"] = {{"enabled", vireo_->enabled()},
+                  {"initialized", vireo_->initialized()},
+                  {"ready", vireo_->is_ready()},
+                  {"rewarded_ready", vireo_->is_ready("rewardedVideo")}};
+  const std::string shown = advert_on_screen();
+  ads["on_screen"] = shown.empty() ? ojson(nullptr) : ojson(shown);
+  if (AdScreen* s = shown_screen()) ads["countdown"] = s->countdown();
+  ads["next_outcome"] = script_.next ? ojson(AdScript::name(*script_.next)) : ojson(nullptr);
+
+  const GameServicesClient& gs = *game_services_;
+  const char* page = "none";
+  if (game_services_->screen().page() == GameServicesScreen::Page::achievements) page = "achievements";
+  if (game_services_->screen().page() == GameServicesScreen::Page::leaderboard) page = "leaderboard";
+  ojson services = {{"enabled", gs.enabled()},
+                    {"signed_in", gs.is_authenticated()},
+                    {"signing_in", gs.signing_in()},
+                    {"screen", page},
+                    {"achievements_reported", gs.achievements_reported()},
+                    {"achievements_unlocked", gs.unlocked()},
+                    {"scores_posted", gs.scores_posted()}};
+  return {{"ads", ads}, {"services", services}};
+}
+
+std::shared_ptr<Services> make_simulated_services(Engine& engine) {
+  const ServicesConfig config = load_services_config(engine.resources().content_dir() / "config", engine.log());
+  return std::make_shared<Services>(engine, config);
+}
+
+}  // namespace eng

@@ -1,0 +1,130 @@
+// The game-services wrapper on the simulated client: sign-in states, reports
+// while signed in and out, and the screens.
+#include <gtest/gtest.h>
+
+#include "services/KovanCyclingAdv.h"
+#include "services/PlayGameScript.h"
+#include "tests/services/ServicesWorld.h"
+
+namespace {
+
+using kc_test::fixture_scene;
+using kc_test::json;
+using kc_test::ServicesWorld;
+
+TEST(PlayGameScript, FirstStartLogsFailedThenSignsIn) {
+  ServicesWorld w(fixture_scene(false, false));
+  ASSERT_EQ(w.start(), "");
+  w.frames(1);
+  EXPECT_TRUE(w.logged("Failed"));  // the sign-in has only just started
+  EXPECT_EQ(w.dump()["services"]["signed_in"], false);
+  w.seconds(1.2);
+  EXPECT_EQ(w.dump()["services"]["signed_in"], true);
+  EXPECT_FALSE(w.logged("Connected"));
+  EXPECT_EQ(KovanCyclingAdv::leaderboard_best_distance.size(), 18u);
+  w.engine->scene()->find("Games")->get<PlayGameScript>()->SignIn();
+  EXPECT_TRUE(w.logged("Connected"));
+}
+
+TEST(PlayGameScript, ReportsWhileSignedInAndOut) {
+  ServicesWorld w(fixture_scene(false, false));
+  ASSERT_EQ(w.start(), "");
+  w.frames(1);
+  ASSERT_EQ(w.cmd("services signed-in false"), "");
+  const std::string& board = KovanCyclingAdv::leaderboard_best_distance;
+  const std::string& fighter = KovanCyclingAdv::achievement_kovan_the_fighter;
+
+  // Signed out: the score is dropped before the client, the achievement still reaches it.
+  PlayGameScript::AddScoreToLeaderboard(board, 2345);
+  PlayGameScript::UnlockAchievement(fighter);
+  w.seconds(0.5);
+  json s = w.dump()["services"];
+  EXPECT_TRUE(s["scores_posted"].empty());
+  EXPECT_EQ(s["achievements_reported"], json::array({fighter}));
+  EXPECT_TRUE(s["achievements_unlocked"].empty());
+  EXPECT_TRUE(w.logged("Achievement UnlockedFalse"));
+  EXPECT_FALSE(w.logged("Reported score to leaderboardFalse"));
+
+  ASSERT_EQ(w.cmd("services signed-in true"), "");
+  PlayGameScript::AddScoreToLeaderboard(board, std::int64_t{2345});
+  PlayGameScript::UnlockAchievement(fighter);
+  PlayGameScript::UnlockAchievement(fighter);  // every call goes to the client
+  w.seconds(0.5);
+  s = w.dump()["services"];
+  ASSERT_EQ(s["scores_posted"].size(), 1u);
+  EXPECT_EQ(s["scores_posted"][0]["score"], 2345);
+  EXPECT_EQ(s["achievements_unlocked"], json::array({fighter}));
+  EXPECT_EQ(w.count("Achievement UnlockedTrue"), 2);
+  EXPECT_TRUE(w.logged("Reported score to leaderboardTrue"));
+}
+
+TEST(PlayGameScript, ScreensOpenOnlyWhenSignedIn) {
+  for (const bool leaderboard : {false, true}) {
+    ServicesWorld w(fixture_scene(false, false));
+    ASSERT_EQ(w.start(), "");
+    w.frames(1);
+    ASSERT_EQ(w.cmd("services signed-in false"), "");
+    ASSERT_EQ(w.cmd("services signed-in true"), "");  // later sign-ins succeed...
+    ASSERT_EQ(w.cmd("services signed-in false"), "");
+    auto show = leaderboard ? &PlayGameScript::ShowLeaderboardsUI : &PlayGameScript::ShowAchievementsUI;
+    // ...but the press while signed out only starts one.
+    show();
+    EXPECT_TRUE(w.logged("Authentication Failed"));
+    w.seconds(1.5);
+    EXPECT_EQ(w.dump()["services"]["screen"], "none");
+    show();
+    EXPECT_EQ(w.dump()["services"]["screen"], "none");  // the sign-in answered false
+    ASSERT_EQ(w.cmd("services signed-in true"), "");
+    show();
+    EXPECT_EQ(w.dump()["services"]["screen"], leaderboard ? "leaderboard" : "achievements");
+    if (!leaderboard) {
+      EXPECT_EQ(w.services().game_services()->screen().rows().size(), 5u);
+    }
+    w.engine->input().press_back();
+    w.frames(1);
+    EXPECT_EQ(w.dump()["services"]["screen"], "none");
+  }
+}
+
+TEST(PlayGameScript, SignOutStartsASignInThenSignsOut) {
+  ServicesWorld w(fixture_scene(false, false));
+  ASSERT_EQ(w.start(), "");
+  w.seconds(1.2);
+  ASSERT_EQ(w.dump()["services"]["signed_in"], true);
+  PlayGameScript::SignOut();
+  w.seconds(1.5);
+  EXPECT_EQ(w.dump()["services"]["signed_in"], false);
+  EXPECT_TRUE(w.logged("GameServices: signed out"));
+}
+
+TEST(PlayGameScript, UnlocksAndScoresOutliveTheLaunch) {
+  std::filesystem::path root;
+  std::string fighter;
+  {
+    ServicesWorld w(fixture_scene(false, false));
+    ASSERT_EQ(w.start(), "");
+    w.seconds(1.2);
+    fighter = KovanCyclingAdv::achievement_kovan_the_fighter;
+    PlayGameScript::UnlockAchievement(fighter);
+    PlayGameScript::AddScoreToLeaderboard(KovanCyclingAdv::leaderboard_best_distance, 777);
+    w.frames(2);
+    root = w.relaunch_root();
+  }
+  {
+    ServicesWorld w(fixture_scene(false, false), {}, root);
+    ASSERT_EQ(w.start(), "");
+    w.frames(1);
+    EXPECT_EQ(w.dump()["services"]["achievements_unlocked"], json::array({fighter}));
+    EXPECT_EQ(w.services().game_services()->scores(KovanCyclingAdv::leaderboard_best_distance),
+              std::vector<std::int64_t>{777});
+  }
+  kc_test::write_file(root / "data/game_services.json", "{\"achievements\": [3");
+  {
+    ServicesWorld w(fixture_scene(false, false), {}, root);
+    ASSERT_EQ(w.start(), "");
+    EXPECT_TRUE(w.logged("GameServices: game_services.json is damaged; starting with no achievements or scores"));
+    EXPECT_TRUE(w.dump()["services"]["achievements_unlocked"].empty());
+  }
+}
+
+}  // namespace
