@@ -1,0 +1,25 @@
+// WorldClasses: registration of the scrolling world, the power-up timers, the
+// magnet and the spawner, and the speed schedule their movers share.
+//
+// The schedule turns the distance in whole meters into the speed of each
+// mover column; a band holds its lower bound and a negative distance falls in
+// the first band.
+#pragma once
+
+#include <cstdint>
+
+namespace eng {
+class Registry;
+}
+
+namespace world {
+
+// The movers whose speed follows the distance.
+enum class SpeedColumn { foreground, far_city, obstacle, oncoming };
+
+// Speed in world units per second for the column at distance `start`.
+float scheduled_speed(SpeedColumn column, std::int32_t start);
+
+}  // namespace world
+
+void register_world_classes(eng::Registry& registry);

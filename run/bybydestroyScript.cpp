@@ -1,0 +1,17 @@
+#include "run/bybydestroyScript.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "run/Coin_Genrator.h"
+#include "run/forGroundMove.h"
+#include "run/major_distance.h"
+
+void bybydestroyScript::on_frame() {
+  if (!major_distance::instance || !Coin_Genrator::instance || !Coin_Genrator::instance->run) return;
+  if (!forGroundMove::instance) return;
+  object().translate({-forGroundMove::instance->speed * engine().time().delta(), 0.0f});
+}
+
+void bybydestroyScript::on_trigger(eng::GameObject& other) {
+  if (other.tag() == "enemy_des") object().destroy();
+}

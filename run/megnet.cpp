@@ -1,0 +1,30 @@
+#include "run/megnet.h"
+
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+
+void megnet::on_create() {
+  instance = this;
+  coinMag = false;
+}
+
+void megnet::on_physics() {
+  if (!coinMag) return;
+  const eng::GameObject* rider = scene().find_with_tag("Player");
+  if (!rider) return;
+  const eng::Vec3 target = rider->position();
+  const float step = pull_speed * eng::Time::fixed_delta;
+  // Copied: moving coins must not depend on the lookup's reused vector.
+  const std::vector<eng::GameObject*> coins = scene().find_all_with_tag("coin");
+  for (eng::GameObject* coin : coins) {
+    const eng::Vec3 p = coin->position();
+    if (eng::distance(p, target) <= reach) coin->set_position(eng::move_towards(p, target, step));
+  }
+}
+
+void megnet::reflect(eng::ClassBuilder<megnet>& c) { c.instance().field("coinMag", &megnet::coinMag); }

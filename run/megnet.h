@@ -1,0 +1,20 @@
+// megnet: the coin magnet. While coinMag is set, every physics tick pulls the
+// coins within reach straight toward the rider.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Registry.h"
+
+class megnet : public eng::Behaviour<megnet> {
+ public:
+  bool coinMag = false;
+
+  // Coins at most this far from the rider are pulled, at this speed.
+  static constexpr float reach = 15.0f;
+  static constexpr float pull_speed = 25.0f;
+
+  void on_create() override;
+  void on_physics() override;
+
+  static void reflect(eng::ClassBuilder<megnet>& c);
+};

@@ -1,0 +1,18 @@
+#include "run/moreObstacle.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "run/Coin_Genrator.h"
+#include "run/WorldClasses.h"
+#include "run/major_distance.h"
+
+void moreObstacle::on_frame() {
+  if (!Coin_Genrator::instance || !Coin_Genrator::instance->run || !major_distance::instance) return;
+  speed = world::scheduled_speed(world::SpeedColumn::obstacle, major_distance::instance->start);
+  object().translate({-speed * engine().time().delta(), 0.0f});
+}
+
+void moreObstacle::on_collision(eng::GameObject& other) {
+  if (other.tag() == "enemy_des") object().destroy();
+  if (other.tag() == "dead1" && Coin_Genrator::instance) Coin_Genrator::instance->callDead();
+}
