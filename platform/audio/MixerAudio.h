@@ -1,0 +1,49 @@
+// MixerAudio: the audio device on SDL2_mixer. Each channel of an audio source
+// is one mixer channel (more are allocated as sources open them); clips are
+// decoded once and kept in the clip's cache slot. A clip that does not decode
+// is reported once and stays silent.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/audio/AudioDevice.h"
+
+namespace eng {
+
+class Log;
+
+class MixerAudio : public AudioDevice {
+ public:
+  // Opens the sound device (44.1 kHz stereo); nullptr, with one log line, when
+  // it cannot be opened (the caller keeps the silent device).
+  static std::unique_ptr<MixerAudio> open(Log& log);
+  ~MixerAudio() override;
+  MixerAudio(const MixerAudio&) = delete;
+  MixerAudio& operator=(const MixerAudio&) = delete;
+
+  int open_channel() override;
+  void close_channel(int channel) override;
+  void play(int channel, const AudioClip& clip, bool loop, float volume) override;
+  void stop(int channel) override;
+  void pause(int channel) override;
+  void resume(int channel) override;
+  void set_volume(int channel, float volume) override;
+  void shutdown() override;
+
+  // True while the mixer plays (not paused) something on the channel.
+  bool playing(int channel) const;
+
+ private:
+  explicit MixerAudio(Log& log) : log_(log) {}
+  bool usable(int channel) const { return open_ && channel >= 0 && channel < allocated_; }
+
+  Log& log_;
+  bool open_ = false;
+  bool started_audio_ = false;  // this device started SDL's audio subsystem
+  int allocated_ = 0;
+  int next_ = 0;
+  std::vector<int> free_;
+};
+
+}  // namespace eng

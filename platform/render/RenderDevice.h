@@ -1,0 +1,53 @@
+// RenderDevice: the renderer's handle shared with every texture it made and
+// left in a cache slot (a picture's, a text label's). Cached textures outlive
+// the renderer safely: once the renderer is gone (or reset) they know it and
+// never touch SDL again.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/core/Resources.h"
+
+namespace eng {
+
+struct RenderDevice {
+  SDL_Renderer* renderer = nullptr;  // null once the renderer is destroyed
+  std::uint32_t generation = 0;      // bumped on a device reset: older textures are stale
+};
+
+// A texture in a cache slot, with the size it was rasterised at.
+struct CachedTexture : BackendCache {
+  std::shared_ptr<RenderDevice> device;
+  std::uint32_t generation = 0;
+  SDL_Texture* texture = nullptr;
+  int w = 0, h = 0;
+  bool failed = false;  // the file did not decode: drawn as nothing, reported once
+
+  CachedTexture() = default;
+  CachedTexture(const CachedTexture&) = delete;
+  CachedTexture& operator=(const CachedTexture&) = delete;
+  ~CachedTexture() override { drop(); }
+
+  // True when the texture belongs to `d` and survived its last reset.
+  bool valid_for(const std::shared_ptr<RenderDevice>& d) const {
+    return device == d && generation == d->generation && texture != nullptr;
+  }
+  void drop() {
+    if (texture && device && device->renderer) SDL_DestroyTexture(texture);
+    texture = nullptr;
+  }
+  // Takes a new texture made on `d` (dropping the old one).
+  void set(const std::shared_ptr<RenderDevice>& d, SDL_Texture* t, int tw, int th) {
+    drop();
+    device = d;
+    generation = d->generation;
+    texture = t;
+    w = tw;
+    h = th;
+  }
+};
+
+}  // namespace eng

@@ -1,0 +1,432 @@
+#include "platform/render/Renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Overlay.h"
+#include "platform/render/Image.h"
+#include "platform/render/ParticleEmitter.h"
+#include "platform/render/ScreenCanvas.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/TextLabel.h"
+
+namespace eng {
+namespace {
+
+constexpr float pixels_per_unit = 64.0f;
+constexpr float half_view_w = overlay_width / pixels_per_unit / 2;   // 10 units
+constexpr float half_view_h = overlay_height / pixels_per_unit / 2;  // 5.625 units
+constexpr int max_raster = 4096;
+
+// A picture's texture, with what it was asked to be rasterised at.
+struct PictureTexture : CachedTexture {
+  bool svg = false;
+  int req_w = 0, req_h = 0;
+};
+
+// A text texture with the inputs it was made from.
+struct TextTexture : CachedTexture {
+  std::uint32_t version = 0;
+  std::string text;
+  int pixel_size = 0, outline_px = 0, align = 1;
+  Color color, outline;
+  bool made = false;
+};
+
+bool ends_with_svg(const std::string& s) {
+  if (s.size() < 4) return false;
+  const char* e = s.c_str() + s.size() - 4;
+  return e[0] == '.' && (e[1] | 32) == 's' && (e[2] | 32) == 'v' && (e[3] | 32) == 'g';
+}
+
+}  // namespace
+
+SDL_Window* Renderer::make_offscreen_window(int w, int h) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  }
+  // Off screen, SDL's own software renderer: the same pixels on every machine,
+  // and no GL driver loaded just for a screenshot.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && SDL_strcmp(driver, "offscreen") == 0) {
+    if (!std::getenv("SDL_RENDER_DRIVER")) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (!std::getenv("SDL_FRAMEBUFFER_ACCELERATION")) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  return SDL_CreateWindow("Kovan Cycling", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, SDL_WINDOW_HIDDEN);
+}
+
+Renderer::Renderer(Engine& engine, SDL_Window* window)
+    : engine_(engine),
+      device_(std::make_shared<RenderDevice>()),
+      window_(window),
+      text_(engine.resources().content_dir(), engine.log()),
+      canvas_(std::make_unique<ScreenCanvas>(*this)) {
+  SDL_Renderer* r = nullptr;
+  if (window_) {
+    r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!r) r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
+  if (!r) engine_.log().error(std::string("render: cannot make a renderer: ") + SDL_GetError());
+  if (r) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  device_->renderer = r;
+  IMG_Init(IMG_INIT_PNG);
+  world_.reserve(256);
+  overlay_.reserve(128);
+  vertices_.reserve(64);
+  indices_.reserve(192);
+}
+
+Renderer::~Renderer() {
+  canvas_.reset();
+  if (device_->renderer) {
+    if (target_) SDL_DestroyTexture(target_);
+    // Textures left in cache slots see the null renderer and stay away from SDL.
+    SDL_Renderer* r = device_->renderer;
+    device_->renderer = nullptr;
+    SDL_DestroyRenderer(r);
+  }
+}
+
+void Renderer::on_device_reset() {
+  ++device_->generation;
+  if (target_ && device_->renderer) SDL_DestroyTexture(target_);
+  target_ = nullptr;
+  canvas_->clear();
+}
+
+Vec2 Renderer::world_to_window(float x, float y) const {
+  return lb_.to_window({overlay_width * 0.5f + x * pixels_per_unit, overlay_height * 0.5f - y * pixels_per_unit});
+}
+
+SDL_FRect Renderer::window_rect(Rect r) const {
+  const Vec2 p = lb_.to_window({r.x, r.y});
+  return {p.x, p.y, r.w * lb_.scale, r.h * lb_.scale};
+}
+
+SDL_Texture* Renderer::texture(const Picture& p, float want_w, float want_h) {
+  SDL_Renderer* r = device_->renderer;
+  if (!p || !r) return nullptr;
+  auto* entry = dynamic_cast<PictureTexture*>(p.data->cache.get());
+  if (!entry) {
+    auto fresh = std::make_unique<PictureTexture>();
+    fresh->svg = ends_with_svg(p.data->path.native());
+    entry = fresh.get();
+    p.data->cache = std::move(fresh);
+  }
+  if (entry->failed) return nullptr;
+  const int ww = std::clamp(static_cast<int>(std::ceil(want_w)), 1, max_raster);
+  const int wh = std::clamp(static_cast<int>(std::ceil(want_h)), 1, max_raster);
+  const bool current = entry->valid_for(device_);
+  if (current && (!entry->svg || (ww <= entry->req_w && wh <= entry->req_h))) return entry->texture;
+
+  SDL_Surface* surface = nullptr;
+  SDL_RWops* rw = SDL_RWFromFile(p.data->path.c_str(), "rb");
+  int req_w = 0, req_h = 0;
+  if (rw && entry->svg) {
+    // Grow only: a picture drawn at several sizes keeps the largest.
+    req_w = current ? std::max(ww, entry->req_w) : ww;
+    req_h = current ? std::max(wh, entry->req_h) : wh;
+    surface = IMG_LoadSizedSVG_RW(rw, req_w, req_h);
+    SDL_RWclose(rw);
+  } else if (rw) {
+    surface = IMG_Load_RW(rw, 1);
+  }
+  SDL_Texture* t = surface ? SDL_CreateTextureFromSurface(r, surface) : nullptr;
+  if (!t) {
+    engine_.log().error("render: cannot decode the picture \"" + p.data->path.string() + "\": " + IMG_GetError());
+    if (surface) SDL_FreeSurface(surface);
+    entry->drop();
+    entry->failed = true;
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  // Vector art is rasterised at its drawn size; bitmaps are smoothed when scaled.
+  SDL_SetTextureScaleMode(t, entry->svg ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  entry->set(device_, t, surface->w, surface->h);
+  entry->req_w = req_w;
+  entry->req_h = req_h;
+  SDL_FreeSurface(surface);
+  return t;
+}
+
+void Renderer::fill(Rect rr, Color c, float corner_radius) {
+  SDL_Renderer* r = device_->renderer;
+  if (!r || c.a == 0 || rr.w <= 0 || rr.h <= 0) return;
+  const SDL_FRect d = window_rect(rr);
+  const float rad = std::min({corner_radius * lb_.scale, d.w * 0.5f, d.h * 0.5f});
+  if (rad < 0.5f) {
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(r, &d);
+    return;
+  }
+  // A fan from the centre through the four rounded corners.
+  constexpr int segments = 8;
+  const SDL_Color col{c.r, c.g, c.b, c.a};
+  vertices_.clear();
+  indices_.clear();
+  vertices_.push_back({{d.x + d.w * 0.5f, d.y + d.h * 0.5f}, col, {0, 0}});
+  const float cx[4] = {d.x + d.w - rad, d.x + rad, d.x + rad, d.x + d.w - rad};
+  const float cy[4] = {d.y + rad, d.y + rad, d.y + d.h - rad, d.y + d.h - rad};
+  for (int corner = 0; corner < 4; ++corner)
+    for (int i = 0; i <= segments; ++i) {
+      const float a = (static_cast<float>(corner) + static_cast<float>(i) / segments) * 1.5707963f;
+      vertices_.push_back({{cx[corner] + std::cos(a) * rad, cy[corner] - std::sin(a) * rad}, col, {0, 0}});
+    }
+  const int n = static_cast<int>(vertices_.size()) - 1;
+  for (int i = 0; i < n; ++i) {
+    indices_.push_back(0);
+    indices_.push_back(1 + i);
+    indices_.push_back(1 + (i + 1) % n);
+  }
+  SDL_RenderGeometry(r, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                     static_cast<int>(indices_.size()));
+}
+
+void Renderer::picture(const Picture& p, Rect rr, Color tint, float fill) {
+  fill = std::clamp(fill, 0.0f, 1.0f);
+  if (!p || fill <= 0 || tint.a == 0 || rr.w <= 0 || rr.h <= 0) return;
+  SDL_FRect d = window_rect(rr);
+  SDL_Texture* t = texture(p, d.w, d.h);
+  if (!t) return;
+  const auto* entry = static_cast<const PictureTexture*>(p.data->cache.get());
+  SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(t, tint.a);
+  if (fill >= 1) {
+    SDL_RenderCopyF(device_->renderer, t, nullptr, &d);
+    return;
+  }
+  const SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(entry->w * fill))), entry->h};
+  d.w *= fill;
+  SDL_RenderCopyF(device_->renderer, t, &src, &d);
+}
+
+const CachedTexture* Renderer::text_texture(std::unique_ptr<BackendCache>& slot, std::uint32_t version,
+                                            const std::string& text, float size, Color color, float outline_width,
+                                            Color outline, int align) {
+  SDL_Renderer* r = device_->renderer;
+  if (!r) return nullptr;
+  auto* entry = dynamic_cast<TextTexture*>(slot.get());
+  if (!entry) {
+    slot = std::make_unique<TextTexture>();
+    entry = static_cast<TextTexture*>(slot.get());
+  }
+  const int px = std::max(1, static_cast<int>(std::lround(size * lb_.scale)));
+  const int opx = outline_width > 0 ? std::max(1, static_cast<int>(std::lround(outline_width * lb_.scale))) : 0;
+  const Color rgb{color.r, color.g, color.b, 255};
+  const bool same = entry->made && entry->device == device_ && entry->generation == device_->generation &&
+                    entry->version == version && entry->pixel_size == px && entry->outline_px == opx &&
+                    entry->align == align && entry->color == rgb && entry->outline == outline && entry->text == text;
+  if (same) return entry->texture ? entry : nullptr;
+
+  entry->drop();
+  entry->device = device_;
+  entry->generation = device_->generation;
+  entry->made = true;
+  entry->version = version;
+  entry->text = text;
+  entry->pixel_size = px;
+  entry->outline_px = opx;
+  entry->align = align;
+  entry->color = rgb;
+  entry->outline = outline;
+  SDL_Surface* s = text_.render(text, px, rgb, opx, outline, align);
+  if (!s) return nullptr;
+  if (SDL_Texture* t = SDL_CreateTextureFromSurface(r, s)) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    entry->set(device_, t, s->w, s->h);
+  }
+  SDL_FreeSurface(s);
+  return entry->texture ? entry : nullptr;
+}
+
+void Renderer::blit_text(const CachedTexture& t, Vec2 at, int align, unsigned char alpha) {
+  const Vec2 p = lb_.to_window(at);
+  const float w = static_cast<float>(t.w), h = static_cast<float>(t.h);
+  const float x = align == 0 ? p.x : (align == 2 ? p.x - w : p.x - w * 0.5f);
+  // Whole pixels keep the glyphs crisp.
+  const SDL_FRect d{std::round(x), std::round(p.y - h * 0.5f), w, h};
+  SDL_SetTextureAlphaMod(t.texture, alpha);
+  SDL_RenderCopyF(device_->renderer, t.texture, nullptr, &d);
+}
+
+void Renderer::collect() {
+  world_.clear();
+  overlay_.clear();
+  Scene* scene = engine_.scene();
+  if (!scene) return;
+  std::uint32_t index = 0;
+  for (const auto& o : scene->objects()) {
+    if (o->destroyed() || !o->active_in_hierarchy()) continue;
+    for (const auto& c : o->components()) {
+      ++index;
+      if (const auto* s = dynamic_cast<const Sprite*>(c.get())) {
+        if (s->visible && s->picture) world_.push_back({s->layer, s->order, index, s, nullptr});
+      } else if (const auto* e = dynamic_cast<const ParticleEmitter*>(c.get())) {
+        world_.push_back({e->layer, 0, index, nullptr, e});
+      } else if (const auto* w = dynamic_cast<const Widget*>(c.get())) {
+        overlay_.push_back({w->layer, index, w});
+      }
+    }
+  }
+  std::sort(world_.begin(), world_.end(), [](const WorldItem& a, const WorldItem& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
+    return a.index < b.index;
+  });
+  std::sort(overlay_.begin(), overlay_.end(), [](const OverlayItem& a, const OverlayItem& b) {
+    return a.layer != b.layer ? a.layer < b.layer : a.index < b.index;
+  });
+}
+
+void Renderer::draw_sprite(const Sprite& s) {
+  const GameObject& o = s.object();
+  const Vec3 pos = o.position();
+  const float rot = o.rotation();
+  const float uw = std::abs(s.size.x), uh = std::abs(s.size.y);
+  if (uw <= 0 || uh <= 0 || s.color.a == 0) return;
+  const float pw = uw * pixels_per_unit * lb_.scale, ph = uh * pixels_per_unit * lb_.scale;
+  const SDL_FPoint centre{s.pivot.x * pw, (1 - s.pivot.y) * ph};
+  const SDL_RendererFlip flip = s.flip_x ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+  // Horizontal extent around the pivot, and a bound that holds under rotation.
+  const float left = rot == 0 ? s.pivot.x * uw : std::hypot(uw, uh);
+  const float right = rot == 0 ? (1 - s.pivot.x) * uw : left;
+  const float below = rot == 0 ? s.pivot.y * uh : left;
+  const float above = rot == 0 ? (1 - s.pivot.y) * uh : left;
+  if (pos.y + above < -half_view_h || pos.y - below > half_view_h) return;
+
+  long first = 0, last = 0;
+  const float period = s.tile_period;
+  if (period > 0) {
+    const long count = std::max(1L, static_cast<long>(std::ceil(s.tile_width / period - 1e-4f)));
+    first = std::max(0L, static_cast<long>(std::ceil((-half_view_w - right - pos.x) / period)));
+    last = std::min(count - 1, static_cast<long>(std::floor((half_view_w + left - pos.x) / period)));
+  } else if (pos.x + right < -half_view_w || pos.x - left > half_view_w) {
+    return;
+  }
+  if (first > last) return;
+  SDL_Texture* t = texture(s.picture, pw, ph);
+  if (!t) return;
+  SDL_SetTextureColorMod(t, s.color.r, s.color.g, s.color.b);
+  SDL_SetTextureAlphaMod(t, s.color.a);
+  for (long k = first; k <= last; ++k) {
+    const Vec2 at = world_to_window(pos.x + static_cast<float>(k) * period, pos.y);
+    const SDL_FRect d{at.x - centre.x, at.y - centre.y, pw, ph};
+    // The plain copy is much cheaper on the software renderer.
+    if (rot == 0 && flip == SDL_FLIP_NONE)
+      SDL_RenderCopyF(device_->renderer, t, nullptr, &d);
+    else
+      SDL_RenderCopyExF(device_->renderer, t, nullptr, &d, -static_cast<double>(rot), &centre, flip);
+  }
+}
+
+void Renderer::draw_particles(const ParticleEmitter& e) {
+  const std::vector<Particle>& ps = particles_.update(e);
+  if (ps.empty()) return;
+  const float px = std::max(1.0f, e.size * pixels_per_unit * lb_.scale);
+  SDL_Texture* t = e.picture ? texture(e.picture, px, px) : nullptr;
+  SDL_Renderer* r = device_->renderer;
+  const float life = std::max(e.lifetime, 1e-3f);
+  for (const Particle& p : ps) {
+    const auto a = static_cast<unsigned char>(static_cast<float>(e.color.a) * std::clamp(1 - p.age / life, 0.0f, 1.0f));
+    const Vec2 at = world_to_window(p.position.x, p.position.y);
+    const SDL_FRect d{at.x - px * 0.5f, at.y - px * 0.5f, px, px};
+    if (t) {
+      SDL_SetTextureColorMod(t, e.color.r, e.color.g, e.color.b);
+      SDL_SetTextureAlphaMod(t, a);
+      SDL_RenderCopyF(r, t, nullptr, &d);
+    } else if (!e.picture) {
+      SDL_SetRenderDrawColor(r, e.color.r, e.color.g, e.color.b, a);
+      SDL_RenderFillRectF(r, &d);
+    }
+  }
+}
+
+void Renderer::draw_widget(const Widget& w) {
+  if (const auto* img = dynamic_cast<const Image*>(&w)) {
+    if (!img->enabled) return;
+    const Rect rr = img->rect();
+    if (const Picture& p = img->shown_picture())
+      picture(p, rr, img->color, img->fill);
+    else
+      fill({rr.x, rr.y, rr.w * std::clamp(img->fill, 0.0f, 1.0f), rr.h}, img->color, img->corner_radius);
+  } else if (const auto* label = dynamic_cast<const TextLabel*>(&w)) {
+    if (label->text.empty() || label->color.a == 0) return;
+    const CachedTexture* t = text_texture(label->cache, label->version, label->text, label->font_size, label->color,
+                                          label->outline_width, label->outline, label->align);
+    if (!t) return;
+    const Rect rr = label->rect();
+    const float x = label->align == 0 ? rr.x : (label->align == 2 ? rr.x + rr.w : rr.x + rr.w * 0.5f);
+    blit_text(*t, {x, rr.y + rr.h * 0.5f}, label->align, label->color.a);
+  }
+}
+
+void Renderer::draw_provider_overlays() {
+  providers_.clear();
+  const auto& all = engine_.overlays();
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (all[i]->showing()) providers_.emplace_back(all[i]->z(), i);
+  std::sort(providers_.begin(), providers_.end());
+  for (const auto& [z, i] : providers_) all[i]->draw(*canvas_);
+}
+
+void Renderer::draw_scene(int out_w, int out_h) {
+  SDL_Renderer* r = device_->renderer;
+  lb_ = Letterbox::fit(out_w, out_h);
+  SDL_RenderSetClipRect(r, nullptr);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  const SDL_Rect clip{static_cast<int>(std::lround(lb_.x)), static_cast<int>(std::lround(lb_.y)),
+                      static_cast<int>(std::lround(lb_.w)), static_cast<int>(std::lround(lb_.h))};
+  SDL_RenderSetClipRect(r, &clip);
+
+  // Particles move by the scaled game time since the last pass.
+  const double now = engine_.time().now();
+  particles_.begin(last_now_ < 0 || now < last_now_ ? 0.0f : static_cast<float>(now - last_now_));
+  last_now_ = now;
+
+  collect();
+  for (const WorldItem& item : world_) {
+    if (item.sprite) draw_sprite(*item.sprite);
+    else draw_particles(*item.emitter);
+  }
+  particles_.end();
+  for (const OverlayItem& item : overlay_) draw_widget(*item.widget);
+  draw_provider_overlays();
+  canvas_->end_pass();
+  SDL_RenderSetClipRect(r, nullptr);
+}
+
+void Renderer::draw_frame() {
+  SDL_Renderer* r = device_->renderer;
+  if (!r) return;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(r, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  draw_scene(w, h);
+  SDL_RenderPresent(r);
+}
+
+bool Renderer::save_png(const std::filesystem::path& file) {
+  SDL_Renderer* r = device_->renderer;
+  if (!r) return false;
+  const int w = static_cast<int>(overlay_width), h = static_cast<int>(overlay_height);
+  if (!target_) target_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!target_ || SDL_SetRenderTarget(r, target_) != 0) {
+    engine_.log().error(std::string("render: no picture to draw the screenshot into: ") + SDL_GetError());
+    return false;
+  }
+  draw_scene(w, h);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+  const bool read = s && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) == 0;
+  SDL_SetRenderTarget(r, nullptr);
+  const bool saved = read && IMG_SavePNG(s, file.c_str()) == 0;
+  if (!saved) engine_.log().error("render: cannot write the screenshot \"" + file.string() + "\"");
+  if (s) SDL_FreeSurface(s);
+  return saved;
+}
+
+}  // namespace eng

@@ -1,0 +1,116 @@
+// Renderer: draws a frame with SDL2's 2D renderer: the world (sprites and
+// particles through an orthographic camera, 64 px per unit at the 1280x720
+// reference, (0,0) at the centre, y up), then the screen overlay (images and
+// text labels anchored on the reference), then the providers' overlays. The
+// reference area is letterboxed into any window size.
+//
+// Pictures are decoded once per file and kept in the picture's cache slot
+// (vector art is rasterised at the size it is drawn at); a label's text texture
+// is rebuilt only when its text or look changes. A steady frame allocates
+// nothing.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Resources.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/ParticleField.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/TextRaster.h"
+#include "platform/render/Widget.h"
+
+namespace eng {
+
+class Engine;
+class Overlay;
+class ParticleEmitter;
+class ScreenCanvas;
+class Sprite;
+
+class Renderer {
+ public:
+  // Makes an SDL renderer for `window` (accelerated with vsync when available,
+  // else software). The window must outlive the renderer.
+  Renderer(Engine& engine, SDL_Window* window);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // A hidden window for drawing without a display; starts SDL's video (the
+  // offscreen driver unless SDL_VIDEODRIVER names another). Null on failure.
+  static SDL_Window* make_offscreen_window(int w, int h);
+
+  // Draws the current state of the engine to the window and presents it.
+  void draw_frame();
+  // Draws the current state into a 1280x720 picture and writes it as PNG.
+  bool save_png(const std::filesystem::path& file);
+  // Drops every texture made so far; they are rebuilt on their next use.
+  void on_device_reset();
+
+  bool ok() const { return device_->renderer != nullptr; }
+  SDL_Renderer* sdl() const { return device_->renderer; }
+  // The letterbox of the pass being drawn (or of the last one).
+  const Letterbox& letterbox() const { return lb_; }
+
+  // Drawing on the reference overlay, for the canvas and the widgets.
+  void fill(Rect r, Color c, float corner_radius);
+  // A picture stretched over `r`, tinted; `fill` < 1 keeps the left part only.
+  void picture(const Picture& p, Rect r, Color tint, float fill = 1);
+  // A text texture in `slot` for the text at `size` reference pixels: rebuilt
+  // only when one of these inputs (or the window's scale) changes.
+  const CachedTexture* text_texture(std::unique_ptr<BackendCache>& slot, std::uint32_t version,
+                                    const std::string& text, float size, Color color, float outline_width,
+                                    Color outline, int align);
+  // Draws a text texture around `at` (reference point): starting there (align
+  // 0), centred (1) or ending there (2), vertically centred.
+  void blit_text(const CachedTexture& t, Vec2 at, int align, unsigned char alpha);
+
+ private:
+  struct WorldItem {
+    std::int32_t layer, order;
+    std::uint32_t index;
+    const Sprite* sprite;
+    const ParticleEmitter* emitter;
+  };
+  struct OverlayItem {
+    std::int32_t layer;
+    std::uint32_t index;
+    const Widget* widget;
+  };
+
+  void draw_scene(int out_w, int out_h);
+  void collect();
+  void draw_sprite(const Sprite& s);
+  void draw_particles(const ParticleEmitter& e);
+  void draw_widget(const Widget& w);
+  void draw_provider_overlays();
+  // The picture's texture, rasterised for at least `want_w` x `want_h` pixels
+  // (vector art only); nullptr when it cannot be drawn.
+  SDL_Texture* texture(const Picture& p, float want_w, float want_h);
+  Vec2 world_to_window(float x, float y) const;
+  SDL_FRect window_rect(Rect r) const;
+
+  Engine& engine_;
+  std::shared_ptr<RenderDevice> device_;
+  SDL_Window* window_;
+  TextRaster text_;
+  std::unique_ptr<ScreenCanvas> canvas_;
+  ParticleField particles_;
+  Letterbox lb_;
+  SDL_Texture* target_ = nullptr;  // the 1280x720 screenshot target
+  double last_now_ = -1;
+  std::vector<WorldItem> world_;
+  std::vector<OverlayItem> overlay_;
+  std::vector<std::pair<int, std::size_t>> providers_;  // (z, index) of the showing overlays
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+};
+
+}  // namespace eng

@@ -1,0 +1,26 @@
+// WindowRunner: the desktop frame loop. A resizable window titled "Kovan
+// Cycling"; SDL events become engine input (mouse and touch presses through
+// the letterbox, Space as "Fire1", Escape and the Android back key as back);
+// F11 and Alt+Enter toggle fullscreen. The engine runs fixed 1/60 s frames
+// paced to the real clock, and stops (saving the settings) while the window
+// has no focus or is minimised.
+#pragma once
+
+#include <functional>
+
+namespace eng {
+
+class Engine;
+
+struct WindowOptions {
+  bool fullscreen = false;
+  int width = 1280, height = 720;
+  // Runs before the frames of every loop turn (tools, recordings).
+  std::function<void(Engine&)> before_frame;
+};
+
+// Runs until the game quits or the window closes; 0, or 1 when the engine
+// reported a failure.
+int run_window(Engine& engine, const WindowOptions& opts);
+
+}  // namespace eng
