@@ -1,0 +1,3 @@
+#include "frontend/Move.h"
+
+void Move::reflect(eng::ClassBuilder<Move>&) {}
