@@ -1,0 +1,156 @@
+#include "fuzz/FuzzEntries.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string_view>
+
+#include "app/GameClasses.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/headless/Recording.h"
+#include "platform/headless/Script.h"
+#include "platform/services/ServicesConfig.h"
+#include "platform/store/SettingsStore.h"
+
+namespace fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string_view text_of(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// A folder of this process for the inputs that readers take as files; removed at exit.
+class Scratch {
+ public:
+  Scratch() {
+    char pattern[] = "/tmp/kc-fuzz-XXXXXX";
+    if (::mkdtemp(pattern)) root_ = pattern;
+    std::error_code ec;
+    fs::create_directories(root_ / "config", ec);
+    fs::create_directories(root_ / "data", ec);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  fs::path put(const std::string& name, std::string_view text) const {
+    const fs::path p = root_ / name;
+    std::ofstream(p, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
+    return p;
+  }
+  const fs::path& root() const { return root_; }
+
+ private:
+  fs::path root_;
+};
+
+Scratch& scratch() {
+  static Scratch s;
+  return s;
+}
+
+// One engine for every scene input: its settings store and writer thread are
+// made once, not once an input.
+eng::Engine& engine() {
+  static std::unique_ptr<eng::Engine> e = [] {
+    eng::EngineConfig config;
+    config.content_dir = KC_SOURCE_CONTENT_DIR;
+    config.data_dir = scratch().root() / "data";
+    auto made = std::make_unique<eng::Engine>(config);
+    register_game_classes(made->registry());
+    return made;
+  }();
+  return *e;
+}
+
+}  // namespace
+
+std::string scene_file(const std::uint8_t* data, std::size_t size) {
+  eng::Engine& e = engine();
+  const fs::path file = scratch().put("fuzz.json", text_of(data, size));
+  std::string error;
+  {
+    eng::Scene scene(e, "fuzz");
+    error = eng::load_scene_file(e, scene, file);
+  }
+  e.log().take_new();  // keep the capture from growing across inputs
+  if (!error.empty() && error.find("fuzz.json") == std::string::npos)
+    return "a refusal does not name its file: " + error;
+  return {};
+}
+
+std::string settings_file(const std::uint8_t* data, std::size_t size) {
+  std::string why;
+  const auto values = eng::SettingsStore::parse(text_of(data, size), &why);
+  if (!values) return why.empty() ? "a refusal gives no reason" : "";
+  const std::string again = eng::SettingsStore::serialise(*values);
+  const auto reread = eng::SettingsStore::parse(again, &why);
+  if (!reread) return "a saved file does not read back: " + why;
+  if (*reread != *values) return "a saved file reads back different values";
+  for (const auto& [key, value] : *values)
+    if (!eng::SettingsStore::valid_key(key)) return "a file gave the key \"" + key + "\" that writes refuse";
+  return {};
+}
+
+std::string script(const std::uint8_t* data, std::size_t size) {
+  std::vector<eng::ScriptCommand> commands;
+  std::string error;
+  if (eng::parse_script(std::string(text_of(data, size)), commands, error)) {
+    int last = 0;
+    for (const auto& c : commands) {
+      if (c.verb.empty() || c.line <= last) return "commands out of line order";
+      last = c.line;
+    }
+    return {};
+  }
+  if (error.rfind("script line ", 0) != 0) return "a refusal does not name its line: " + error;
+  return {};
+}
+
+std::string recording(const std::uint8_t* data, std::size_t size) {
+  const fs::path file = scratch().put("fuzz.rec", text_of(data, size));
+  eng::Recording r;
+  std::string error;
+  if (eng::Recording::load(file, r, error)) {
+    std::int64_t last = 0;
+    for (const auto& ev : r.events) {
+      if (ev.frame < last) return "events out of frame order";
+      last = ev.frame;
+    }
+    return {};
+  }
+  if (error.empty()) return "a refusal gives no reason";
+  return {};
+}
+
+std::string services_config(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text = text_of(data, size);
+  constexpr std::string_view separator = "\n%%\n";
+  const std::size_t cut = text.find(separator);
+  const std::string_view behaviour = text.substr(0, cut);
+  const std::string_view ids = cut == std::string_view::npos ? std::string_view{} : text.substr(cut + separator.size());
+  scratch().put("config/services.json", behaviour);
+  scratch().put("config/identifiers.json", ids);
+  eng::Log log;
+  const eng::ServicesConfig c = eng::load_services_config(scratch().root() / "config", log);
+  if (c.lumari.enabled && !eng::is_lumari_unit_id(c.lumari.banner_unit)) return "a malformed unit switched on";
+  if (c.vireo.enabled && !eng::is_vireo_game_id(c.vireo.game_id)) return "a malformed game id switched on";
+  return {};
+}
+
+const std::vector<Target>& targets() {
+  static const std::vector<Target> all = {{"scene_file", scene_file},
+                                          {"settings_file", settings_file},
+                                          {"script", script},
+                                          {"recording", recording},
+                                          {"services_config", services_config}};
+  return all;
+}
+
+}  // namespace fuzz

@@ -1,0 +1,63 @@
+// The content checker: quiet on the shipped content, and one finding naming
+// file, object and field for each kind of content mistake.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "app/ContentChecker.h"
+#include "tests/support/TempContent.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool any_contains(const std::vector<std::string>& findings, const std::string& part) {
+  for (const auto& f : findings)
+    if (f.find(part) != std::string::npos) return true;
+  return false;
+}
+
+TEST(ContentChecker, ShippedContentHasNoFindings) {
+  const auto findings = check_content(KC_SOURCE_CONTENT_DIR);
+  for (const auto& f : findings) ADD_FAILURE() << f;
+}
+
+// Each case copies the real content and breaks one thing in the ride scene.
+TEST(ContentChecker, ReportsBrokenContent) {
+  struct Case {
+    const char* what;
+    std::string from, to;  // a regex on the ride scene's text and its replacement
+    const char* finding;
+  };
+  const Case cases[] = {
+      {"removed sound", R"x("name":\s*"jump",(\s*)"clip")x", R"x("name": "jmup",$1"clip")x", "plays the sound \"jump\""},
+      {"misnamed tag", R"("tag":\s*"enemy_des")", R"("tag": "enemy_dest")", "tagged \"enemy_des\""},
+      {"power-up order", R"("tag":\s*"parashoot")", R"("tag": "megnet")", "entry 1 is tagged \"megnet\""},
+      {"missing picture", R"(road\.svg)", "rood.svg", "picture \"rood.svg\" not found"},
+      {"wrong period", R"("tile_period":\s*27\.5)", R"("tile_period": 27.0)", "does not match the wrap limit"},
+  };
+  for (const auto& c : cases) {
+    test::TempContent dir;
+    fs::copy(KC_SOURCE_CONTENT_DIR, dir.content(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path ride = dir.content() / "scenes" / "1.json";
+    const std::string before = read(ride);
+    const std::string after = std::regex_replace(before, std::regex(c.from), c.to, std::regex_constants::format_first_only);
+    ASSERT_NE(before, after) << c.what << ": the case no longer applies to the ride scene";
+    std::ofstream(ride) << after;
+    const auto findings = check_content(dir.content());
+    EXPECT_TRUE(any_contains(findings, c.finding)) << c.what;
+    EXPECT_TRUE(any_contains(findings, "1.json")) << c.what << ": names the file";
+  }
+}
+
+}  // namespace

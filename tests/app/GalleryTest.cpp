@@ -1,0 +1,46 @@
+// The gallery: every screen renders headless to a picture that is not blank.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "tests/support/TempContent.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Distinct colours on a coarse grid of the picture.
+std::size_t colours(const fs::path& png) {
+  SDL_Surface* raw = IMG_Load(png.c_str());
+  if (!raw) return 0;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  std::set<Uint32> seen;
+  for (int y = 0; y < s->h; y += 24)
+    for (int x = 0; x < s->w; x += 24)
+      seen.insert(static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x]);
+  SDL_FreeSurface(s);
+  return seen.size();
+}
+
+TEST(Gallery, EveryScreenRenders) {
+  test::TempContent dir;
+  const fs::path out = dir.data() / "gallery";
+  const std::string cmd = std::string("bash ") + KC_SOURCE_CONTENT_DIR + "/../tools/screenshots.sh " + KC_GAME_BINARY +
+                          " " + out.string() + " > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  for (const char* name : {"loading", "home", "shop", "shop_bought", "help", "slideshow", "ride_Power2x", "ride_Power3x",
+                           "ride_PowerDiamond", "ride_PowerParachute", "ride_PowerStar", "ride_PowerMagnet", "crash",
+                           "continue", "video_offer", "advert", "game_over"}) {
+    const fs::path png = out / (std::string(name) + ".png");
+    ASSERT_TRUE(fs::exists(png)) << name;
+    EXPECT_GT(colours(png), 20u) << name << " looks blank";
+  }
+}
+
+}  // namespace
