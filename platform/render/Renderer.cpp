@@ -401,6 +401,62 @@ void Renderer::draw_scene(int out_w, int out_h) {
   SDL_RenderSetClipRect(r, nullptr);
 }
 
+namespace {
+
+// FNV-1a over the raw bytes of a value.
+template <class T>
+void mix(std::uint64_t& h, const T& v) {
+  const auto* p = reinterpret_cast<const unsigned char*>(&v);
+  for (std::size_t i = 0; i < sizeof(T); ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+}
+
+}  // namespace
+
+std::uint64_t Renderer::signature() const {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  int w = 0, hgt = 0;
+  if (device_->renderer) SDL_GetRendererOutputSize(device_->renderer, &w, &hgt);
+  mix(h, w);
+  mix(h, hgt);
+  for (const Overlay* o : engine_.overlays()) {
+    const bool showing = o->showing();
+    mix(h, showing);
+    // An advert on screen counts down and animates: always redraw it.
+    if (showing && o->modal()) mix(h, engine_.time().frame());
+  }
+  Scene* scene = engine_.scene();
+  if (!scene) return h;
+  for (const auto& o : scene->objects()) {
+    if (o->destroyed() || !o->active_in_hierarchy()) continue;
+    for (const auto& c : o->components()) {
+      if (const auto* sp = dynamic_cast<const Sprite*>(c.get())) {
+        if (!sp->visible || !sp->picture) continue;
+        mix(h, sp->picture.data.get());
+        mix(h, o->position());
+        mix(h, o->rotation());
+        mix(h, sp->size);
+        mix(h, sp->color);
+        mix(h, sp->flip_x);
+      } else if (const auto* e = dynamic_cast<const ParticleEmitter*>(c.get())) {
+        if (e->emitting) mix(h, engine_.time().frame());
+      } else if (const auto* wd = dynamic_cast<const Widget*>(c.get())) {
+        const Rect r = wd->rect();
+        mix(h, r);
+        if (const auto* img = dynamic_cast<const Image*>(wd)) {
+          mix(h, img->shown_picture().data.get());
+          mix(h, img->fill);
+          mix(h, img->enabled);
+          mix(h, img->color);
+        } else if (const auto* label = dynamic_cast<const TextLabel*>(wd)) {
+          mix(h, label->version);
+          mix(h, label->color);
+        }
+      }
+    }
+  }
+  return h;
+}
+
 void Renderer::draw_frame() {
   SDL_Renderer* r = device_->renderer;
   if (!r) return;

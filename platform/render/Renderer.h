@@ -49,6 +49,11 @@ class Renderer {
 
   // Draws the current state of the engine to the window and presents it.
   void draw_frame();
+  // A fingerprint of everything the next frame would show (sprites, widgets,
+  // provider screens); equal fingerprints mean an identical picture, so an idle
+  // screen need not be redrawn. Emitting particles and animated provider
+  // screens always change it.
+  std::uint64_t signature() const;
   // Draws the current state into a 1280x720 picture and writes it as PNG.
   bool save_png(const std::filesystem::path& file);
   // Drops every texture made so far; they are rebuilt on their next use.

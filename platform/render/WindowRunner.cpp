@@ -4,6 +4,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -37,22 +41,33 @@ class WindowLoop {
       }
       pump();
       if (quit_ || paused()) continue;
-      if (opts.before_frame) opts.before_frame(engine_);
 
       const Uint64 now = SDL_GetPerformanceCounter();
       accumulator += std::min(static_cast<double>(now - last) / freq, 0.25);
       last = now;
       int frames = 0;
       while (accumulator >= frame_time && frames < max_frames_per_turn && !engine_.quit_requested()) {
+        // Before every frame, so a replay feeds each input into its own frame.
+        if (opts.before_frame) opts.before_frame(engine_);
         engine_.frame(frame_time);
         accumulator -= frame_time;
         ++frames;
       }
       // Behind by more than the catch-up limit: let the rest go.
       if (frames == max_frames_per_turn) accumulator = std::min(accumulator, frame_time);
-      renderer_.draw_frame();
-      // Without vsync, do not spin when no frame was due.
-      if (frames == 0) SDL_Delay(1);
+      // A screen where nothing moves is not drawn again (a redraw every half
+      // second keeps the window fresh).
+      const std::uint64_t sig = renderer_.signature();
+      const double since = static_cast<double>(now - last_draw_) / freq;
+      if (frames > 0 && (sig != last_signature_ || since > 0.5 || dirty_)) {
+        renderer_.draw_frame();
+        last_signature_ = sig;
+        last_draw_ = now;
+        dirty_ = false;
+      }
+      // Sleep until the next frame is due instead of spinning.
+      const double wait = frame_time - accumulator;
+      if (wait > 0.002) SDL_Delay(static_cast<Uint32>(wait * 1000.0 - 1.0));
     }
     engine_.settings().flush();
     return engine_.failure().empty() ? 0 : 1;
@@ -109,6 +124,7 @@ class WindowLoop {
         break;
       }
       case SDL_WINDOWEVENT:
+        dirty_ = true;
         switch (e.window.event) {
           case SDL_WINDOWEVENT_FOCUS_LOST:
             lose_focus();
@@ -132,6 +148,7 @@ class WindowLoop {
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
         renderer_.on_device_reset();
+        dirty_ = true;
         break;
       default:
         break;
@@ -141,6 +158,9 @@ class WindowLoop {
   Engine& engine_;
   SDL_Window* window_;
   Renderer renderer_;
+  std::uint64_t last_signature_ = 0;
+  Uint64 last_draw_ = 0;
+  bool dirty_ = true;  // the window needs a full redraw (shown, resized, reset)
   bool quit_ = false;
   bool focused_ = true;
   bool minimised_ = false;
@@ -156,6 +176,60 @@ void set_icon(Engine& engine, SDL_Window* window) {
   }
 }
 
+// The window's place and size, kept between launches in the data folder.
+struct Geometry {
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 0, h = 0;
+};
+
+std::filesystem::path geometry_file(Engine& engine) { return engine.config().data_dir / "window.json"; }
+
+Geometry load_geometry(Engine& engine, const WindowOptions& opts) {
+  Geometry g{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(opts.width, 160), std::max(opts.height, 90)};
+  std::ifstream in(geometry_file(engine));
+  if (!in) return g;
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto j = nlohmann::json::parse(text.str(), nullptr, false);
+  auto whole = [&](const char* k, int lo, int hi, int& out) {
+    if (j.is_object() && j.contains(k) && j[k].is_number_integer()) {
+      const auto v = j[k].get<long long>();
+      if (v >= lo && v <= hi) out = static_cast<int>(v);
+    }
+  };
+  whole("w", 160, 16384, g.w);
+  whole("h", 90, 16384, g.h);
+  int x = g.x, y = g.y;
+  whole("x", -16384, 16384, x);
+  whole("y", -16384, 16384, y);
+  // Only a place that is still on one of the displays.
+  const SDL_Rect want{x, y, g.w, g.h};
+  for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+    SDL_Rect b;
+    if (SDL_GetDisplayUsableBounds(d, &b) == 0 && SDL_HasIntersection(&want, &b)) {
+      g.x = x;
+      g.y = y;
+      break;
+    }
+  }
+  return g;
+}
+
+void save_geometry(Engine& engine, SDL_Window* window) {
+  if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED)) return;
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &w, &h);
+  const auto file = geometry_file(engine);
+  const auto temp = file.string() + ".tmp";
+  {
+    std::ofstream out(temp);
+    out << nlohmann::json{{"x", x}, {"y", y}, {"w", w}, {"h", h}}.dump() << "\n";
+    if (!out) return;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, file, ec);
+}
+
 }  // namespace
 
 int run_window(Engine& engine, const WindowOptions& opts) {
@@ -165,8 +239,8 @@ int run_window(Engine& engine, const WindowOptions& opts) {
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window* window = SDL_CreateWindow("Kovan Cycling", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        std::max(opts.width, 160), std::max(opts.height, 90), flags);
+  const Geometry g = load_geometry(engine, opts);
+  SDL_Window* window = SDL_CreateWindow("Kovan Cycling", g.x, g.y, g.w, g.h, flags);
   if (!window) {
     engine.log().error(std::string("window: cannot open a window: ") + SDL_GetError());
     return 1;
@@ -177,6 +251,7 @@ int run_window(Engine& engine, const WindowOptions& opts) {
     WindowLoop loop(engine, window);
     code = loop.run(opts);
   }
+  save_geometry(engine, window);
   SDL_DestroyWindow(window);
   return code;
 }
