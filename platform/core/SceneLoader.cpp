@@ -15,6 +15,9 @@ struct Loader {
   LoadContext context;
   // Who each deferred reference belongs to, for messages.
   std::vector<std::string> deferred_where;
+  // Children nest at most this deep: the loader and the scene recurse per level.
+  static constexpr int max_depth = 64;
+  int depth = 0;
 
   std::string where(const std::string& object) const { return file + ": object \"" + object + "\""; }
 
@@ -75,8 +78,12 @@ struct Loader {
     }
     if (j.contains("children")) {
       if (!j["children"].is_array()) return where(name) + ", field \"children\": expected an array";
+      if (depth == max_depth)
+        return where(name) + ", field \"children\": nested deeper than " + std::to_string(max_depth) + " levels";
+      ++depth;
       for (const auto& child : j["children"])
         if (auto err = load_object(child, &o, is_template); !err.empty()) return err;
+      --depth;
     }
     return {};
   }
