@@ -146,10 +146,10 @@ struct Checker {
       SDL_FreeSurface(img);
     }
     for (const auto& c : engine.resources().loaded_clips()) {
-      SDL_AudioSpec spec;
+      SDL_AudioSpec format;
       Uint8* buf = nullptr;
       Uint32 len = 0;
-      if (!SDL_LoadWAV(c.data->path.c_str(), &spec, &buf, &len))
+      if (!SDL_LoadWAV(c.data->path.c_str(), &format, &buf, &len))
         add(c.data->path.string(), std::string("sound does not decode: ") + SDL_GetError());
       SDL_FreeWAV(buf);
     }
