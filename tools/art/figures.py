@@ -199,6 +199,12 @@ def rider_caught():
     return svg(128, 128, s)
 
 
+def bike_left():
+    # the bicycle left standing on its wheels once the police lead the rider away
+    s = crank_arm(200) + bike_frame(RIDER) + chainring(20) + crank_arm(20)
+    return svg(128, 128, s)
+
+
 def wheel(px=54):
     c = px / 2.0
     r = px / 2.0 - 2.5
@@ -287,10 +293,11 @@ def cop_figure(x, ground, phase, lathi=True, reach=None):
 
 
 def runner_run(frame):
+    # drawn on the same canvas as the "withpolice" frames, so one sprite size fits both
     s = cop_figure(46, 126, frame)
     if frame == 0:
         s = path("M4,96 l16,0 M0,108 l14,0", None, stroke="#ffffff", sw=2.5, so=0.8) + s
-    return svg(102, 128, s)
+    return svg(166, 128, s)
 
 
 def runner_withpolice(frame):

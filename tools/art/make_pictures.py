@@ -29,7 +29,7 @@ def main():
         "rider_ride_1": figures.rider_ride(0), "rider_ride_2": figures.rider_ride(1), "rider_ride_3": figures.rider_ride(2),
         "rider_jump": figures.rider_jump(), "rider_invincible_1": figures.rider_invincible(0),
         "rider_invincible_2": figures.rider_invincible(1), "rider_crashed": figures.rider_crashed(),
-        "rider_caught": figures.rider_caught(), "wheel": figures.wheel(), "parachute": figures.parachute(),
+        "rider_caught": figures.rider_caught(), "bike_left": figures.bike_left(), "wheel": figures.wheel(), "parachute": figures.parachute(),
         "runner_run_1": figures.runner_run(0), "runner_run_2": figures.runner_run(1),
         "runner_withpolice_1": figures.runner_withpolice(0), "runner_withpolice_2": figures.runner_withpolice(1),
         "obstacle_cyclist": figures.obstacle_cyclist(),
