@@ -132,7 +132,9 @@ void Engine::frame(double dt) {
   // 1. Events: provider events first, then presses.
   input_.begin_frame();
   main_queue_.drain();
-  for (Overlay* o : std::vector<Overlay*>(overlays_)) o->tick(time_.unscaled_delta());
+  // An overlay may add or remove overlays while it ticks: tick a copy.
+  overlay_scratch_.assign(overlays_.begin(), overlays_.end());
+  for (Overlay* o : overlay_scratch_) o->tick(time_.unscaled_delta());
   route_presses();
 
   // 2. Physics at a fixed step of scaled time, with a catch-up limit.

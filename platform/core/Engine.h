@@ -112,6 +112,7 @@ class Engine {
   std::unique_ptr<AudioDevice> audio_;
   std::shared_ptr<Services> services_;
   std::vector<Overlay*> overlays_;
+  std::vector<Overlay*> overlay_scratch_;
   std::unique_ptr<Scene> scene_;
   std::string pending_scene_;
   std::vector<std::string> pending_clicks_;

@@ -6,9 +6,9 @@
 // After close() nothing more is accepted and pending events are dropped.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace eng {
 
@@ -22,14 +22,15 @@ class MainQueue {
     return true;
   }
   // Runs every event queued before the call, in order, on the calling thread.
+  // The batch buffer is kept between calls, so a steady frame allocates nothing.
   void drain() {
-    std::deque<std::function<void()>> batch;
     {
       std::lock_guard lock(mutex_);
       if (events_.empty()) return;
-      batch.swap(events_);
+      batch_.swap(events_);
     }
-    for (auto& e : batch) e();
+    for (auto& e : batch_) e();
+    batch_.clear();
   }
   void close() {
     std::lock_guard lock(mutex_);
@@ -43,7 +44,8 @@ class MainQueue {
 
  private:
   mutable std::mutex mutex_;
-  std::deque<std::function<void()>> events_;
+  std::vector<std::function<void()>> events_;
+  std::vector<std::function<void()>> batch_;  // main loop only
   bool closed_ = false;
 };
 

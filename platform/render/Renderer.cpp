@@ -65,6 +65,10 @@ Renderer::Renderer(Engine& engine, SDL_Window* window)
       device_(std::make_shared<RenderDevice>()),
       window_(window),
       text_(engine.resources().content_dir(), engine.log()),
+      sprite_def_(&engine.registry().def<Sprite>()),
+      emitter_def_(&engine.registry().def<ParticleEmitter>()),
+      image_def_(&engine.registry().def<Image>()),
+      label_def_(&engine.registry().def<TextLabel>()),
       canvas_(std::make_unique<ScreenCanvas>(*this)) {
   SDL_Renderer* r = nullptr;
   if (window_) {
@@ -264,11 +268,15 @@ void Renderer::collect() {
     if (o->destroyed() || !o->active_in_hierarchy()) continue;
     for (const auto& c : o->components()) {
       ++index;
-      if (const auto* s = dynamic_cast<const Sprite*>(c.get())) {
+      const ClassDef* def = &c->class_def();
+      if (def == sprite_def_) {
+        const auto* s = static_cast<const Sprite*>(c.get());
         if (s->visible && s->picture) world_.push_back({s->layer, s->order, index, s, nullptr});
-      } else if (const auto* e = dynamic_cast<const ParticleEmitter*>(c.get())) {
+      } else if (def == emitter_def_) {
+        const auto* e = static_cast<const ParticleEmitter*>(c.get());
         world_.push_back({e->layer, 0, index, nullptr, e});
-      } else if (const auto* w = dynamic_cast<const Widget*>(c.get())) {
+      } else if (def == image_def_ || def == label_def_) {
+        const auto* w = static_cast<const Widget*>(c.get());
         overlay_.push_back({w->layer, index, w});
       }
     }
@@ -429,7 +437,9 @@ std::uint64_t Renderer::signature() const {
   for (const auto& o : scene->objects()) {
     if (o->destroyed() || !o->active_in_hierarchy()) continue;
     for (const auto& c : o->components()) {
-      if (const auto* sp = dynamic_cast<const Sprite*>(c.get())) {
+      const ClassDef* def = &c->class_def();
+      if (def == sprite_def_) {
+        const auto* sp = static_cast<const Sprite*>(c.get());
         if (!sp->visible || !sp->picture) continue;
         mix(h, sp->picture.data.get());
         mix(h, o->position());
@@ -437,20 +447,20 @@ std::uint64_t Renderer::signature() const {
         mix(h, sp->size);
         mix(h, sp->color);
         mix(h, sp->flip_x);
-      } else if (const auto* e = dynamic_cast<const ParticleEmitter*>(c.get())) {
-        if (e->emitting) mix(h, engine_.time().frame());
-      } else if (const auto* wd = dynamic_cast<const Widget*>(c.get())) {
-        const Rect r = wd->rect();
-        mix(h, r);
-        if (const auto* img = dynamic_cast<const Image*>(wd)) {
-          mix(h, img->shown_picture().data.get());
-          mix(h, img->fill);
-          mix(h, img->enabled);
-          mix(h, img->color);
-        } else if (const auto* label = dynamic_cast<const TextLabel*>(wd)) {
-          mix(h, label->version);
-          mix(h, label->color);
-        }
+      } else if (def == emitter_def_) {
+        if (static_cast<const ParticleEmitter*>(c.get())->emitting) mix(h, engine_.time().frame());
+      } else if (def == image_def_) {
+        const auto* img = static_cast<const Image*>(c.get());
+        mix(h, img->rect());
+        mix(h, img->shown_picture().data.get());
+        mix(h, img->fill);
+        mix(h, img->enabled);
+        mix(h, img->color);
+      } else if (def == label_def_) {
+        const auto* label = static_cast<const TextLabel*>(c.get());
+        mix(h, label->rect());
+        mix(h, label->version);
+        mix(h, label->color);
       }
     }
   }

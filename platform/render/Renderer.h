@@ -106,6 +106,11 @@ class Renderer {
   std::shared_ptr<RenderDevice> device_;
   SDL_Window* window_;
   TextRaster text_;
+  // The classes drawn, compared by their table (cheaper than dynamic_cast).
+  const ClassDef* sprite_def_;
+  const ClassDef* emitter_def_;
+  const ClassDef* image_def_;
+  const ClassDef* label_def_;
   std::unique_ptr<ScreenCanvas> canvas_;
   ParticleField particles_;
   Letterbox lb_;

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -32,8 +33,13 @@ class WindowLoop {
     double accumulator = 0;
     while (!quit_ && !engine_.quit_requested()) {
       if (paused()) {
+        // Some video drivers poll inside SDL_WaitEventTimeout; a short sleep
+        // between polls keeps a paused game near zero CPU everywhere.
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, 250)) handle(e);
+        if (SDL_PollEvent(&e))
+          handle(e);
+        else
+          SDL_Delay(50);
         pump();
         last = SDL_GetPerformanceCounter();  // no catching up on the time away
         accumulator = 0;
@@ -57,17 +63,20 @@ class WindowLoop {
       if (frames == max_frames_per_turn) accumulator = std::min(accumulator, frame_time);
       // A screen where nothing moves is not drawn again (a redraw every half
       // second keeps the window fresh).
-      const std::uint64_t sig = renderer_.signature();
-      const double since = static_cast<double>(now - last_draw_) / freq;
-      if (frames > 0 && (sig != last_signature_ || since > 0.5 || dirty_)) {
-        renderer_.draw_frame();
-        last_signature_ = sig;
-        last_draw_ = now;
-        dirty_ = false;
+      if (frames > 0) {
+        const std::uint64_t sig = renderer_.signature();
+        const double since = static_cast<double>(now - last_draw_) / freq;
+        if (sig != last_signature_ || since > 0.5 || dirty_) {
+          renderer_.draw_frame();
+          last_signature_ = sig;
+          last_draw_ = now;
+          dirty_ = false;
+        }
       }
       // Sleep until the next frame is due instead of spinning.
+      // Sleeping a little past the due time costs at most a millisecond of pacing.
       const double wait = frame_time - accumulator;
-      if (wait > 0.002) SDL_Delay(static_cast<Uint32>(wait * 1000.0 - 1.0));
+      if (wait > 0) SDL_Delay(static_cast<Uint32>(std::ceil(wait * 1000.0)));
     }
     engine_.settings().flush();
     return engine_.failure().empty() ? 0 : 1;
