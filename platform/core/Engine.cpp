@@ -165,6 +165,8 @@ void Engine::frame(double dt) {
       return;
     }
     scene_ = std::move(next);
+    // What only the old scene drew or played is decoded again if it returns.
+    resources_.release_unused();
   }
 }
 

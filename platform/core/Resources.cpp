@@ -59,6 +59,11 @@ std::vector<Picture> Resources::folder_pictures(const std::string& folder) {
   return out;
 }
 
+void Resources::release_unused() {
+  std::erase_if(pictures_, [](const auto& e) { return e.second.use_count() == 1; });
+  std::erase_if(clips_, [](const auto& e) { return e.second.use_count() == 1; });
+}
+
 std::vector<Picture> Resources::loaded_pictures() const {
   std::vector<Picture> out;
   for (const auto& [name, data] : pictures_) out.push_back(Picture{data});

@@ -52,6 +52,9 @@ class Resources {
   AudioClip clip(const std::string& name);
   // Every picture (.png, .svg) of a resource folder under content/, in name order.
   std::vector<Picture> folder_pictures(const std::string& folder);
+  // Forgets pictures and clips that nothing holds any more, with their decoded
+  // textures and sounds (called when a scene has replaced another).
+  void release_unused();
   // Everything handed out so far (the content checker decodes them all).
   std::vector<Picture> loaded_pictures() const;
   std::vector<AudioClip> loaded_clips() const;
