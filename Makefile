@@ -36,7 +36,7 @@ test: build
 	ctest --preset $(PRESET)
 
 bench: release
-	./build/release/bench/kc-bench
+	./build/release/bench/kc-bench-suite
 
 screenshots: release
 	bash tools/screenshots.sh build/release/kovan-cycling docs

@@ -1,0 +1,38 @@
+// InProcessBench: the measurements the suite makes in its own process, each
+// with its floor measured right beside it: the ride's physics tick against a
+// bare Box2D world copied body for body from it, a settings write against a
+// locked map assignment, each scene's load against parsing its file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace benchlog {
+
+struct PhysicsFigures {
+  double game_us = 0, bare_us = 0;
+  int bodies = 0, fixtures = 0, dynamic = 0, moved = 0;
+  std::string error;
+};
+// Rides scene "1" with the autoplay bot for a while, then times ticks of its
+// physics world against the bare copy, moving the same bodies the same way.
+PhysicsFigures physics_tick();
+
+struct StoreFigures {
+  double write_ns = 0, floor_ns = 0;
+};
+StoreFigures store_write();
+
+// Child mode: writes settings in a loop for about a second between two marker
+// system calls (write(-1, "kc-bench-begin"...) and "kc-bench-end"); prints
+// the frame thread's context switches in between.
+int store_syscalls_child();
+
+struct SceneLoad {
+  std::string name;
+  double load_ms = 0, parse_ms = 0;
+  std::string error;
+};
+std::vector<SceneLoad> scene_loads();
+
+}  // namespace benchlog

@@ -1,0 +1,22 @@
+// ProbeData: what the present probe shares with the suite through a mapped
+// file: when the first frame was presented, and how many were.
+#pragma once
+
+#include <time.h>
+
+#include <cstdint>
+
+namespace kcprobe {
+
+struct ProbeData {
+  std::uint64_t first_present_ns = 0;  // CLOCK_MONOTONIC, 0 until the first present
+  std::uint64_t presents = 0;
+};
+
+inline std::uint64_t now_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
+}  // namespace kcprobe

@@ -1,0 +1,69 @@
+// Process: starting a program under measurement and reading what it cost:
+// its exit, its peak resident memory, the CPU time of all its threads, and
+// (through the present probe) when it presented its first frame and how many
+// frames it has presented. Also an Xvfb display for the rows that want one.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/suite/ProbeData.h"
+
+namespace benchlog {
+
+struct Child {
+  pid_t pid = -1;
+  std::uint64_t started_ns = 0;     // CLOCK_MONOTONIC just before the start
+  std::string out_file;             // its standard output, when captured
+  kcprobe::ProbeData* probe = nullptr;  // shared with the probe, when preloaded
+  std::string probe_file;
+};
+
+struct Exit {
+  int status = -1;
+  long maxrss_kb = 0;
+  double cpu_s = 0;
+  double wall_s = 0;
+  std::string out;  // captured standard output
+};
+
+// Environment changes: a value sets, an empty value removes.
+using Env = std::map<std::string, std::string>;
+
+// Starts `argv` with the environment changed by `env`; with `probe` the
+// present probe library is preloaded; with `capture` standard output goes to
+// a file read back by finish().
+Child start(const std::vector<std::string>& argv, const Env& env, const std::string& probe, bool capture);
+// Waits up to `timeout_s` (then SIGTERM, then SIGKILL) and collects the exit.
+Exit finish(Child& c, double timeout_s);
+// Asks the child to end (SIGTERM, as closing the window) and collects it.
+Exit stop(Child& c);
+// CPU seconds used so far by all threads of a running child.
+double cpu_seconds(pid_t pid);
+// Waits until the child presented a frame, up to `timeout_s`; false on timeout.
+bool wait_first_present(const Child& c, double timeout_s);
+void sleep_s(double s);
+
+// Where a program is on PATH, or empty.
+std::string find_program(const std::string& name);
+
+// An Xvfb server started for this run (1280x720x24), stopped on destruction.
+class Xvfb {
+ public:
+  Xvfb();
+  ~Xvfb();
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+  bool ok() const { return !display_.empty(); }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+}  // namespace benchlog

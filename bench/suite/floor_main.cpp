@@ -1,0 +1,184 @@
+// kc-bench-floor: bare SDL2 programs that set the floors of the suite, with no
+// game code linked in.
+//   replay LOG [SKIP]  draws the recorded frames of a ride with the same
+//                      textures in the same order; prints the frame costs
+//   first-frame        opens the window, presents one cleared frame, exits
+//   idle SECONDS       opens the window, draws once, then only waits for
+//                      events at 60 Hz
+// The window is 1280x720 on whatever video driver the environment names.
+#include <SDL.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "bench/suite/DrawLog.h"
+
+namespace {
+
+using benchlog::DrawOp;
+
+SDL_Renderer* open_renderer(SDL_Window*& window) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  window = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280, 720, 0);
+  if (!window) return nullptr;
+  // The same request as the game's renderer.
+  SDL_Renderer* r =
+      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (r) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  return r;
+}
+
+double thread_cpu_us() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+double percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const auto i = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+int replay(const char* file, long skip) {
+  benchlog::DrawLog log;
+  std::string err;
+  if (!log.load(file, err)) {
+    std::fprintf(stderr, "kc-bench-floor: %s\n", err.c_str());
+    return 1;
+  }
+  SDL_Window* window = nullptr;
+  SDL_Renderer* r = open_renderer(window);
+  if (!r) {
+    std::fprintf(stderr, "kc-bench-floor: no renderer: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(r, &info);
+  std::vector<SDL_Texture*> tex;
+  auto texture = [&](std::int32_t id) -> SDL_Texture* {
+    return id >= 0 && static_cast<std::size_t>(id) < tex.size() ? tex[static_cast<std::size_t>(id)] : nullptr;
+  };
+  std::vector<double> costs, cpu_costs;
+  std::vector<std::int32_t> dying;
+  std::size_t at = 0;
+  long frame = 0;
+  while (at < log.ops.size()) {
+    std::size_t end = at;
+    while (end < log.ops.size() && log.ops[end].kind != DrawOp::present) ++end;
+    // Textures new in this frame are made before its clock starts: making
+    // them is the game's work (decoding, text), not drawing.
+    for (std::size_t i = at; i < end; ++i) {
+      const DrawOp& op = log.ops[i];
+      if (op.kind != DrawOp::create) continue;
+      const benchlog::TextureBlob& b = log.blobs[static_cast<std::size_t>(op.aux)];
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(b.pixels.data()), b.w, b.h,
+                                                          SDL_BITSPERPIXEL(b.format), b.pitch, b.format);
+      if (tex.size() <= static_cast<std::size_t>(op.tex)) tex.resize(static_cast<std::size_t>(op.tex) + 1, nullptr);
+      tex[static_cast<std::size_t>(op.tex)] = s ? SDL_CreateTextureFromSurface(r, s) : nullptr;
+      if (s) SDL_FreeSurface(s);
+    }
+    const double c0 = thread_cpu_us();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (std::size_t i = at; i < end; ++i) {
+      const DrawOp& op = log.ops[i];
+      SDL_Texture* t = texture(op.tex);
+      switch (op.kind) {
+        case DrawOp::create: break;
+        case DrawOp::destroy: dying.push_back(op.tex); break;
+        case DrawOp::blend_mode: if (t) SDL_SetTextureBlendMode(t, static_cast<SDL_BlendMode>(op.aux)); break;
+        case DrawOp::scale_mode: if (t) SDL_SetTextureScaleMode(t, static_cast<SDL_ScaleMode>(op.aux)); break;
+        case DrawOp::color_mod: if (t) SDL_SetTextureColorMod(t, op.r, op.g, op.b); break;
+        case DrawOp::alpha_mod: if (t) SDL_SetTextureAlphaMod(t, op.a); break;
+        case DrawOp::draw_color: SDL_SetRenderDrawColor(r, op.r, op.g, op.b, op.a); break;
+        case DrawOp::draw_blend: SDL_SetRenderDrawBlendMode(r, static_cast<SDL_BlendMode>(op.aux)); break;
+        case DrawOp::clear: SDL_RenderClear(r); break;
+        case DrawOp::clip: SDL_RenderSetClipRect(r, op.has_src ? &op.src : nullptr); break;
+        case DrawOp::fill_rect: SDL_RenderFillRectF(r, &op.dst); break;
+        case DrawOp::copy: if (t) SDL_RenderCopyF(r, t, op.has_src ? &op.src : nullptr, &op.dst); break;
+        case DrawOp::copy_ex:
+          if (t)
+            SDL_RenderCopyExF(r, t, op.has_src ? &op.src : nullptr, &op.dst, op.angle,
+                              op.has_center ? &op.center : nullptr, static_cast<SDL_RendererFlip>(op.flip));
+          break;
+        case DrawOp::geometry:
+          SDL_RenderGeometry(r, t, &log.vertices[static_cast<std::size_t>(op.v0)], op.vn,
+                             op.in ? &log.indices[static_cast<std::size_t>(op.i0)] : nullptr, op.in);
+          break;
+        case DrawOp::present: break;
+      }
+    }
+    if (end < log.ops.size()) SDL_RenderPresent(r);
+    const auto t1 = std::chrono::steady_clock::now();
+    const double c1 = thread_cpu_us();
+    for (std::int32_t id : dying) {
+      if (SDL_Texture* t = texture(id)) SDL_DestroyTexture(t);
+      tex[static_cast<std::size_t>(id)] = nullptr;
+    }
+    dying.clear();
+    if (end < log.ops.size() && frame++ >= skip) {
+      costs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+      cpu_costs.push_back(c1 - c0);
+    }
+    at = end + 1;
+  }
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  std::printf("renderer %s\nframes %zu\nmedian_us %.1f\np99_us %.1f\nmaxrss_kb %ld\n", info.name, costs.size(),
+              percentile(costs, 0.5), percentile(costs, 0.99), ru.ru_maxrss);
+  std::printf("cpu_median_us %.1f\ncpu_p99_us %.1f\n", percentile(cpu_costs, 0.5), percentile(cpu_costs, 0.99));
+  SDL_DestroyRenderer(r);
+  SDL_DestroyWindow(window);
+  return 0;
+}
+
+int first_frame() {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* r = open_renderer(window);
+  if (!r) return 1;
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  SDL_RenderPresent(r);
+  SDL_DestroyRenderer(r);
+  SDL_DestroyWindow(window);
+  return 0;
+}
+
+int idle(double seconds) {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* r = open_renderer(window);
+  if (!r) return 1;
+  SDL_SetRenderDrawColor(r, 40, 60, 90, 255);
+  SDL_RenderClear(r);
+  SDL_RenderPresent(r);
+  const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(seconds * 1000);
+  bool quit = false;
+  while (!quit && SDL_GetTicks64() < end) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 16) && e.type == SDL_QUIT) quit = true;
+  }
+  SDL_DestroyRenderer(r);
+  SDL_DestroyWindow(window);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  int code = 2;
+  if (mode == "replay" && argc > 2) code = replay(argv[2], argc > 3 ? std::atol(argv[3]) : 0);
+  else if (mode == "first-frame") code = first_frame();
+  else if (mode == "idle" && argc > 2) code = idle(std::atof(argv[2]));
+  else std::fprintf(stderr, "usage: kc-bench-floor replay LOG [SKIP] | first-frame | idle SECONDS\n");
+  SDL_Quit();
+  return code;
+}

@@ -1,0 +1,28 @@
+# The benchmark suite behind `make bench`: kc-bench-suite (the table),
+# kc-bench-floor (bare SDL2 floors, no game code) and the present probe
+# preloaded into the programs it measures.
+add_library(kc-present-probe SHARED ${CMAKE_CURRENT_LIST_DIR}/PresentProbe.cpp)
+target_include_directories(kc-present-probe PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(kc-present-probe PRIVATE ${KC_WARNINGS})
+target_link_libraries(kc-present-probe PRIVATE SDL2::SDL2 ${CMAKE_DL_LIBS})
+
+add_executable(kc-bench-floor ${CMAKE_CURRENT_LIST_DIR}/floor_main.cpp ${CMAKE_CURRENT_LIST_DIR}/DrawLog.cpp)
+target_include_directories(kc-bench-floor PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(kc-bench-floor PRIVATE ${KC_WARNINGS})
+target_link_libraries(kc-bench-floor PRIVATE SDL2::SDL2)
+
+add_executable(kc-bench-suite
+  ${CMAKE_CURRENT_LIST_DIR}/suite_main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AllocCounter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DrawLog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DrawRecorder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/InProcessBench.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Process.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RideBench.cpp)
+target_compile_options(kc-bench-suite PRIVATE ${KC_WARNINGS})
+target_link_libraries(kc-bench-suite PRIVATE kc_game ${CMAKE_DL_LIBS})
+target_compile_definitions(kc-bench-suite PRIVATE
+  KC_BENCH_GAME="$<TARGET_FILE:kovan-cycling>"
+  KC_BENCH_FLOOR="$<TARGET_FILE:kc-bench-floor>"
+  KC_BENCH_PROBE="$<TARGET_FILE:kc-present-probe>")
+add_dependencies(kc-bench-suite kovan-cycling kc-bench-floor kc-present-probe)
