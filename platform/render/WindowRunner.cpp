@@ -61,12 +61,12 @@ class WindowLoop {
       }
       // Behind by more than the catch-up limit: let the rest go.
       if (frames == max_frames_per_turn) accumulator = std::min(accumulator, frame_time);
-      // A screen where nothing moves is not drawn again (a redraw every half
-      // second keeps the window fresh).
+      // A screen where nothing moves is not drawn again (a redraw every two
+      // seconds keeps the window fresh).
       if (frames > 0) {
         const std::uint64_t sig = renderer_.signature();
         const double since = static_cast<double>(now - last_draw_) / freq;
-        if (sig != last_signature_ || since > 0.5 || dirty_) {
+        if (sig != last_signature_ || since > 2.0 || dirty_) {
           renderer_.draw_frame();
           last_signature_ = sig;
           last_draw_ = now;
