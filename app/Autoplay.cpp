@@ -67,7 +67,16 @@ void Autoplay::ride(eng::Engine& engine) {
     }
     return;
   }
-  if (engine.time().scale() == 0.0f) return click(engine, "Enemy.resume");
+  // A pause (the back key) is held for a second, then resumed.
+  if (engine.time().scale() == 0.0f) {
+    if (pause_since_ < 0) pause_since_ = frame;
+    if (frame - pause_since_ > 60) {
+      pause_since_ = -1;
+      click(engine, "Enemy.resume");
+    }
+    return;
+  }
+  pause_since_ = -1;
   if (!cg->run || cg->deadValue == 1) return;
 
   Hanuman_jump* hj = Hanuman_jump::instance;

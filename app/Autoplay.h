@@ -25,4 +25,5 @@ class Autoplay {
 
   std::int64_t last_press_frame_ = -1000;
   std::int64_t game_over_since_ = -1;
+  std::int64_t pause_since_ = -1;
 };
