@@ -167,6 +167,9 @@ TEST_F(SettingsStoreTest, WriterThreadSavesWithoutFlushAndCoalescesBursts) {
   EXPECT_LE(saves.load(), 2);
 
   // Rewriting the same values changes nothing, so nothing is saved again.
+  // (The file may show the value before the writer's save has finished its
+  // last step: let that save end first.)
+  EXPECT_TRUE(s.flush());
   const int before = saves.load();
   for (int i = 0; i < 100; ++i) s.write("arrived", 10000);
   EXPECT_TRUE(s.flush());
