@@ -7,13 +7,19 @@ PACKAGES := g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-image-dev libsd
 PRESET ?= debug
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps run test bench build release clean screenshots
+.PHONY: deps bench-deps install-packages run test bench build release clean screenshots
 
-# Further targets (fuzz, soak) live in mk/.
--include mk/*.mk
+# The benchmarks also measure under Xvfb and count system calls with strace.
+BENCH_PACKAGES := xvfb xauth strace
 
 deps:
-	@missing=""; for p in $(PACKAGES); do \
+	@$(MAKE) --no-print-directory install-packages WANT="$(PACKAGES)"
+
+bench-deps:
+	@$(MAKE) --no-print-directory install-packages WANT="$(BENCH_PACKAGES)"
+
+install-packages:
+	@missing=""; for p in $(WANT); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -35,7 +41,7 @@ run: release
 test: build
 	ctest --preset $(PRESET)
 
-bench: release
+bench: release bench-deps
 	./build/release/bench/kc-bench-suite
 
 screenshots: release
@@ -43,3 +49,6 @@ screenshots: release
 
 clean:
 	rm -rf build
+
+# Further targets (fuzz, soak, tsan) live in mk/.
+-include mk/*.mk
