@@ -3,6 +3,8 @@
 // then the store is loaded and every key is checked. Short by default; with
 // KC_SOAK=1 in the environment the campaign runs thousands of kills.
 #include <gtest/gtest.h>
+
+#include "tests/support/LogAndFiles.h"
 #include <stdlib.h>
 
 #include <algorithm>
@@ -39,17 +41,8 @@ bool soak() {
   return v && *v && std::string(v) != "0";
 }
 
-std::vector<std::string> errors(const Log& log) {
-  std::vector<std::string> out;
-  for (const auto& line : log.all())
-    if (line.level == Log::Level::error) out.push_back(line.text);
-  return out;
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::errors;
+using test::slurp;
 
 class TempFolder {
  public:

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "tests/support/LogAndFiles.h"
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,17 +28,8 @@ using eng::Log;
 using eng::SettingsStore;
 using Step = SettingsStore::SaveStep;
 
-std::vector<std::string> errors(const Log& log) {
-  std::vector<std::string> out;
-  for (const auto& line : log.all())
-    if (line.level == Log::Level::error) out.push_back(line.text);
-  return out;
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::errors;
+using test::slurp;
 
 void spill(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
