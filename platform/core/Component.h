@@ -18,6 +18,7 @@ namespace eng {
 class Engine;
 class GameObject;
 class Scene;
+class Widget;
 struct ClassDef;
 
 class Component {
@@ -45,6 +46,8 @@ class Component {
   virtual void release_instance() {}
   // Called when the object is removed (end of frame) or its scene unloads.
   virtual void on_destroy() {}
+  // This component as an overlay widget, or nullptr (a cheap test for layout).
+  virtual const Widget* as_widget() const { return nullptr; }
 
   GameObject& object() const { return *object_; }
   Scene& scene() const;

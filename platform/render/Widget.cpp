@@ -6,7 +6,8 @@ namespace eng {
 
 Rect Widget::parent_rect(const GameObject& object) {
   for (const GameObject* p = object.parent(); p; p = p->parent())
-    if (const auto* w = p->get<Widget>()) return w->rect();
+    for (const auto& c : p->components())
+      if (const Widget* w = c->as_widget()) return w->rect();
   return {0, 0, overlay_width, overlay_height};
 }
 

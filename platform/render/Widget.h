@@ -28,6 +28,7 @@ class Widget : public Component {
 
   // The widget's rectangle on the reference overlay.
   Rect rect() const;
+  const Widget* as_widget() const override { return this; }
   // The rectangle its children anchor to.
   static Rect parent_rect(const GameObject& object);
 };
