@@ -1,7 +1,5 @@
 #include "app/Autoplay.h"
 
-#include <cmath>
-
 #include "platform/core/Engine.h"
 #include "platform/core/Overlay.h"
 #include "platform/headless/Recording.h"
@@ -13,17 +11,6 @@
 #include "run/major_distance.h"
 
 namespace {
-
-// Road speed for a distance, as the road and the obstacles use it.
-float road_speed(std::int32_t start) {
-  if (start < 300) return 8;
-  if (start < 600) return 9;
-  if (start < 900) return 10;
-  if (start < 1500) return 11;
-  if (start < 2500) return 12;
-  if (start < 4000) return 13;
-  return 15;
-}
 
 bool button_shown(eng::Engine& engine, const char* action) {
   for (eng::Button* b : engine.active_buttons())
@@ -87,7 +74,7 @@ void Autoplay::ride(eng::Engine& engine) {
                         hj->player.get()->position().y <= hj->isGrounded.get()->position().y + 0.05f;
   if (!grounded) return;
   const std::int32_t start = major_distance::instance ? major_distance::instance->start : 0;
-  const float v = road_speed(start);
+  const float v = hanumn_run::road_speed(start);
   // Jump when an obstacle will reach the rider in about half a second.
   for (eng::GameObject* o : engine.scene()->find_all_with_tag("dead")) {
     const float ahead = o->position().x - rider_x;

@@ -19,6 +19,7 @@
 #include "app/GameClasses.h"
 #include "bench/suite/AllocCounter.h"
 #include "bench/suite/DrawRecorder.h"
+#include "bench/suite/Timing.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TextLabel.h"
@@ -27,18 +28,6 @@
 namespace benchlog {
 namespace {
 
-double thread_cpu_us() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
-}
-
-double percentile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const auto i = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
-}
 
 // What tells a frame that made objects or changed a text from a steady one.
 struct SceneMark {

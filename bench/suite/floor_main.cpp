@@ -18,10 +18,13 @@
 #include <vector>
 
 #include "bench/suite/DrawLog.h"
+#include "bench/suite/Timing.h"
 
 namespace {
 
 using benchlog::DrawOp;
+using benchlog::percentile;
+using benchlog::thread_cpu_us;
 
 SDL_Renderer* open_renderer(SDL_Window*& window) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
@@ -35,18 +38,6 @@ SDL_Renderer* open_renderer(SDL_Window*& window) {
   return r;
 }
 
-double thread_cpu_us() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
-}
-
-double percentile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const auto i = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
-}
 
 int replay(const char* file, long skip) {
   benchlog::DrawLog log;
