@@ -207,7 +207,7 @@ void idle(const Setup& s, const Env& env, const std::string& config, std::vector
       rows.push_back({c.name, config, "no frame presented", "", "", "<= 5% of a core", "**no**"});
       continue;
     }
-    rows.push_back({c.name, config + fmt(", 60 Hz loop; %.0f frames presented a second", g.fps),
+    rows.push_back({c.name, config + fmt(", 60 Hz loop; %.1f frames presented a second", g.fps),
                     fmt("%.1f%% of a core", g.cpu * 100),
                     fmt("%.2f%% (bare SDL window waiting for events); peer 80%%", fl.cpu * 100),
                     ratio(g.cpu, fl.cpu), "<= 5%", yes_no(g.cpu <= 0.05)});
@@ -354,6 +354,7 @@ int main(int argc, char** argv) {
   s.game = KC_BENCH_GAME;
   s.floor = KC_BENCH_FLOOR;
   s.probe = KC_BENCH_PROBE;
+  std::string only;  // ",group,group," or empty for every group
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--quick") {
@@ -362,8 +363,12 @@ int main(int argc, char** argv) {
       s.session_s = 15;
     } else if (a == "--game" && i + 1 < argc) {
       s.game = argv[++i];
+    } else if (a == "--only" && i + 1 < argc) {
+      only = "," + std::string(argv[++i]) + ",";
     } else {
-      std::fprintf(stderr, "usage: kc-bench-suite [--quick] [--game PATH]\n");
+      std::fprintf(stderr,
+                   "usage: kc-bench-suite [--quick] [--game PATH] [--only GROUPS]\n"
+                   "  GROUPS: comma-separated, of ride, headless, startup, scenes, session, idle, store, physics\n");
       return 2;
     }
   }
@@ -372,26 +377,35 @@ int main(int argc, char** argv) {
 
   std::vector<Row> rows;
   std::map<std::string, double> keep;
-  rendered_ride(s, cpu_env, cpu_config, s.ride_frames, rows, keep);
+  const auto wanted = [&only](const char* group) {
+    return only.empty() || only.find("," + std::string(group) + ",") != std::string::npos;
+  };
   benchlog::Xvfb xvfb;
-  std::map<std::string, double> unused;
-  if (xvfb.ok()) {
-    // GL through a software rasteriser is slower: half the ride keeps the run short.
-    rendered_ride(s, xvfb_env(xvfb.display()), "Xvfb, SDL's default renderer", s.ride_frames / 2, rows, unused);
-  } else {
-    rows.push_back({"Rendered ride frame", "Xvfb, default renderer", "skipped: Xvfb is not installed (apt package xvfb)",
-                    "", "", "", "-"});
+  if (wanted("ride")) {
+    rendered_ride(s, cpu_env, cpu_config, s.ride_frames, rows, keep);
+    std::map<std::string, double> unused;
+    if (xvfb.ok()) {
+      // GL through a software rasteriser is slower: half the ride keeps the run short.
+      rendered_ride(s, xvfb_env(xvfb.display()), "Xvfb, SDL's default renderer", s.ride_frames / 2, rows, unused);
+    } else {
+      rows.push_back({"Rendered ride frame", "Xvfb, default renderer",
+                      "skipped: Xvfb is not installed (apt package xvfb)", "", "", "", "-"});
+    }
+    allocations(rows, keep);
   }
-  allocations(rows, keep);
-  headless_ride(s, rows);
-  startup(s, cpu_env, cpu_config, rows);
-  if (xvfb.ok()) startup(s, xvfb_env(xvfb.display()), "Xvfb, SDL's default renderer", rows);
-  scenes(rows);
-  session_memory(s, rows, keep);
-  idle(s, cpu_env, cpu_config, rows);
-  if (xvfb.ok()) idle(s, xvfb_env(xvfb.display()), "Xvfb, SDL's default renderer", rows);
-  settings_store(s, rows);
-  physics(rows);
+  if (wanted("headless")) headless_ride(s, rows);
+  if (wanted("startup")) {
+    startup(s, cpu_env, cpu_config, rows);
+    if (xvfb.ok()) startup(s, xvfb_env(xvfb.display()), "Xvfb, SDL's default renderer", rows);
+  }
+  if (wanted("scenes")) scenes(rows);
+  if (wanted("session")) session_memory(s, rows, keep);
+  if (wanted("idle")) {
+    idle(s, cpu_env, cpu_config, rows);
+    if (xvfb.ok()) idle(s, xvfb_env(xvfb.display()), "Xvfb, SDL's default renderer", rows);
+  }
+  if (wanted("store")) settings_store(s, rows);
+  if (wanted("physics")) physics(rows);
   fs::remove_all(s.work, ec);
 
   std::printf("| Measure | Configuration | Figure | Floor / peer (same run) | Ratio | Goal | Met |\n");

@@ -203,7 +203,13 @@ bool SettingsStore::valid_key(std::string_view key) {
 std::uint32_t SettingsStore::checksum(std::string_view data) { return crc32(data); }
 
 std::string SettingsStore::serialise(const Values& values) {
-  std::string text(header_line);
+  std::string text;
+  serialise_into(values, text);
+  return text;
+}
+
+void SettingsStore::serialise_into(const Values& values, std::string& text) {
+  text.assign(header_line);
   char num[16];
   for (const auto& [key, value] : values) {
     const auto res = std::to_chars(num, num + sizeof num, value);
@@ -213,7 +219,6 @@ std::string SettingsStore::serialise(const Values& values) {
   char crc[16];
   std::snprintf(crc, sizeof crc, "%08x\n", static_cast<unsigned>(crc32(text)));
   text.append(crc_prefix).append(crc);
-  return text;
 }
 
 std::optional<SettingsStore::Values> SettingsStore::parse(std::string_view text, std::string* why) {
@@ -348,11 +353,14 @@ void SettingsStore::report_failure(const std::string& what, int error) {
 bool SettingsStore::save_locked() {
   if (generation_.load(std::memory_order_acquire) == saved_generation_) return true;
   std::uint64_t generation = 0;
+  // Room for the text is made before taking the lock, so the frame thread
+  // normally waits for no allocation while the values are written out.
   std::string text;
+  text.reserve(saved_text_.size() + 1024);
   {
     std::lock_guard lock(mutex_);
     generation = generation_.load(std::memory_order_relaxed);
-    text = serialise(values_);
+    serialise_into(values_, text);
   }
 
   // Keep the current good file as the backup: a second name for it (no copy),

@@ -1,7 +1,7 @@
 // SettingsStore: the persistent store of 32-bit signed integers under text keys.
 //
-// Values live in memory; reads and writes on the frame thread take an
-// uncontended lock and touch no file. A writer thread wakes every
+// Values live in memory; reads and writes on the frame thread take a short
+// spin lock (never a system call) and touch no file. A writer thread wakes every
 // `poll_interval` and, when something changed, saves the whole store by atomic
 // replacement: a temporary file in the same folder, flushed to disk, renamed
 // over "settings.kv", then the folder flushed. Before each replacement the
@@ -27,6 +27,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/store/SpinLock.h"
 
 namespace eng {
 
@@ -92,6 +94,8 @@ class SettingsStore {
  private:
   using Values = std::map<std::string, std::int32_t, std::less<>>;
 
+  // Writes the file text of `values` into `text`, replacing what it held.
+  static void serialise_into(const Values& values, std::string& text);
   void load();
   void writer_loop();
   // Saves when the generation moved past the saved one; caller holds save_mutex_.
@@ -106,7 +110,8 @@ class SettingsStore {
   Log& log_;
 
   // The values and their change counter (frame thread and writer thread).
-  mutable std::mutex mutex_;
+  // Held only for a lookup, an assignment or one serialisation of the values.
+  mutable SpinLock mutex_;
   Values values_;
   std::atomic<std::uint64_t> generation_{0};
 
