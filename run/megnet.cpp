@@ -11,6 +11,7 @@
 void megnet::on_create() {
   instance = this;
   coinMag = false;
+  coins_.reserve(64);  // a screenful of coins: the pull never grows it mid-ride
 }
 
 void megnet::on_physics() {
@@ -19,12 +20,15 @@ void megnet::on_physics() {
   if (!rider) return;
   const eng::Vec3 target = rider->position();
   const float step = pull_speed * eng::Time::fixed_delta;
-  // Copied: moving coins must not depend on the lookup's reused vector.
-  const std::vector<eng::GameObject*> coins = scene().find_all_with_tag("coin");
-  for (eng::GameObject* coin : coins) {
+  // Copied: moving coins must not depend on the lookup's reused vector. The
+  // copy keeps its room between ticks, so a steady pull allocates nothing.
+  const std::vector<eng::GameObject*>& found = scene().find_all_with_tag("coin");
+  coins_.assign(found.begin(), found.end());
+  for (eng::GameObject* coin : coins_) {
     const eng::Vec3 p = coin->position();
     if (eng::distance(p, target) <= reach) coin->set_position(eng::move_towards(p, target, step));
   }
+  coins_.clear();  // holds no pointer between ticks
 }
 
 void megnet::reflect(eng::ClassBuilder<megnet>& c) { c.instance().field("coinMag", &megnet::coinMag); }

@@ -2,6 +2,8 @@
 // coins within reach straight toward the rider.
 #pragma once
 
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 
@@ -17,4 +19,7 @@ class megnet : public eng::Behaviour<megnet> {
   void on_physics() override;
 
   static void reflect(eng::ClassBuilder<megnet>& c);
+
+ private:
+  std::vector<eng::GameObject*> coins_;  // this tick's coins, empty between ticks
 };

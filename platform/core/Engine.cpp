@@ -52,6 +52,7 @@ std::string Engine::start(const std::string& scene_name) {
     return err;
   }
   scene_ = std::move(scene);
+  ++scene_serial_;
   return {};
 }
 
@@ -165,6 +166,7 @@ void Engine::frame(double dt) {
       return;
     }
     scene_ = std::move(next);
+    ++scene_serial_;
     // What only the old scene drew or played is decoded again if it returns.
     resources_.release_unused();
   }

@@ -62,6 +62,8 @@ class Engine {
   AudioDevice& audio() { return *audio_; }
   MainQueue& main_queue() { return main_queue_; }
   Scene* scene() { return scene_.get(); }
+  // Counts the scenes loaded so far: it changes whenever scene() is a new one.
+  std::uint64_t scene_serial() const { return scene_serial_; }
   const EngineConfig& config() const { return config_; }
 
   void set_audio(std::unique_ptr<AudioDevice> device);
@@ -114,6 +116,7 @@ class Engine {
   std::vector<Overlay*> overlays_;
   std::vector<Overlay*> overlay_scratch_;
   std::unique_ptr<Scene> scene_;
+  std::uint64_t scene_serial_ = 0;
   std::string pending_scene_;
   std::vector<std::string> pending_clicks_;
   std::vector<std::string> sounds_;

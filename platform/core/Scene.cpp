@@ -9,7 +9,9 @@
 namespace eng {
 
 Scene::Scene(Engine& engine, std::string name)
-    : engine_(&engine), name_(std::move(name)), physics_(std::make_unique<PhysicsWorld>(*this)) {}
+    : engine_(&engine), name_(std::move(name)), physics_(std::make_unique<PhysicsWorld>(*this)) {
+  tag_scratch_.reserve(128);  // tag lookups in steady frames then never grow it
+}
 
 Scene::~Scene() {
   for (auto& r : routines_) r.handle.destroy();

@@ -57,6 +57,14 @@ struct PhysicsWorld::Impl : b2ContactListener {
     world.SetContactListener(this);
     // A frozen rider or a collider moved only by its transform must still meet others.
     world.SetAllowSleeping(false);
+    // Room for a busy scene up front: steps and objects switched on and off
+    // then never grow these lists mid-ride.
+    bodies.reserve(256);
+    colliders.reserve(512);
+    candidates.reserve(256);
+    fresh.reserve(256);
+    begun.reserve(64);
+    dispatching.reserve(64);
   }
 
   ~Impl() override {

@@ -13,9 +13,21 @@ void ParticleField::begin(float dt) {
   ++pass_;
 }
 
-const std::vector<Particle>& ParticleField::update(const ParticleEmitter& emitter) {
+ParticleField::State& ParticleField::state_of(const ParticleEmitter& emitter) {
   State& s = states_[&emitter];
-  if (s.object.get() != &emitter.object()) s = State{emitter.object().ref(), {}, 0, 0};
+  if (s.object.get() != &emitter.object()) {
+    s = State{emitter.object().ref(), {}, 0, 0};
+    // The steady count, with a margin for uneven passes.
+    const float steady = std::max(emitter.rate, 0.0f) * std::max(emitter.lifetime, 0.0f);
+    s.particles.reserve(static_cast<std::size_t>(std::min(steady * 1.5f + 8.0f, 4096.0f)));
+  }
+  return s;
+}
+
+void ParticleField::prepare(const ParticleEmitter& emitter) { state_of(emitter); }
+
+const std::vector<Particle>& ParticleField::update(const ParticleEmitter& emitter) {
+  State& s = state_of(emitter);
   if (s.pass == pass_) return s.particles;
   s.pass = pass_;
 
@@ -52,7 +64,18 @@ const std::vector<Particle>& ParticleField::update(const ParticleEmitter& emitte
 }
 
 void ParticleField::end() {
-  std::erase_if(states_, [this](const auto& kv) { return kv.second.pass != pass_; });
+  for (auto it = states_.begin(); it != states_.end();) {
+    State& s = it->second;
+    if (!s.object.get()) {
+      it = states_.erase(it);
+      continue;
+    }
+    if (s.pass != pass_) {
+      s.particles.clear();
+      s.carry = 0;
+    }
+    ++it;
+  }
 }
 
 }  // namespace eng

@@ -27,7 +27,11 @@ class ParticleField {
   // Advances the emitter's particles by this pass's time (once per pass) and
   // returns them.
   const std::vector<Particle>& update(const ParticleEmitter& emitter);
-  // Forgets emitters that took no part in this pass.
+  // Makes the emitter's state ahead of its first pass, with room for as many
+  // particles as it keeps alive when emitting steadily.
+  void prepare(const ParticleEmitter& emitter);
+  // Clears the particles of emitters that took no part in this pass (keeping
+  // their room for when they show again) and forgets emitters that are gone.
   void end();
 
  private:
@@ -37,6 +41,8 @@ class ParticleField {
     float carry = 0;  // fraction of a particle still to spawn
     unsigned pass = 0;
   };
+  // The emitter's state, made afresh when the emitter is new at this address.
+  State& state_of(const ParticleEmitter& emitter);
   std::unordered_map<const ParticleEmitter*, State> states_;
   Random random_{0x9a27c1e5ull};
   float dt_ = 0;

@@ -8,6 +8,8 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Overlay.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Animator.h"
 #include "platform/render/Image.h"
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/ScreenCanvas.h"
@@ -258,6 +260,56 @@ void Renderer::blit_text(const CachedTexture& t, Vec2 at, int align, unsigned ch
   SDL_RenderCopyF(device_->renderer, t.texture, nullptr, &d);
 }
 
+void Renderer::prepare_scene() {
+  Scene* scene = engine_.scene();
+  if (!scene || (prepared_serial_ == engine_.scene_serial() && prepared_scale_ == lb_.scale)) return;
+  prepared_serial_ = engine_.scene_serial();
+  prepared_scale_ = lb_.scale;
+  std::size_t world_items = 0, overlay_items = 0;
+  for (const auto& o : scene->objects()) {
+    const Sprite* sprite = nullptr;
+    for (const auto& c : o->components()) {
+      const ClassDef* def = &c->class_def();
+      if (def == sprite_def_) {
+        sprite = static_cast<const Sprite*>(c.get());
+        ++world_items;
+        const float pw = std::abs(sprite->size.x) * pixels_per_unit * lb_.scale;
+        const float ph = std::abs(sprite->size.y) * pixels_per_unit * lb_.scale;
+        if (sprite->picture && pw > 0 && ph > 0) texture(sprite->picture, pw, ph);
+      } else if (def == emitter_def_) {
+        const auto* e = static_cast<const ParticleEmitter*>(c.get());
+        ++world_items;
+        particles_.prepare(*e);
+        const float px = std::max(1.0f, e->size * pixels_per_unit * lb_.scale);
+        if (e->picture) texture(e->picture, px, px);
+      } else if (def == image_def_) {
+        const auto* img = static_cast<const Image*>(c.get());
+        ++overlay_items;
+        const SDL_FRect d = window_rect(img->rect());
+        if (img->shown_picture() && d.w > 0 && d.h > 0) texture(img->shown_picture(), d.w, d.h);
+      } else if (def == label_def_) {
+        const auto* label = static_cast<const TextLabel*>(c.get());
+        ++overlay_items;
+        if (!label->text.empty())
+          text_texture(label->cache, label->version, label->text, label->font_size, label->color,
+                       label->outline_width, label->outline, label->align);
+      }
+    }
+    // An animation's frames are shown by the object's sprite, at its size.
+    if (!sprite) continue;
+    const float pw = std::abs(sprite->size.x) * pixels_per_unit * lb_.scale;
+    const float ph = std::abs(sprite->size.y) * pixels_per_unit * lb_.scale;
+    if (pw <= 0 || ph <= 0) continue;
+    for (const auto& c : o->components())
+      if (const auto* anim = dynamic_cast<const Animator*>(c.get()))
+        for (const AnimState& state : anim->states)
+          for (const Picture& frame : state.frames)
+            if (frame) texture(frame, pw, ph);
+  }
+  world_.reserve(world_items);
+  overlay_.reserve(overlay_items);
+}
+
 void Renderer::collect() {
   world_.clear();
   overlay_.clear();
@@ -397,6 +449,7 @@ void Renderer::draw_scene(int out_w, int out_h) {
   particles_.begin(last_now_ < 0 || now < last_now_ ? 0.0f : static_cast<float>(now - last_now_));
   last_now_ = now;
 
+  prepare_scene();
   collect();
   for (const WorldItem& item : world_) {
     if (item.sprite) draw_sprite(*item.sprite);

@@ -91,6 +91,11 @@ class Renderer {
   };
 
   void draw_scene(int out_w, int out_h);
+  // Once per scene (and window scale): decodes every picture and text the
+  // scene's objects may show, active or not, at the size they are drawn at,
+  // and makes room for all of them in the draw lists. Objects coming into view
+  // mid-ride then cost no decoding and no allocation.
+  void prepare_scene();
   void collect();
   void draw_sprite(const Sprite& s);
   void draw_particles(const ParticleEmitter& e);
@@ -116,6 +121,8 @@ class Renderer {
   Letterbox lb_;
   SDL_Texture* target_ = nullptr;  // the 1280x720 screenshot target
   double last_now_ = -1;
+  std::uint64_t prepared_serial_ = 0;  // the engine's scene serial last prepared (0: none)
+  float prepared_scale_ = 0;
   std::vector<WorldItem> world_;
   std::vector<OverlayItem> overlay_;
   std::vector<std::pair<int, std::size_t>> providers_;  // (z, index) of the showing overlays
