@@ -343,6 +343,10 @@ struct ClassDef {
   // The class's singleton instance, when it declares one.
   std::function<Component*()> instance;
   bool engine_class = false;  // a platform component (sprite, collider...), not game code
+  // Whether the class has its own frame / physics-tick hook: the scene's ticks
+  // call only these.
+  bool ticks_frame = true;
+  bool ticks_physics = true;
 
   const FieldDef* field(std::string_view n) const;
   const OpDef* op(std::string_view n) const;
@@ -397,6 +401,9 @@ class Registry {
     def->name = name;
     def->type = typeid(T);
     def->create = [] { return std::unique_ptr<Component>(new T()); };
+    // A hook T does not override is still Component's own.
+    def->ticks_frame = !std::is_same_v<decltype(&T::on_frame), void (Component::*)()>;
+    def->ticks_physics = !std::is_same_v<decltype(&T::on_physics), void (Component::*)()>;
     ClassBuilder<T> b(*def);
     T::reflect(b);
     by_type_[def->type] = def.get();

@@ -32,6 +32,7 @@ GameObject& Scene::create_object(std::string name, std::string tag, GameObject* 
   }
   by_tag_[o.tag()].push_back(&o);
   has_new_ = true;
+  tickers_dirty_ = true;
   return o;
 }
 
@@ -138,24 +139,45 @@ void Scene::wake_and_create() {
   }
 }
 
-void Scene::physics_tick() {
-  const std::size_t n = objects_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    GameObject& o = *objects_[i];
-    if (o.destroyed_ || !o.active_in_hierarchy()) continue;
-    for (std::size_t k = 0; k < o.components_.size(); ++k)
-      if (o.components_[k]->created_) o.components_[k]->on_physics();
+void Scene::refresh_tickers() {
+  if (!tickers_dirty_) return;
+  tickers_dirty_ = false;
+  frame_tickers_.clear();
+  physics_tickers_.clear();
+  for (const auto& o : objects_)
+    for (const auto& c : o->components_) {
+      if (c->class_def_->ticks_frame) frame_tickers_.push_back(c.get());
+      if (c->class_def_->ticks_physics) physics_tickers_.push_back(c.get());
+    }
+}
+
+// Calls `hook` on the created components of `list` whose object is active. An
+// object's activity is read once for its run of components, as one pass over
+// the object would.
+template <class Hook>
+void Scene::tick(const std::vector<Component*>& list, Hook hook) {
+  const GameObject* last = nullptr;
+  bool active = false;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Component& c = *list[i];
+    if (!c.created_) continue;
+    const GameObject& o = *c.object_;
+    if (&o != last) {
+      last = &o;
+      active = !o.destroyed_ && o.active_in_hierarchy();
+    }
+    if (active) (c.*hook)();
   }
 }
 
+void Scene::physics_tick() {
+  refresh_tickers();
+  tick(physics_tickers_, &Component::on_physics);
+}
+
 void Scene::frame_tick() {
-  const std::size_t n = objects_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    GameObject& o = *objects_[i];
-    if (o.destroyed_ || !o.active_in_hierarchy()) continue;
-    for (std::size_t k = 0; k < o.components_.size(); ++k)
-      if (o.components_[k]->created_) o.components_[k]->on_frame();
-  }
+  refresh_tickers();
+  tick(frame_tickers_, &Component::on_frame);
 }
 
 void Scene::add_routine(Component& owner, Routine::Handle handle) {
@@ -223,6 +245,7 @@ void Scene::flush_destroyed() {
   }
   std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
+  tickers_dirty_ = true;
 }
 
 void Scene::hand_over_persistent(Scene& next) {
@@ -248,6 +271,8 @@ void Scene::hand_over_persistent(Scene& next) {
     }
   std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
   for (auto& o : keep) next.objects_.push_back(std::move(o));
+  tickers_dirty_ = true;
+  next.tickers_dirty_ = true;
 }
 
 }  // namespace eng

@@ -80,6 +80,10 @@ class Scene {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   void unindex(GameObject& o);
+  // Rebuilds the ticker lists when objects or components came or went.
+  void refresh_tickers();
+  template <class Hook>
+  void tick(const std::vector<Component*>& list, Hook hook);
   void destroy_routines_of(const GameObject& o);
   GameObject& copy_tree(const GameObject& original, GameObject* parent, struct Remap& remap,
                         std::vector<std::pair<const Component*, Component*>>& pairs);
@@ -94,6 +98,12 @@ class Scene {
   std::unique_ptr<PhysicsWorld> physics_;
   bool has_destroyed_ = false;
   bool has_new_ = true;
+  // The components whose class has a frame / physics hook, in object and
+  // component order. Rebuilt before a tick after any object or component came
+  // or went, so they never hold a removed component.
+  std::vector<Component*> frame_tickers_;
+  std::vector<Component*> physics_tickers_;
+  bool tickers_dirty_ = true;
 };
 
 }  // namespace eng

@@ -465,3 +465,17 @@ void PhysicsWorld::remove(Collider& collider) {
 std::size_t PhysicsWorld::body_count() const { return static_cast<std::size_t>(impl_->world.GetBodyCount()); }
 
 }  // namespace eng
+
+// Box2D's step profiler, switched off. Box2D times every phase of every world
+// step with its b2Timer, which reads the wall clock about sixteen times a step:
+// a fifth of a headless ride's time went there. Nothing reads
+// b2World::GetProfile, so these definitions replace the library's own when
+// the program is linked (the executable's symbols come first, also for the
+// calls Box2D makes to itself) with a timer that reads no clock; the profile's
+// figures are all zero. They sit in this file so that every program that steps
+// a world links them.
+b2Timer::b2Timer() = default;
+
+void b2Timer::Reset() {}
+
+float b2Timer::GetMilliseconds() const { return 0.0f; }
