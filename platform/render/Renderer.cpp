@@ -39,10 +39,46 @@ struct TextTexture : CachedTexture {
   bool made = false;
 };
 
-bool ends_with_svg(const std::string& s) {
-  if (s.size() < 4) return false;
-  const char* e = s.c_str() + s.size() - 4;
-  return e[0] == '.' && (e[1] | 32) == 's' && (e[2] | 32) == 'v' && (e[3] | 32) == 'g';
+// The classes the renderer draws.
+struct DrawnClasses {
+  const ClassDef* sprite;
+  const ClassDef* emitter;
+  const ClassDef* image;
+};
+
+// Calls `fn(picture, w, h)` for every picture the scene's objects may show
+// (only active objects' when `active_only`), at the window pixel size `lb`
+// draws it at: sprites, their animation frames, particles and images.
+template <class Fn>
+void for_each_picture(const Scene& scene, const DrawnClasses& k, const Letterbox& lb, bool active_only, Fn&& fn) {
+  for (const auto& o : scene.objects()) {
+    if (o->destroyed() || (active_only && !o->active_in_hierarchy())) continue;
+    float sprite_w = 0, sprite_h = 0;
+    for (const auto& c : o->components()) {
+      const ClassDef* def = &c->class_def();
+      if (def == k.sprite) {
+        const auto* s = static_cast<const Sprite*>(c.get());
+        sprite_w = std::abs(s->size.x) * pixels_per_unit * lb.scale;
+        sprite_h = std::abs(s->size.y) * pixels_per_unit * lb.scale;
+        if (s->picture && sprite_w > 0 && sprite_h > 0) fn(s->picture, sprite_w, sprite_h);
+      } else if (def == k.emitter) {
+        const auto* e = static_cast<const ParticleEmitter*>(c.get());
+        const float px = std::max(1.0f, e->size * pixels_per_unit * lb.scale);
+        if (e->picture) fn(e->picture, px, px);
+      } else if (def == k.image) {
+        const auto* img = static_cast<const Image*>(c.get());
+        const Rect r = img->rect();
+        if (img->shown_picture() && r.w > 0 && r.h > 0) fn(img->shown_picture(), r.w * lb.scale, r.h * lb.scale);
+      }
+    }
+    // An animation's frames are shown by the object's sprite, at its size.
+    if (sprite_w <= 0 || sprite_h <= 0) continue;
+    for (const auto& c : o->components())
+      if (const auto* anim = dynamic_cast<const Animator*>(c.get()))
+        for (const AnimState& state : anim->states)
+          for (const Picture& frame : state.frames)
+            if (frame) fn(frame, sprite_w, sprite_h);
+  }
 }
 
 }  // namespace
@@ -120,7 +156,7 @@ SDL_Texture* Renderer::texture(const Picture& p, float want_w, float want_h) {
   auto* entry = dynamic_cast<PictureTexture*>(p.data->cache.get());
   if (!entry) {
     auto fresh = std::make_unique<PictureTexture>();
-    fresh->svg = ends_with_svg(p.data->path.native());
+    fresh->svg = PictureFetch::is_vector(p);
     entry = fresh.get();
     p.data->cache = std::move(fresh);
   }
@@ -130,18 +166,12 @@ SDL_Texture* Renderer::texture(const Picture& p, float want_w, float want_h) {
   const bool current = entry->valid_for(device_);
   if (current && (!entry->svg || (ww <= entry->req_w && wh <= entry->req_h))) return entry->texture;
 
-  SDL_Surface* surface = nullptr;
-  SDL_RWops* rw = SDL_RWFromFile(p.data->path.c_str(), "rb");
-  int req_w = 0, req_h = 0;
-  if (rw && entry->svg) {
-    // Grow only: a picture drawn at several sizes keeps the largest.
-    req_w = current ? std::max(ww, entry->req_w) : ww;
-    req_h = current ? std::max(wh, entry->req_h) : wh;
-    surface = IMG_LoadSizedSVG_RW(rw, req_w, req_h);
-    SDL_RWclose(rw);
-  } else if (rw) {
-    surface = IMG_Load_RW(rw, 1);
-  }
+  // Grow only: a picture drawn at several sizes keeps the largest.
+  int req_w = current ? std::max(ww, entry->req_w) : ww;
+  int req_h = current ? std::max(wh, entry->req_h) : wh;
+  SDL_Surface* surface = fetch_ ? fetch_->take(p, req_w, req_h, req_w, req_h) : nullptr;
+  if (!surface) surface = PictureFetch::decode(p, req_w, req_h);
+  if (!entry->svg) req_w = req_h = 0;
   SDL_Texture* t = surface ? SDL_CreateTextureFromSurface(r, surface) : nullptr;
   if (!t) {
     engine_.log().error("render: cannot decode the picture \"" + p.data->path.string() + "\": " + IMG_GetError());
@@ -265,49 +295,43 @@ void Renderer::prepare_scene() {
   if (!scene || (prepared_serial_ == engine_.scene_serial() && prepared_scale_ == lb_.scale)) return;
   prepared_serial_ = engine_.scene_serial();
   prepared_scale_ = lb_.scale;
+  for_each_picture(*scene, {sprite_def_, emitter_def_, image_def_}, lb_, false,
+                   [this](const Picture& p, float w, float h) { texture(p, w, h); });
   std::size_t world_items = 0, overlay_items = 0;
-  for (const auto& o : scene->objects()) {
-    const Sprite* sprite = nullptr;
+  for (const auto& o : scene->objects())
     for (const auto& c : o->components()) {
       const ClassDef* def = &c->class_def();
-      if (def == sprite_def_) {
-        sprite = static_cast<const Sprite*>(c.get());
+      if (def == sprite_def_ || def == emitter_def_) {
         ++world_items;
-        const float pw = std::abs(sprite->size.x) * pixels_per_unit * lb_.scale;
-        const float ph = std::abs(sprite->size.y) * pixels_per_unit * lb_.scale;
-        if (sprite->picture && pw > 0 && ph > 0) texture(sprite->picture, pw, ph);
-      } else if (def == emitter_def_) {
-        const auto* e = static_cast<const ParticleEmitter*>(c.get());
-        ++world_items;
-        particles_.prepare(*e);
-        const float px = std::max(1.0f, e->size * pixels_per_unit * lb_.scale);
-        if (e->picture) texture(e->picture, px, px);
+        if (def == emitter_def_) particles_.prepare(*static_cast<const ParticleEmitter*>(c.get()));
       } else if (def == image_def_) {
-        const auto* img = static_cast<const Image*>(c.get());
         ++overlay_items;
-        const SDL_FRect d = window_rect(img->rect());
-        if (img->shown_picture() && d.w > 0 && d.h > 0) texture(img->shown_picture(), d.w, d.h);
       } else if (def == label_def_) {
-        const auto* label = static_cast<const TextLabel*>(c.get());
         ++overlay_items;
+        const auto* label = static_cast<const TextLabel*>(c.get());
         if (!label->text.empty())
           text_texture(label->cache, label->version, label->text, label->font_size, label->color,
                        label->outline_width, label->outline, label->align);
       }
     }
-    // An animation's frames are shown by the object's sprite, at its size.
-    if (!sprite) continue;
-    const float pw = std::abs(sprite->size.x) * pixels_per_unit * lb_.scale;
-    const float ph = std::abs(sprite->size.y) * pixels_per_unit * lb_.scale;
-    if (pw <= 0 || ph <= 0) continue;
-    for (const auto& c : o->components())
-      if (const auto* anim = dynamic_cast<const Animator*>(c.get()))
-        for (const AnimState& state : anim->states)
-          for (const Picture& frame : state.frames)
-            if (frame) texture(frame, pw, ph);
-  }
   world_.reserve(world_items);
   overlay_.reserve(overlay_items);
+  // Whatever the first frame's fetch did not hand over is not needed again.
+  fetch_.reset();
+}
+
+std::vector<PictureFetch::Want> Renderer::first_frame_pictures(Engine& engine, int window_w, int window_h) {
+  std::vector<PictureFetch::Want> wants;
+  Scene* scene = engine.scene();
+  if (!scene) return wants;
+  const Registry& reg = engine.registry();
+  for_each_picture(*scene, {&reg.def<Sprite>(), &reg.def<ParticleEmitter>(), &reg.def<Image>()},
+                   Letterbox::fit(window_w, window_h), true, [&wants](const Picture& p, float w, float h) {
+                     const int pw = std::clamp(static_cast<int>(std::ceil(w)), 1, max_raster);
+                     const int ph = std::clamp(static_cast<int>(std::ceil(h)), 1, max_raster);
+                     wants.push_back({p, pw, ph});
+                   });
+  return wants;
 }
 
 void Renderer::collect() {

@@ -22,6 +22,7 @@
 #include "platform/core/Resources.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/ParticleField.h"
+#include "platform/render/PictureFetch.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/TextRaster.h"
 #include "platform/render/Widget.h"
@@ -56,6 +57,12 @@ class Renderer {
   std::uint64_t signature() const;
   // Draws the current state into a 1280x720 picture and writes it as PNG.
   bool save_png(const std::filesystem::path& file);
+  // The pictures the current scene shows on its first frame in a window of
+  // this size, for a PictureFetch started before the window is made.
+  static std::vector<PictureFetch::Want> first_frame_pictures(Engine& engine, int window_w, int window_h);
+  // Textures of the first scene are made from the surfaces `fetch` decoded,
+  // where it has them; it is let go once that scene is prepared.
+  void set_fetch(std::unique_ptr<PictureFetch> fetch) { fetch_ = std::move(fetch); }
   // Drops every texture made so far; they are rebuilt on their next use.
   void on_device_reset();
 
@@ -121,6 +128,7 @@ class Renderer {
   Letterbox lb_;
   SDL_Texture* target_ = nullptr;  // the 1280x720 screenshot target
   double last_now_ = -1;
+  std::unique_ptr<PictureFetch> fetch_;
   std::uint64_t prepared_serial_ = 0;  // the engine's scene serial last prepared (0: none)
   float prepared_scale_ = 0;
   std::vector<WorldItem> world_;

@@ -7,12 +7,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
 #include "platform/core/Engine.h"
 #include "platform/render/Letterbox.h"
+#include "platform/render/PictureFetch.h"
 #include "platform/render/Renderer.h"
 #include "platform/store/SettingsStore.h"
 
@@ -24,13 +26,16 @@ constexpr int max_frames_per_turn = 4;
 
 class WindowLoop {
  public:
-  WindowLoop(Engine& engine, SDL_Window* window) : engine_(engine), window_(window), renderer_(engine, window) {}
+  WindowLoop(Engine& engine, SDL_Window* window, std::unique_ptr<PictureFetch> fetch)
+      : engine_(engine), window_(window), renderer_(engine, window) {
+    renderer_.set_fetch(std::move(fetch));
+  }
 
   int run(const WindowOptions& opts) {
     if (!renderer_.ok()) return 1;
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
-    double accumulator = 0;
+    double accumulator = frame_time;  // the first frame is due at once
     while (!quit_ && !engine_.quit_requested()) {
       if (paused()) {
         // Some video drivers poll inside SDL_WaitEventTimeout; a short sleep
@@ -249,6 +254,8 @@ int run_window(Engine& engine, const WindowOptions& opts) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   const Geometry g = load_geometry(engine, opts);
+  // The first scene's pictures are decoded while the window and its renderer are made.
+  auto fetch = std::make_unique<PictureFetch>(Renderer::first_frame_pictures(engine, g.w, g.h));
   SDL_Window* window = SDL_CreateWindow("Kovan Cycling", g.x, g.y, g.w, g.h, flags);
   if (!window) {
     engine.log().error(std::string("window: cannot open a window: ") + SDL_GetError());
@@ -257,7 +264,7 @@ int run_window(Engine& engine, const WindowOptions& opts) {
   set_icon(engine, window);
   int code = 0;
   {
-    WindowLoop loop(engine, window);
+    WindowLoop loop(engine, window, std::move(fetch));
     code = loop.run(opts);
   }
   save_geometry(engine, window);

@@ -1,0 +1,56 @@
+// PictureFetch: decodes pictures into surfaces on a worker thread.
+//
+// A window's first frame needs the pictures of its first scene, and vector art
+// takes tens of milliseconds to rasterise. The window and its renderer take as
+// long to make, and need none of it: the pictures are decoded meanwhile, and
+// the renderer makes its textures from the surfaces found here.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Resources.h"
+
+namespace eng {
+
+class PictureFetch {
+ public:
+  // A picture and the pixel size it is drawn at.
+  struct Want {
+    Picture picture;
+    int w = 0, h = 0;
+  };
+
+  // Starts decoding `wants` (each picture once, at its largest size).
+  explicit PictureFetch(std::vector<Want> wants);
+  // Waits for the worker and frees the surfaces nobody took.
+  ~PictureFetch();
+  PictureFetch(const PictureFetch&) = delete;
+  PictureFetch& operator=(const PictureFetch&) = delete;
+
+  // Hands over the decoded surface of `p` when it was decoded for at least
+  // `w` x `h` pixels (waiting for the worker first), with the size it was
+  // asked for; null when it was not, or failed (the caller decodes it then).
+  SDL_Surface* take(const Picture& p, int w, int h, int& asked_w, int& asked_h);
+
+  // Whether the file is vector art (rasterised at the size it is drawn at).
+  static bool is_vector(const Picture& p);
+  // Decodes a picture file; vector art at `w` x `h` pixels. Null on failure.
+  static SDL_Surface* decode(const Picture& p, int w, int h);
+
+ private:
+  struct Item {
+    Picture picture;
+    int w = 0, h = 0;
+    SDL_Surface* surface = nullptr;
+  };
+  void wait();
+
+  std::vector<Item> items_;
+  std::thread worker_;
+};
+
+}  // namespace eng

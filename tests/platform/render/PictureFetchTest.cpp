@@ -1,0 +1,63 @@
+// Pictures decoded ahead of a window's first frame: which ones the first scene
+// asks for, and when a fetched surface may stand in for decoding again.
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/render/PictureFetch.h"
+#include "platform/render/Renderer.h"
+#include "tests/platform/render/RenderTestContent.h"
+
+namespace {
+
+class PictureFetchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    t_.png("red.png", 8, 8, {255, 0, 0, 255});
+    t_.write("pictures/broken.png", "this is not a picture");
+    t_.write("pictures/disc.svg",
+             R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+             R"(<rect width="10" height="10" fill="#00ffff"/></svg>)");
+    t_.write("scenes/first.json", R"({"objects": [
+      {"name": "Shown", "components": [{"class": "Sprite", "picture": "disc.svg", "size": [2, 1]}]},
+      {"name": "Later", "active": false,
+       "components": [{"class": "Sprite", "picture": "red.png", "size": [1, 1]}]}]})");
+  }
+  kc_test::RenderTestContent t_;
+};
+
+TEST_F(PictureFetchTest, FirstFrameAsksForActiveObjectsAtTheirDrawnSize) {
+  t_.start("first");
+  // A 2560x1440 window draws the 1280x720 reference twice as large: 128 px a unit.
+  const auto wants = eng::Renderer::first_frame_pictures(t_.engine(), 2560, 1440);
+  ASSERT_EQ(wants.size(), 1u);
+  EXPECT_EQ(wants[0].picture.name(), "disc.svg");
+  EXPECT_EQ(wants[0].w, 256);
+  EXPECT_EQ(wants[0].h, 128);
+}
+
+TEST_F(PictureFetchTest, HandsOverOnlyWhatWasDecodedLargeEnough) {
+  eng::Resources& res = t_.engine().resources();
+  const eng::Picture disc = res.picture("disc.svg"), red = res.picture("red.png"), broken = res.picture("broken.png");
+  eng::PictureFetch fetch({{disc, 64, 32}, {disc, 40, 48}, {red, 1, 1}, {broken, 4, 4}});
+  int w = 0, h = 0;
+  // Asked twice, decoded once at the larger of each side.
+  EXPECT_EQ(fetch.take(disc, 80, 10, w, h), nullptr);  // wider than decoded: decode again
+  SDL_Surface* s = fetch.take(disc, 64, 48, w, h);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(w, 64);
+  EXPECT_EQ(h, 48);
+  SDL_FreeSurface(s);
+  EXPECT_EQ(fetch.take(disc, 8, 8, w, h), nullptr);  // handed over once
+  // A bitmap is the size it is, whatever it is drawn at.
+  s = fetch.take(red, 500, 500, w, h);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->w, 8);
+  SDL_FreeSurface(s);
+  EXPECT_EQ(fetch.take(broken, 4, 4, w, h), nullptr);  // failed: the caller decodes and reports it
+  EXPECT_EQ(fetch.take(res.picture("missing.png"), 4, 4, w, h), nullptr);
+}
+
+}  // namespace
