@@ -29,12 +29,14 @@ namespace benchlog {
 namespace {
 
 
-// What tells a frame that made objects or changed a text from a steady one.
+// What tells a frame that made objects, started a routine (a coroutine's frame
+// is allocated) or changed a text from a steady one.
 struct SceneMark {
   const eng::Scene* scene = nullptr;
   std::size_t objects = 0;
   const eng::GameObject* last = nullptr;
   std::uint64_t text_versions = 0;
+  std::uint64_t routines = 0;
 
   static SceneMark of(eng::Engine& engine) {
     SceneMark m;
@@ -42,6 +44,7 @@ struct SceneMark {
     if (!m.scene) return m;
     const auto& all = m.scene->objects();
     m.objects = all.size();
+    m.routines = m.scene->routines_started();
     m.last = all.empty() ? nullptr : all.back().get();
     for (const auto& o : all)
       for (const auto& c : o->components())

@@ -260,7 +260,7 @@ void allocations(std::vector<Row>& rows, const std::map<std::string, double>& ke
   const double mean = n > 0 ? keep.at("steady_allocs") / n : 0;
   rows.push_back({"Heap allocations per steady ride frame", std::string(cpu_config) +
                       fmt("; operator new on the frame thread, %.0f steady frames", n) +
-                      fmt(" of %.0f (others made or removed objects or changed a text:", keep.at("frames")) +
+                      fmt(" of %.0f (others made or removed objects, started a routine or changed a text:", keep.at("frames")) +
                       fmt(" %.0f allocations there)", keep.at("other_allocs")),
                   fmt("%.2f a frame", mean) + fmt(" (max %.0f)", keep.at("steady_allocs_max")), "0 (bare SDL replay)",
                   mean == 0 ? "1x" : "n/a", "0", yes_no(keep.at("steady_allocs") == 0)});

@@ -144,6 +144,11 @@ void Scene::refresh_tickers() {
   tickers_dirty_ = false;
   frame_tickers_.clear();
   physics_tickers_.clear();
+  std::size_t components = 0;
+  for (const auto& o : objects_) components += o->components_.size();
+  // With room to spare, so a few more objects do not grow the lists again.
+  if (frame_tickers_.capacity() < components) frame_tickers_.reserve(components + components / 2);
+  if (physics_tickers_.capacity() < components) physics_tickers_.reserve(components + components / 2);
   for (const auto& o : objects_)
     for (const auto& c : o->components_) {
       if (c->class_def_->ticks_frame) frame_tickers_.push_back(c.get());
@@ -183,6 +188,7 @@ void Scene::frame_tick() {
 void Scene::add_routine(Component& owner, Routine::Handle handle) {
   const double now = engine_->time().now();
   routines_.push_back({&owner, owner.object().ref(), handle, now + handle.promise().wait_seconds});
+  ++routines_started_;
 }
 
 void Scene::resume_routines() {
@@ -230,6 +236,13 @@ void Scene::unindex(GameObject& o) {
 }
 
 void Scene::flush_destroyed() {
+  remove_destroyed();
+  // The ticker lists follow this frame's arrivals and removals now, not in the
+  // next frame's first tick.
+  refresh_tickers();
+}
+
+void Scene::remove_destroyed() {
   if (!has_destroyed_) return;
   has_destroyed_ = false;
   for (auto& o : objects_) {

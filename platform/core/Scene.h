@@ -6,6 +6,7 @@
 // find active objects only (templates are inactive).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,6 +64,8 @@ class Scene {
   void index_component(Component& c);
   void retag(GameObject& o, const std::string& old_tag);
   std::size_t routine_count() const { return routines_.size(); }
+  // Every routine started in this scene so far.
+  std::uint64_t routines_started() const { return routines_started_; }
 
   // Moves the persistent root objects (with their children and routines) into `next`.
   void hand_over_persistent(Scene& next);
@@ -80,6 +83,7 @@ class Scene {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   void unindex(GameObject& o);
+  void remove_destroyed();
   // Rebuilds the ticker lists when objects or components came or went.
   void refresh_tickers();
   template <class Hook>
@@ -95,6 +99,7 @@ class Scene {
   std::unordered_map<const ClassDef*, std::vector<Component*>> by_class_;
   std::vector<GameObject*> tag_scratch_;
   std::vector<RoutineEntry> routines_;
+  std::uint64_t routines_started_ = 0;
   std::unique_ptr<PhysicsWorld> physics_;
   bool has_destroyed_ = false;
   bool has_new_ = true;

@@ -3,6 +3,8 @@
 // breaks its property on one of them fails here, under the sanitizers.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +14,11 @@
 #include <vector>
 
 #include "fuzz/FuzzEntries.h"
+
+namespace fuzz {
+// Test names in ctest's listing show the target's name, not its bytes.
+void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
+}  // namespace fuzz
 
 namespace {
 

@@ -3,6 +3,8 @@
 // around purposes.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/store/SettingsStore.h"
 #include "services/OrbelinSdk.h"
 #include "tests/services/ServicesWorld.h"
@@ -161,6 +163,8 @@ struct ContinueCase {
   bool continues;
   const char* line;     // a line the case must write
 };
+// Test names in ctest's listing show the case's name, not its bytes.
+void PrintTo(const ContinueCase& c, std::ostream* os) { *os << c.name; }
 
 class ContinueFlow : public ::testing::TestWithParam<ContinueCase> {};
 
@@ -222,6 +226,8 @@ struct ShopCase {
   const char* outcome;
   std::int32_t coins_after;
 };
+// Test names in ctest's listing show the case's name, not its bytes.
+void PrintTo(const ShopCase& c, std::ostream* os) { *os << c.name; }
 
 class ShopFlow : public ::testing::TestWithParam<ShopCase> {};
 

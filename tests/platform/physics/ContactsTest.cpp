@@ -3,6 +3,8 @@
 // colliders that are switched off, inactive or destroyed.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@ struct PairCase {
   float lane;          // the mover's height; the target sits at 0
   const char* event;   // "trigger", "collision" or "" for none
 };
+// Test names in ctest's listing show the case's name, not its bytes.
+void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
 
 // The mover starts left of the target and runs right through it at 3 m/s
 // (a fixed mover starts on the target); a kinematic target creeps left.
@@ -72,6 +76,8 @@ struct MuteCase {
   bool on_mover;
   void (*mute)(eng::GameObject&);
 };
+// Test names in ctest's listing show the case's name, not its bytes.
+void PrintTo(const MuteCase& c, std::ostream* os) { *os << c.name; }
 
 const MuteCase mute_cases[] = {
     {"mover_collider_off", Kind::kinematic, true, [](eng::GameObject& o) { o.get<eng::Collider>()->set_enabled(false); }},

@@ -2,6 +2,8 @@
 // body's own frame, the dump fields and repeatable results.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <vector>
 
@@ -75,6 +77,8 @@ struct ImpulseCase {
   float rotation;  // degrees
   eng::Vec2 velocity;
 };
+// Test names in ctest's listing show the case's name, not its bytes.
+void PrintTo(const ImpulseCase& c, std::ostream* os) { *os << c.name; }
 
 const ImpulseCase impulse_cases[] = {
     {"mass_one", 1, 0, {0, 7.9f}},
