@@ -46,6 +46,26 @@ class Probe : public eng::Behaviour<Probe> {
   }
 };
 
+// A class with a frame hook only, and one that inherits it.
+class FrameOnly : public eng::Component {
+ public:
+  void on_frame() override { journal.push_back("frame-only"); }
+  static void reflect(eng::ClassBuilder<FrameOnly>&) {}
+};
+class InheritsFrame : public FrameOnly {
+ public:
+  static void reflect(eng::ClassBuilder<InheritsFrame>&) {}
+};
+// Switches its own object off in its frame hook.
+class SwitchesOff : public eng::Component {
+ public:
+  void on_frame() override {
+    journal.push_back("switch-off");
+    object().set_active(false);
+  }
+  static void reflect(eng::ClassBuilder<SwitchesOff>&) {}
+};
+
 struct EngineTest : ::testing::Test {
   test::TempContent dir;
   std::unique_ptr<eng::Engine> engine;
@@ -55,6 +75,9 @@ struct EngineTest : ::testing::Test {
     dir.scene("s", json);
     engine = std::make_unique<eng::Engine>(dir.config());
     engine->registry().add<Probe>("Probe");
+    engine->registry().add<FrameOnly>("FrameOnly");
+    engine->registry().add<InheritsFrame>("InheritsFrame");
+    engine->registry().add<SwitchesOff>("SwitchesOff");
     ASSERT_EQ(engine->start("s"), "");
   }
   void frames(int n) {
@@ -75,6 +98,30 @@ TEST_F(EngineTest, HooksRunInLoopOrder) {
   const std::vector<std::string> expected{"a:wake",   "b:wake",    "a:create",  "b:create", "a:frame",
                                           "b:frame",  "a:physics", "b:physics", "a:frame",  "b:frame"};
   EXPECT_EQ(journal, expected);
+}
+
+TEST_F(EngineTest, TicksReachComponentsThatCameLaterAndStopAtRemoval) {
+  start(R"({"objects": [
+    {"name": "A", "components": [{"class": "SwitchesOff"}, {"class": "Probe", "label": "a"}]},
+    {"name": "B", "components": [{"class": "FrameOnly"}]}]})");
+  // Only the classes with their own hook are ticked, also through inheritance.
+  const eng::Registry& reg = engine->registry();
+  EXPECT_TRUE(reg.def<FrameOnly>().ticks_frame);
+  EXPECT_FALSE(reg.def<FrameOnly>().ticks_physics);
+  EXPECT_TRUE(reg.def<InheritsFrame>().ticks_frame);
+  frames(1);
+  // An object switched off by one of its components still ticks its others in that pass.
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:wake", "a:create", "switch-off", "a:frame", "frame-only"}));
+
+  journal.clear();
+  eng::GameObject& b = *scene().find("B");
+  b.add<InheritsFrame>();  // created with the next pass, ticked from then on
+  frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"frame-only", "frame-only"}));
+  journal.clear();
+  b.destroy();  // ticks no more from now on, and is gone at the end of the frame
+  frames(2);
+  EXPECT_TRUE(journal.empty());
 }
 
 TEST_F(EngineTest, PhysicsTicksFollowScaledTimeWithCatchUpLimit) {
