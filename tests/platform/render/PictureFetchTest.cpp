@@ -15,11 +15,7 @@ namespace {
 class PictureFetchTest : public testing::Test {
  protected:
   void SetUp() override {
-    t_.png("red.png", 8, 8, {255, 0, 0, 255});
-    t_.write("pictures/broken.png", "this is not a picture");
-    t_.write("pictures/disc.svg",
-             R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
-             R"(<rect width="10" height="10" fill="#00ffff"/></svg>)");
+    t_.usual_pictures();
     t_.write("scenes/first.json", R"({"objects": [
       {"name": "Shown", "components": [{"class": "Sprite", "picture": "disc.svg", "size": [2, 1]}]},
       {"name": "Later", "active": false,

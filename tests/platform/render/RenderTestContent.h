@@ -53,6 +53,17 @@ class RenderTestContent {
     SDL_FreeSurface(s);
   }
 
+  // The usual test pictures: red.png and blue.png (8x8), a cyan square as
+  // vector art (disc.svg), and broken.png, which is not a picture.
+  void usual_pictures() const {
+    png("red.png", 8, 8, {255, 0, 0, 255});
+    png("blue.png", 8, 8, {0, 0, 255, 255});
+    write("pictures/broken.png", "this is not a picture");
+    write("pictures/disc.svg",
+          R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+          R"(<rect width="10" height="10" fill="#00ffff"/></svg>)");
+  }
+
   eng::Engine& engine() {
     if (!engine_) engine_ = std::make_unique<eng::Engine>(eng::EngineConfig{content(), root_ / "data", 7, false});
     return *engine_;

@@ -65,12 +65,7 @@ class Bar : public eng::Overlay {
 class Screenshot : public testing::Test {
  protected:
   void SetUp() override {
-    t_.png("red.png", 8, 8, {255, 0, 0, 255});
-    t_.png("blue.png", 8, 8, {0, 0, 255, 255});
-    t_.write("pictures/broken.png", "this is not a picture");
-    t_.write("pictures/disc.svg",
-             R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
-             R"(<rect width="10" height="10" fill="#00ffff"/></svg>)");
+    t_.usual_pictures();
     t_.write("scenes/shot.json", R"({"objects": [
       {"name": "Red", "position": [0, 0],
        "components": [{"class": "Sprite", "picture": "red.png", "size": [2, 2]}]},
