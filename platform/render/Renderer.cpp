@@ -28,6 +28,19 @@ constexpr int max_raster = 4096;
 struct PictureTexture : CachedTexture {
   bool svg = false;
   int req_w = 0, req_h = 0;
+  int scale_mode = -1;  // the SDL_ScaleMode last set on the texture
+
+  // Vector art drawn at its raster size is copied pixel for pixel; scaled
+  // (a picture shown at several sizes keeps its largest raster) and bitmaps
+  // are smoothed.
+  void scale_for(float drawn_w, float drawn_h) {
+    const bool exact = svg && std::abs(drawn_w - static_cast<float>(w)) < 1.0f &&
+                       std::abs(drawn_h - static_cast<float>(h)) < 1.0f;
+    const int mode = exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+    if (mode == scale_mode) return;
+    scale_mode = mode;
+    SDL_SetTextureScaleMode(texture, static_cast<SDL_ScaleMode>(mode));
+  }
 };
 
 // A text texture with the inputs it was made from.
@@ -164,7 +177,10 @@ SDL_Texture* Renderer::texture(const Picture& p, float want_w, float want_h) {
   const int ww = std::clamp(static_cast<int>(std::ceil(want_w)), 1, max_raster);
   const int wh = std::clamp(static_cast<int>(std::ceil(want_h)), 1, max_raster);
   const bool current = entry->valid_for(device_);
-  if (current && (!entry->svg || (ww <= entry->req_w && wh <= entry->req_h))) return entry->texture;
+  if (current && (!entry->svg || (ww <= entry->req_w && wh <= entry->req_h))) {
+    entry->scale_for(want_w, want_h);
+    return entry->texture;
+  }
 
   // Grow only: a picture drawn at several sizes keeps the largest.
   int req_w = current ? std::max(ww, entry->req_w) : ww;
@@ -181,11 +197,11 @@ SDL_Texture* Renderer::texture(const Picture& p, float want_w, float want_h) {
     return nullptr;
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  // Vector art is rasterised at its drawn size; bitmaps are smoothed when scaled.
-  SDL_SetTextureScaleMode(t, entry->svg ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   entry->set(device_, t, surface->w, surface->h);
   entry->req_w = req_w;
   entry->req_h = req_h;
+  entry->scale_mode = -1;
+  entry->scale_for(want_w, want_h);
   SDL_FreeSurface(surface);
   return t;
 }
