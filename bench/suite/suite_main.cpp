@@ -93,31 +93,52 @@ void say(const std::string& what) {
 }
 
 // Rendered ride: the game's frames against the bare replay of their draw calls.
-void rendered_ride(const Setup& s, const Env& env, const std::string& config, long ride_frames, std::vector<Row>& rows,
-                   std::map<std::string, double>& keep) {
+// With `rounds` > 1 the game and its floor run in turns and each figure is the
+// median of the rounds, so a moment of other work on the machine weighs less.
+void rendered_ride(const Setup& s, const Env& env, const std::string& config, long ride_frames, int rounds,
+                   std::vector<Row>& rows, std::map<std::string, double>& keep) {
   say("rendered ride, " + config);
   const std::string frames = std::to_string(ride_frames), skip = std::to_string(s.skip);
-  benchlog::Child timed = benchlog::start({s.self, "--ride", frames, skip}, env, "", true);
-  const benchlog::Exit te = benchlog::finish(timed, 600);
   const std::string log = (s.work / "ride.draws").string();
   benchlog::Child rec = benchlog::start({s.self, "--ride", frames, skip, log}, env, "", true);
   const benchlog::Exit re = benchlog::finish(rec, 600);
-  benchlog::Child fl = benchlog::start({s.floor, "replay", log, skip}, env, "", true);
-  const benchlog::Exit fe = benchlog::finish(fl, 600);
+  std::map<std::string, std::string> g, f;
+  std::map<std::string, std::vector<double>> game_runs, floor_runs;
+  int failed = re.status;
+  for (int r = 0; r < rounds && failed == 0; ++r) {
+    benchlog::Child timed = benchlog::start({s.self, "--ride", frames, skip}, env, "", true);
+    const benchlog::Exit te = benchlog::finish(timed, 600);
+    benchlog::Child fl = benchlog::start({s.floor, "replay", log, skip}, env, "", true);
+    const benchlog::Exit fe = benchlog::finish(fl, 600);
+    g = fields(te.out);
+    f = fields(fe.out);
+    failed = te.status != 0 ? te.status : fe.status;
+    if (failed == 0 && (num(g, "frames") == 0 || num(f, "frames") == 0)) failed = -1;
+    for (const char* key : {"median_us", "p99_us", "cpu_median_us", "cpu_p99_us"}) {
+      game_runs[key].push_back(num(g, key));
+      floor_runs[key].push_back(num(f, key));
+    }
+  }
   fs::remove(log);
-  const auto g = fields(te.out), f = fields(fe.out);
-  if (te.status != 0 || re.status != 0 || fe.status != 0 || num(g, "frames") == 0 || num(f, "frames") == 0) {
-    rows.push_back({"Rendered ride frame, 1280x720", config, "failed (exit " + std::to_string(te.status) + "/" +
-                    std::to_string(re.status) + "/" + std::to_string(fe.status) + ")", "", "", "<= 1.3x floor", "**no**"});
+  if (failed != 0) {
+    rows.push_back({"Rendered ride frame, 1280x720", config, "failed (exit " + std::to_string(failed) + ")", "", "",
+                    "<= 1.3x floor", "**no**"});
     return;
   }
+  const auto median_of = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  for (auto& [key, v] : game_runs) g[key] = fmt("%.3f", median_of(v));
+  for (auto& [key, v] : floor_runs) f[key] = fmt("%.3f", median_of(v));
   // The software renderer draws on the calling thread alone: its thread's CPU
   // time is the frame's cost and is not disturbed by other work on the
   // machine. GL renderers draw on other threads (and the X server): wall time.
   const bool cpu_only = text(g, "renderer") == "software";
   const std::string cfg = config + " (SDL renderer \"" + text(g, "renderer") + "\"; " + fmt("%.0f", num(g, "frames")) +
                           " frames of autoplay in scene \"1\"; " +
-                          (cpu_only ? "frame thread CPU time)" : "wall time)");
+                          (cpu_only ? "frame thread CPU time" : "wall time") +
+                          (rounds > 1 ? fmt("; median of %.0f runs each)", rounds) : ")");
   for (const char* q : {"median", "p99"}) {
     const std::string key = std::string(cpu_only ? "cpu_" : "") + q + "_us";
     const double a = num(g, key), b = num(f, key);
@@ -382,11 +403,11 @@ int main(int argc, char** argv) {
   };
   benchlog::Xvfb xvfb;
   if (wanted("ride")) {
-    rendered_ride(s, cpu_env, cpu_config, s.ride_frames, rows, keep);
+    rendered_ride(s, cpu_env, cpu_config, s.ride_frames, 3, rows, keep);
     std::map<std::string, double> unused;
     if (xvfb.ok()) {
       // GL through a software rasteriser is slower: half the ride keeps the run short.
-      rendered_ride(s, xvfb_env(xvfb.display()), "Xvfb, SDL's default renderer", s.ride_frames / 2, rows, unused);
+      rendered_ride(s, xvfb_env(xvfb.display()), "Xvfb, SDL's default renderer", s.ride_frames / 2, 1, rows, unused);
     } else {
       rows.push_back({"Rendered ride frame", "Xvfb, default renderer",
                       "skipped: Xvfb is not installed (apt package xvfb)", "", "", "", "-"});
