@@ -2,14 +2,17 @@
 
 #include <array>
 
+#include "platform/core/GameObject.h"
 #include "platform/core/Registry.h"
 #include "run/BillBoardMove.h"
+#include "run/Coin_Genrator.h"
 #include "run/Enemy.h"
 #include "run/Enemyrun.h"
 #include "run/TextOnSpotScript.h"
 #include "run/bybydestroyScript.h"
 #include "run/forGroundMove.h"
 #include "run/ladulalRun.h"
+#include "run/major_distance.h"
 #include "run/megnet.h"
 #include "run/moreObstacle.h"
 #include "run/move.h"
@@ -51,6 +54,15 @@ float scheduled_speed(SpeedColumn column, std::int32_t start) {
     case SpeedColumn::oncoming: return band->oncoming;
   }
   return band->foreground;
+}
+
+void scroll_layer(eng::GameObject& layer, SpeedColumn column, eng::Vec2 start, float wrap_limit, float dt,
+                  float& speed) {
+  if (!major_distance::instance) return;
+  speed = scheduled_speed(column, major_distance::instance->start);
+  if (!Coin_Genrator::instance || !Coin_Genrator::instance->run) return;
+  layer.translate({-speed * dt, 0.0f});
+  if (layer.position().x < wrap_limit) layer.set_position({start.x, start.y, 0.0f});
 }
 
 }  // namespace world

@@ -8,7 +8,10 @@
 
 #include <cstdint>
 
+#include "platform/core/Math.h"
+
 namespace eng {
+class GameObject;
 class Registry;
 }
 
@@ -19,6 +22,12 @@ enum class SpeedColumn { foreground, far_city, obstacle, oncoming };
 
 // Speed in world units per second for the column at distance `start`.
 float scheduled_speed(SpeedColumn column, std::int32_t start);
+
+// One frame of a repeating scenery layer: `speed` follows the column's
+// schedule; while the ride moves the layer scrolls left by `dt` of it and jumps
+// back to `start` once its x is below `wrap_limit`.
+void scroll_layer(eng::GameObject& layer, SpeedColumn column, eng::Vec2 start, float wrap_limit, float dt,
+                  float& speed);
 
 }  // namespace world
 

@@ -24,6 +24,9 @@ constexpr float half_view_w = overlay_width / pixels_per_unit / 2;   // 10 units
 constexpr float half_view_h = overlay_height / pixels_per_unit / 2;  // 5.625 units
 constexpr int max_raster = 4096;
 
+// The whole pixels a picture drawn `drawn` pixels long is rasterised at.
+int raster_px(float drawn) { return std::clamp(static_cast<int>(std::ceil(drawn)), 1, max_raster); }
+
 // A picture's texture, with what it was asked to be rasterised at.
 struct PictureTexture : CachedTexture {
   bool svg = false;
@@ -174,8 +177,8 @@ SDL_Texture* Renderer::texture(const Picture& p, float want_w, float want_h) {
     p.data->cache = std::move(fresh);
   }
   if (entry->failed) return nullptr;
-  const int ww = std::clamp(static_cast<int>(std::ceil(want_w)), 1, max_raster);
-  const int wh = std::clamp(static_cast<int>(std::ceil(want_h)), 1, max_raster);
+  const int ww = raster_px(want_w);
+  const int wh = raster_px(want_h);
   const bool current = entry->valid_for(device_);
   if (current && (!entry->svg || (ww <= entry->req_w && wh <= entry->req_h))) {
     entry->scale_for(want_w, want_h);
@@ -342,11 +345,8 @@ std::vector<PictureFetch::Want> Renderer::first_frame_pictures(Engine& engine, i
   if (!scene) return wants;
   const Registry& reg = engine.registry();
   for_each_picture(*scene, {&reg.def<Sprite>(), &reg.def<ParticleEmitter>(), &reg.def<Image>()},
-                   Letterbox::fit(window_w, window_h), true, [&wants](const Picture& p, float w, float h) {
-                     const int pw = std::clamp(static_cast<int>(std::ceil(w)), 1, max_raster);
-                     const int ph = std::clamp(static_cast<int>(std::ceil(h)), 1, max_raster);
-                     wants.push_back({p, pw, ph});
-                   });
+                   Letterbox::fit(window_w, window_h), true,
+                   [&wants](const Picture& p, float w, float h) { wants.push_back({p, raster_px(w), raster_px(h)}); });
   return wants;
 }
 

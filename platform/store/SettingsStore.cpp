@@ -141,19 +141,19 @@ SettingsStore::~SettingsStore() {
 }
 
 std::int32_t SettingsStore::read(std::string_view key) const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(values_lock_);
   const auto it = values_.find(key);
   return it == values_.end() ? 0 : it->second;
 }
 
 bool SettingsStore::has(std::string_view key) const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(values_lock_);
   return values_.find(key) != values_.end();
 }
 
 void SettingsStore::write(std::string_view key, std::int32_t value) {
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(values_lock_);
     const auto it = values_.find(key);
     if (it != values_.end()) {
       if (it->second != value) {
@@ -177,7 +177,7 @@ bool SettingsStore::flush() {
 }
 
 std::vector<std::pair<std::string, std::int32_t>> SettingsStore::snapshot() const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(values_lock_);
   return {values_.begin(), values_.end()};
 }
 
@@ -358,7 +358,7 @@ bool SettingsStore::save_locked() {
   std::string text;
   text.reserve(saved_text_.size() + 1024);
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(values_lock_);
     generation = generation_.load(std::memory_order_relaxed);
     serialise_into(values_, text);
   }

@@ -111,7 +111,7 @@ class SettingsStore {
 
   // The values and their change counter (frame thread and writer thread).
   // Held only for a lookup, an assignment or one serialisation of the values.
-  mutable SpinLock mutex_;
+  mutable SpinLock values_lock_;
   Values values_;
   std::atomic<std::uint64_t> generation_{0};
 
