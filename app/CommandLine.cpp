@@ -3,18 +3,14 @@
 #include <charconv>
 #include <cstring>
 
-namespace {
+#include "platform/core/InputLimits.h"
 
-bool parse_number(const char* text, double& out) {
-  const char* end = text + std::strlen(text);
-  auto [p, ec] = std::from_chars(text, end, out);
-  return ec == std::errc() && p == end && out >= 0;
-}
+namespace {
 
 bool parse_seed(const char* text, std::uint64_t& out) {
   const char* end = text + std::strlen(text);
   auto [p, ec] = std::from_chars(text, end, out);
-  return ec == std::errc() && p == end;
+  return *text != 0 && ec == std::errc() && p == end;
 }
 
 }  // namespace
@@ -38,7 +34,11 @@ std::string command_line_help() {
          "  --record FILE        write the session's seed, scene, settings and inputs to FILE\n"
          "  --replay FILE        play a recorded session back exactly (a --script runs after it)\n"
          "  --check-content      check every scene of the content folder and exit (non-zero on findings)\n"
-         "  --verbose            write log lines to standard error\n";
+         "  --verbose            write log lines to standard error\n"
+         "\n"
+         "Exit status: 0 when all went well, 1 when the game or its content failed, 2 for a bad\n"
+         "command line, script or recording, 3 when saved progress could not be written (the\n"
+         "values that were not saved are named on standard error).\n";
 }
 
 std::string parse_command_line(int argc, char** argv, CommandLine& out) {
@@ -64,28 +64,31 @@ std::string parse_command_line(int argc, char** argv, CommandLine& out) {
     } else if (a == "--autoplay") {
       out.autoplay = true;
     } else if (a == "--record") {
-      if (!value(out.record)) return "--record needs a file name";
+      if (!value(out.record) || out.record.empty()) return "--record needs a file name";
     } else if (a == "--replay") {
-      if (!value(out.replay)) return "--replay needs a file name";
+      if (!value(out.replay) || out.replay.empty()) return "--replay needs a file name";
     } else if (a == "--check-content") {
       out.check_content = true;
     } else if (a == "--scene") {
       if (!value(out.scene)) return "--scene needs a scene name";
     } else if (a == "--data-dir") {
-      if (!value(out.data_dir)) return "--data-dir needs a folder";
+      if (!value(out.data_dir) || out.data_dir.empty()) return "--data-dir needs a folder";
     } else if (a == "--content-dir") {
-      if (!value(out.content_dir)) return "--content-dir needs a folder";
+      if (!value(out.content_dir) || out.content_dir.empty()) return "--content-dir needs a folder";
     } else if (a == "--script") {
-      if (!value(out.script)) return "--script needs a file name (or - for standard input)";
+      if (!value(out.script) || out.script.empty()) return "--script needs a file name (or - for standard input)";
       out.headless = true;
     } else if (a == "--seed") {
       std::string v;
-      if (!value(v) || !parse_seed(v.c_str(), out.seed)) return "--seed needs a whole number";
+      if (!value(v) || !parse_seed(v.c_str(), out.seed))
+        return "--seed needs a whole number from 0 to 18446744073709551615, not \"" + eng::printable(v) + "\"";
     } else if (a == "--seconds") {
       std::string v;
-      if (!value(v) || !parse_number(v.c_str(), out.seconds)) return "--seconds needs a number of seconds";
+      if (!value(v) || !eng::parse_number(v, 0, eng::max_seconds, out.seconds))
+        return "--seconds needs a number of seconds from 0 to " +
+               std::to_string(static_cast<long long>(eng::max_seconds)) + ", not \"" + eng::printable(v) + "\"";
     } else {
-      return "unknown option \"" + a + "\"";
+      return "unknown option \"" + eng::printable(a) + "\"";
     }
   }
   return {};

@@ -2,8 +2,11 @@
 // headless for tests, tools and benchmarks) and the frame loop's start.
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,6 +18,7 @@
 #include "app/ContentChecker.h"
 #include "app/GameClasses.h"
 #include "platform/audio/MixerAudio.h"
+#include "platform/core/InputLimits.h"
 #include "platform/core/Engine.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/Recording.h"
@@ -27,6 +31,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The exit status of a session whose progress could not be saved.
+constexpr int exit_unsaved = 3;
 
 // The content folder: --content-dir, else next to an installed binary, else
 // the source tree the binary was built from.
@@ -41,20 +48,56 @@ fs::path find_content(const CommandLine& cl, const char* argv0) {
   return KC_INSTALL_CONTENT_DIR;
 }
 
-bool read_script(const std::string& path, std::string& text) {
-  if (path == "-") {
-    std::stringstream s;
-    s << std::cin.rdbuf();
-    text = s.str();
-    return true;
+// Reads a script file (or standard input for "-"), at most max_script_length
+// bytes; an error message, or empty.
+std::string read_script(const std::string& path, std::string& text) {
+  const std::string name = path == "-" ? std::string("standard input") : "\"" + eng::printable(path) + "\"";
+  std::FILE* f = stdin;
+  if (path != "-") {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return "cannot read the script " + name + ": it is a folder";
+    f = std::fopen(path.c_str(), "rb");
+    if (!f) return "cannot read the script " + name + ": " + std::strerror(errno);
   }
-  std::ifstream in(path);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
+  text.clear();
+  char buf[65536];
+  std::size_t n = 0;
+  bool too_long = false;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    if (text.size() + n > eng::max_script_length) {
+      too_long = true;
+      break;
+    }
+    text.append(buf, n);
+  }
+  const bool failed = std::ferror(f) != 0;
+  if (f != stdin) std::fclose(f);
+  if (too_long)
+    return "the script " + name + " is longer than " + std::to_string(eng::max_script_length) + " bytes";
+  if (failed) return "cannot read the script " + name;
+  return {};
 }
+
+// A folder of its own for a replay's saved state, removed when the replay ends:
+// a replay starts from the settings it recorded, whatever the data folder
+// holds, and never writes the player's progress.
+class ReplayFolder {
+ public:
+  ReplayFolder() {
+    std::string pattern = (fs::temp_directory_path() / "kovan-cycling-replay-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~ReplayFolder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  ReplayFolder(const ReplayFolder&) = delete;
+  ReplayFolder& operator=(const ReplayFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
 
 }  // namespace
 
@@ -84,9 +127,9 @@ int main(int argc, char** argv) {
   eng::HeadlessOptions headless;
   headless.seconds = cl.seconds;
   if (!cl.script.empty()) {
-    std::string text, err;
-    if (!read_script(cl.script, text)) {
-      std::cerr << "kovan-cycling: cannot read the script \"" << cl.script << "\"\n";
+    std::string text, err = read_script(cl.script, text);
+    if (!err.empty()) {
+      std::cerr << "kovan-cycling: " << err << "\n";
       return 2;
     }
     if (!eng::parse_script(text, headless.script, err)) {
@@ -96,19 +139,28 @@ int main(int argc, char** argv) {
   }
 
   eng::Recording replay;
+  std::unique_ptr<ReplayFolder> replay_folder;
   if (!cl.replay.empty()) {
     std::string err;
     if (!eng::Recording::load(cl.replay, replay, err)) {
-      std::cerr << "kovan-cycling: " << err << "\n";
+      std::cerr << "kovan-cycling: " << eng::printable(err, 1000) << "\n";
       return 2;
     }
     cl.seed = replay.seed;
     cl.scene = replay.scene;
+    replay_folder = std::make_unique<ReplayFolder>();
+    if (replay_folder->path().empty()) {
+      std::cerr << "kovan-cycling: cannot make a folder for the replay in " << fs::temp_directory_path().string()
+                << "\n";
+      return 1;
+    }
   }
 
   eng::EngineConfig config;
   config.content_dir = find_content(cl, argv[0]);
-  config.data_dir = cl.data_dir.empty() ? eng::default_data_folder() : fs::path(cl.data_dir);
+  config.data_dir = replay_folder        ? replay_folder->path()
+                    : cl.data_dir.empty() ? eng::default_data_folder()
+                                          : fs::path(cl.data_dir);
   config.seed = cl.seed;
   config.echo_log = cl.verbose || !cl.headless;
   if (cl.headless && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -165,6 +217,12 @@ int main(int argc, char** argv) {
         std::cerr << "kovan-cycling: " << err << "\n";
         code = code ? code : 1;
       }
+    }
+    // The last save: values that could not reach the disk are named, and the
+    // exit status says so.
+    if (std::string err = engine.settings().close(); !err.empty()) {
+      std::cerr << "kovan-cycling: " << err << "\n";
+      if (code == 0) code = exit_unsaved;
     }
   }
   SDL_Quit();

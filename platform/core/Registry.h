@@ -24,6 +24,7 @@
 #include "platform/core/ClickAction.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/InputLimits.h"
 #include "platform/core/Math.h"
 #include "platform/core/ObjRef.h"
 #include "platform/core/Resources.h"
@@ -61,6 +62,17 @@ json describe_object(const GameObject* object);
 template <class V, class = void>
 struct FieldType;
 
+// A number of a scene file as a float: finite and within `limit` each way
+// (positions within the world's bounds, other values within field_limit).
+inline std::string load_number(float& v, const json& j, double limit) {
+  if (!j.is_number()) return "expected a number";
+  const double d = j.get<double>();
+  if (!within(d, limit))
+    return j.dump() + " is out of range (at most " + std::to_string(static_cast<long long>(limit)) + " each way)";
+  v = static_cast<float>(d);
+  return {};
+}
+
 template <>
 struct FieldType<bool> {
   static std::string load(bool& v, const json& j, LoadContext&) {
@@ -88,9 +100,7 @@ struct FieldType<std::int32_t> {
 template <>
 struct FieldType<float> {
   static std::string load(float& v, const json& j, LoadContext&) {
-    if (!j.is_number()) return "expected a number";
-    v = j.get<float>();
-    return {};
+    return load_number(v, j, field_limit);
   }
   static json dump(const float& v) { return v; }
   static void copy(const float& a, float& b, const Remap&) { b = a; }
@@ -111,7 +121,9 @@ template <>
 struct FieldType<Vec2> {
   static std::string load(Vec2& v, const json& j, LoadContext&) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return "expected [x, y]";
-    v = {j[0].get<float>(), j[1].get<float>()};
+    for (int i = 0; i < 2; ++i)
+      if (auto err = load_number(i == 0 ? v.x : v.y, j[static_cast<std::size_t>(i)], world_limit); !err.empty())
+        return err;
     return {};
   }
   static json dump(const Vec2& v) { return json::array({v.x, v.y}); }
@@ -124,7 +136,10 @@ struct FieldType<Vec3> {
     if (!j.is_array() || (j.size() != 3 && j.size() != 2)) return "expected [x, y, z]";
     for (const auto& e : j)
       if (!e.is_number()) return "expected [x, y, z]";
-    v = {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : 0.0f};
+    float* out[3] = {&v.x, &v.y, &v.z};
+    v.z = 0;
+    for (std::size_t i = 0; i < j.size(); ++i)
+      if (auto err = load_number(*out[i], j[i], world_limit); !err.empty()) return err;
     return {};
   }
   static json dump(const Vec3& v) { return json::array({v.x, v.y, v.z}); }

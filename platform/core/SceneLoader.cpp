@@ -1,9 +1,8 @@
 #include "platform/core/SceneLoader.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/core/Engine.h"
+#include "platform/core/InputLimits.h"
+#include "platform/core/JsonText.h"
 
 namespace eng {
 namespace {
@@ -58,6 +57,8 @@ struct Loader {
     }
     if (j.contains("rotation")) {
       if (!j["rotation"].is_number()) return where(name) + ", field \"rotation\": expected a number";
+      if (!within(j["rotation"].get<double>(), field_limit))
+        return where(name) + ", field \"rotation\": " + j["rotation"].dump() + " is out of range";
       o.set_local_rotation(j["rotation"].get<float>());
     }
     if (j.contains("components")) {
@@ -93,12 +94,11 @@ struct Loader {
 
 std::string load_scene_file(Engine& engine, Scene& scene, const std::filesystem::path& path) {
   const std::string file = path.string();
-  std::ifstream in(path);
-  if (!in) return file + ": cannot open the scene file";
-  std::stringstream text;
-  text << in.rdbuf();
-  json doc = json::parse(text.str(), nullptr, false);
-  if (doc.is_discarded()) return file + ": not valid JSON";
+  std::string text;
+  if (const int err = read_regular_file(path, text, max_json_file_size); err != 0)
+    return file + ": cannot open the scene file (" + read_error_text(err, max_json_file_size) + ")";
+  json doc;
+  if (std::string why = parse_json_text(text, doc); !why.empty()) return file + ": " + why;
   if (!doc.is_object()) return file + ": the scene file is not a JSON object";
   for (const auto& [key, value] : doc.items())
     if (key != "objects" && key != "templates") return file + ": field \"" + key + "\": unknown field";

@@ -21,9 +21,11 @@ ordered_json make_dump(Engine& engine, bool consume) {
   d["frame"] = engine.time().frame();
   d["time"] = engine.time().now();
   d["time_scale"] = engine.time().scale();
-  ordered_json settings = ordered_json::object();
-  for (const auto& [k, v] : engine.settings().snapshot()) settings[k] = v;
-  d["settings"] = settings;
+  // Built as a sorted map and moved in whole: inserting key by key into the
+  // ordered object would search it each time, quadratic in the number of keys.
+  nlohmann::json::object_t settings;
+  for (auto& [k, v] : engine.settings().snapshot()) settings.emplace_hint(settings.end(), std::move(k), v);
+  d["settings"] = nlohmann::json(std::move(settings));
 
   std::map<std::string, int> tags;
   ordered_json state = ordered_json::object();

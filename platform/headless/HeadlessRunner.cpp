@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "platform/core/Engine.h"
+#include "platform/core/InputLimits.h"
+#include "platform/core/JsonText.h"
 #include "platform/headless/Dump.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/ServicesAutomation.h"
@@ -52,8 +54,18 @@ class Run {
     const bool changes_state = c.verb == "click" || c.verb == "set" || c.verb == "spawn" || c.verb == "ads" ||
                                c.verb == "services";
     if (record_ && changes_state) record_->note_command(engine_, line_of(c));
-    if (c.verb == "wait") return frames(std::lround(std::stod(a[0]) / frame_time)) ? "" : "quit";
-    if (c.verb == "frames") return frames(std::stol(a[0])) ? "" : "quit";
+    // The numbers were checked when the script was parsed; a command that
+    // comes another way (a recording) went through the same parser.
+    double d = 0;
+    std::int64_t n = 0;
+    if (c.verb == "wait") {
+      if (!parse_number(a[0], 0, max_seconds, d)) return "wait: \"" + printable(a[0]) + "\" is not a number of seconds";
+      return frames(std::lround(d / frame_time)) ? "" : "quit";
+    }
+    if (c.verb == "frames") {
+      if (!parse_whole(a[0], 0, max_frames, n)) return "frames: \"" + printable(a[0]) + "\" is not a count";
+      return frames(static_cast<long>(n)) ? "" : "quit";
+    }
     if (c.verb == "until") return until(c);
     if (c.verb == "tap") {
       engine_.input().press_fire1();
@@ -74,7 +86,10 @@ class Run {
       Scene* scene = engine_.scene();
       GameObject* original = scene ? scene->find(a[0]) : nullptr;
       if (!original) return "spawn: no object named \"" + a[0] + "\"";
-      scene->instantiate(*original, {std::stof(a[1]), std::stof(a[2]), 0}, original->rotation());
+      double x = 0, y = 0;
+      if (!parse_number(a[1], -world_limit, world_limit, x) || !parse_number(a[2], -world_limit, world_limit, y))
+        return "spawn: the position is outside the world";
+      scene->instantiate(*original, {static_cast<float>(x), static_cast<float>(y), 0}, original->rotation());
       return {};
     }
     if (c.verb == "dump") {
@@ -94,24 +109,22 @@ class Run {
  private:
   std::string until(const ScriptCommand& c) {
     const std::string& path = c.args[0];
-    double max_s = 60;
-    std::size_t value_end = c.args.size();
-    if (c.args.size() >= 3) {
-      max_s = std::stod(c.args.back());
-      value_end = c.args.size() - 1;
-    }
-    std::string value_text;
-    for (std::size_t i = 1; i < value_end; ++i) value_text += (i > 1 ? " " : "") + c.args[i];
-    const auto expected = nlohmann::ordered_json::parse(value_text, nullptr, false);
-    if (expected.is_discarded()) return "until: \"" + value_text + "\" is not a JSON value";
+    UntilArgs u;
+    std::string err;
+    if (!split_until(c, u, err)) return err;
+    const std::string& value_text = u.value;
+    nlohmann::ordered_json expected;
+    if (!parse_json_text(value_text, expected).empty())
+      return "until: \"" + printable(value_text) + "\" is not a JSON value";
+    const double max_s = u.max_seconds;
     const long limit = std::lround(max_s / frame_time);
     nlohmann::ordered_json last;
     for (long i = 0;; ++i) {
       last = dump_path(make_dump(engine_, false), path);
       if (last == expected) return {};
       if (i >= limit)
-        return "until " + path + " " + value_text + ": not reached after " + c.args.back() + " s; last value " +
-               last.dump();
+        return "until " + printable(path) + " " + printable(value_text) + ": not reached after " +
+               nlohmann::json(max_s).dump() + " s; last value " + last.dump();
       if (!frame()) return "quit";
     }
   }

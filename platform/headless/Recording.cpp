@@ -2,9 +2,11 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/core/Engine.h"
+#include "platform/core/InputLimits.h"
+#include "platform/core/JsonText.h"
+#include "platform/headless/Script.h"
 
 namespace eng {
 
@@ -33,9 +35,9 @@ bool Recording::save(const std::filesystem::path& file, std::string& error) cons
   nlohmann::ordered_json j;
   j["seed"] = seed;
   j["scene"] = scene;
-  nlohmann::ordered_json s = nlohmann::ordered_json::object();
+  nlohmann::json s = nlohmann::json::object();
   for (const auto& [k, v] : settings) s[k] = v;
-  j["settings"] = s;
+  j["settings"] = std::move(s);
   nlohmann::ordered_json ev = nlohmann::ordered_json::array();
   for (const auto& e : events) {
     nlohmann::ordered_json x{{"frame", e.frame}, {"kind", e.kind}};
@@ -58,22 +60,26 @@ bool Recording::save(const std::filesystem::path& file, std::string& error) cons
 }
 
 bool Recording::load(const std::filesystem::path& file, Recording& out, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = "cannot read the recording \"" + file.string() + "\"";
+  std::string text;
+  if (const int err = read_regular_file(file, text, max_json_file_size); err != 0) {
+    error = "cannot read the recording \"" + file.string() + "\" (" + read_error_text(err, max_json_file_size) + ")";
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  const auto j = nlohmann::json::parse(text.str(), nullptr, false);
+  nlohmann::json j;
+  const std::string refused = parse_json_text(text, j);
   auto bad = [&](const std::string& why) {
     error = file.string() + ": " + why;
     return false;
   };
-  if (j.is_discarded() || !j.is_object()) return bad("not a recording (invalid JSON)");
+  if (!refused.empty()) return bad("not a recording (" + refused + ")");
+  if (!j.is_object()) return bad("not a recording (not a JSON object)");
   if (!j.contains("seed") || !j["seed"].is_number_unsigned()) return bad("\"seed\" must be a whole number");
   if (!j.contains("scene") || !j["scene"].is_string()) return bad("\"scene\" must be a text");
-  if (!j.contains("end_frame") || !j["end_frame"].is_number_integer()) return bad("\"end_frame\" must be a whole number");
+  const auto frame_ok = [](const nlohmann::json& v) {
+    return v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= max_frames;
+  };
+  const std::string frames_range = "a whole number of frames from 0 to " + std::to_string(max_frames);
+  if (!j.contains("end_frame") || !frame_ok(j["end_frame"])) return bad("\"end_frame\" must be " + frames_range);
   out = Recording{};
   out.seed = j["seed"].get<std::uint64_t>();
   out.scene = j["scene"].get<std::string>();
@@ -81,9 +87,9 @@ bool Recording::load(const std::filesystem::path& file, Recording& out, std::str
   if (j.contains("settings")) {
     if (!j["settings"].is_object()) return bad("\"settings\" must be an object");
     for (const auto& [k, v] : j["settings"].items()) {
-      if (!v.is_number_integer()) return bad("setting \"" + k + "\" must be a whole number");
+      if (!v.is_number_integer()) return bad("setting \"" + printable(k) + "\" must be a whole number");
       const auto n = v.get<std::int64_t>();
-      if (n < INT32_MIN || n > INT32_MAX) return bad("setting \"" + k + "\" is outside the 32-bit range");
+      if (n < INT32_MIN || n > INT32_MAX) return bad("setting \"" + printable(k) + "\" is outside the 32-bit range");
       out.settings.emplace_back(k, static_cast<std::int32_t>(n));
     }
   }
@@ -91,23 +97,31 @@ bool Recording::load(const std::filesystem::path& file, Recording& out, std::str
     if (!j["events"].is_array()) return bad("\"events\" must be an array");
     std::int64_t last = 0;
     for (const auto& e : j["events"]) {
-      if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_integer() || !e.contains("kind") ||
-          !e["kind"].is_string())
-        return bad("an event needs \"frame\" and \"kind\"");
+      const std::string at = "event " + std::to_string(out.events.size() + 1) + ": ";
+      if (!e.is_object() || !e.contains("frame") || !e.contains("kind") || !e["kind"].is_string())
+        return bad(at + "an event needs \"frame\" and \"kind\"");
+      if (!frame_ok(e["frame"])) return bad(at + "\"frame\" " + e["frame"].dump() + " must be " + frames_range);
       RecordedEvent r;
       r.frame = e["frame"].get<std::int64_t>();
       r.kind = e["kind"].get<std::string>();
-      if (r.frame < last) return bad("events are not in frame order");
+      if (r.frame < last) return bad(at + "events are not in frame order");
       last = r.frame;
       if (r.kind == "pointer") {
         if (!e.contains("x") || !e["x"].is_number() || !e.contains("y") || !e["y"].is_number())
-          return bad("a pointer event needs \"x\" and \"y\"");
+          return bad(at + "a pointer event needs \"x\" and \"y\"");
+        if (!within(e["x"].get<double>(), world_limit) || !within(e["y"].get<double>(), world_limit))
+          return bad(at + "the pointer at " + e["x"].dump() + ", " + e["y"].dump() + " is out of range");
         r.point = {e["x"].get<float>(), e["y"].get<float>()};
       } else if (r.kind == "command") {
-        if (!e.contains("line") || !e["line"].is_string()) return bad("a command event needs \"line\"");
+        if (!e.contains("line") || !e["line"].is_string()) return bad(at + "a command event needs \"line\"");
         r.line = e["line"].get<std::string>();
+        // The same checks as a script's: what a replay runs, a script could.
+        std::vector<ScriptCommand> commands;
+        std::string script_error;
+        if (!parse_script(r.line, commands, script_error)) return bad(at + script_error);
+        if (commands.size() != 1) return bad(at + "\"line\" must hold one command");
       } else if (r.kind != "tap" && r.kind != "back") {
-        return bad("unknown event kind \"" + r.kind + "\"");
+        return bad(at + "unknown event kind \"" + printable(r.kind) + "\"");
       }
       out.events.push_back(std::move(r));
     }

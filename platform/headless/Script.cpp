@@ -1,57 +1,85 @@
 #include "platform/headless/Script.h"
 
-#include <charconv>
 #include <sstream>
+
+#include "platform/core/InputLimits.h"
+#include "platform/core/JsonText.h"
 
 namespace eng {
 namespace {
 
-bool is_number(const std::string& s) {
-  if (s.empty()) return false;
-  double v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  return ec == std::errc() && p == s.data() + s.size() && v >= 0;
-}
-
-bool is_integer(const std::string& s) {
-  long long v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+std::string seconds_error(const std::string& what, const std::string& text) {
+  return what + " \"" + printable(text) + "\" is not a number of seconds from 0 to " +
+         std::to_string(static_cast<long long>(max_seconds));
 }
 
 std::string check(const ScriptCommand& c) {
   const auto n = c.args.size();
   const std::string& v = c.verb;
-  if (v == "wait") return n == 1 && is_number(c.args[0]) ? "" : "wait takes seconds (wait S)";
-  if (v == "frames") return n == 1 && is_integer(c.args[0]) && c.args[0][0] != '-' ? "" : "frames takes a count (frames N)";
-  if (v == "until") return n >= 2 ? "" : "until takes a path and a value (until PATH VALUE [MAX_S])";
+  double d = 0;
+  std::int64_t whole = 0;
+  if (v == "wait") {
+    if (n != 1) return "wait takes seconds (wait S)";
+    return parse_number(c.args[0], 0, max_seconds, d) ? "" : seconds_error("wait:", c.args[0]);
+  }
+  if (v == "frames") {
+    if (n != 1) return "frames takes a count (frames N)";
+    return parse_whole(c.args[0], 0, max_frames, whole)
+               ? ""
+               : "frames: \"" + printable(c.args[0]) + "\" is not a count from 0 to " + std::to_string(max_frames);
+  }
+  if (v == "until") {
+    if (n < 2) return "until takes a path and a value (until PATH VALUE [MAX_S])";
+    UntilArgs u;
+    std::string err;
+    return split_until(c, u, err) ? "" : err;
+  }
   if (v == "tap" || v == "back" || v == "dump" || v == "quit") return n == 0 ? "" : v + " takes no arguments";
   if (v == "click") return n == 1 ? "" : "click takes one action (click Class.operation)";
-  if (v == "set") return n == 2 && is_integer(c.args[1]) ? "" : "set takes a key and a whole number (set KEY VALUE)";
+  if (v == "set") {
+    if (n != 2) return "set takes a key and a whole number (set KEY VALUE)";
+    return parse_whole(c.args[1], INT32_MIN, INT32_MAX, whole)
+               ? ""
+               : "set: \"" + printable(c.args[1]) + "\" is not a 32-bit whole number";
+  }
   if (v == "spawn") {
     if (n != 3) return "spawn takes an object and a position (spawn OBJECT X Y)";
-    for (int i = 1; i < 3; ++i) {
-      double d = 0;
-      const auto& a = c.args[static_cast<std::size_t>(i)];
-      auto [p, ec] = std::from_chars(a.data(), a.data() + a.size(), d);
-      if (ec != std::errc() || p != a.data() + a.size()) return "spawn: \"" + a + "\" is not a number";
-    }
+    for (std::size_t i = 1; i < 3; ++i)
+      if (!parse_number(c.args[i], -world_limit, world_limit, d))
+        return "spawn: \"" + printable(c.args[i]) + "\" is not a position from " +
+               std::to_string(static_cast<long long>(-world_limit)) + " to " +
+               std::to_string(static_cast<long long>(world_limit));
     return "";
   }
   if (v == "screenshot") return n == 1 ? "" : "screenshot takes a file name";
   if (v == "ads" || v == "services") return n >= 1 ? "" : v + " takes a sub-command";
-  return "unknown command \"" + v + "\"";
+  return "unknown command \"" + printable(v) + "\"";
+}
+
+std::string joined(const std::vector<std::string>& words, std::size_t from, std::size_t to) {
+  std::string out;
+  for (std::size_t i = from; i < to; ++i) out += (i > from ? " " : "") + words[i];
+  return out;
 }
 
 }  // namespace
 
 bool parse_script(const std::string& text, std::vector<ScriptCommand>& out, std::string& error) {
   out.clear();
+  if (text.size() > max_script_length) {
+    error = "script line 1: the script is longer than " + std::to_string(max_script_length) + " bytes";
+    return false;
+  }
   std::istringstream in(text);
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
+    if (line.size() > max_line_length) {
+      error = "script line " + std::to_string(number) + ": the line is longer than " +
+              std::to_string(max_line_length) + " bytes";
+      return false;
+    }
     if (auto hash = line.find('#'); hash != std::string::npos) {
       // A '#' inside a quoted value is part of it.
       bool quoted = false;
@@ -75,6 +103,34 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>& out, std:
       return false;
     }
     out.push_back(std::move(c));
+  }
+  return true;
+}
+
+bool split_until(const ScriptCommand& c, UntilArgs& out, std::string& error) {
+  const auto& a = c.args;
+  if (a.size() < 2) {
+    error = "until takes a path and a value (until PATH VALUE [MAX_S])";
+    return false;
+  }
+  // With three words or more, the last is the time limit when what comes
+  // before it is a value; otherwise every word after the path is the value.
+  if (a.size() >= 3) {
+    std::string value = joined(a, 1, a.size() - 1);
+    if (check_json_text(value).empty()) {
+      if (!parse_number(a.back(), 0, max_seconds, out.max_seconds)) {
+        error = seconds_error("until: the time limit", a.back());
+        return false;
+      }
+      out.value = std::move(value);
+      return true;
+    }
+  }
+  out.value = joined(a, 1, a.size());
+  out.max_seconds = 60;
+  if (const std::string why = check_json_text(out.value); !why.empty()) {
+    error = "until: \"" + printable(out.value) + "\" is not a JSON value (" + why + ")";
+    return false;
   }
   return true;
 }

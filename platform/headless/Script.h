@@ -3,7 +3,10 @@
 //   wait S | frames N | until PATH VALUE [MAX_S] | tap | back | click ACTION |
 //   set KEY VALUE | spawn OBJECT X Y | dump | screenshot FILE | quit |
 //   ads ... | services ...   (the simulated providers)
-// Parsing checks every line before anything runs.
+// Parsing checks every line before anything runs, numbers included: times
+// from 0 to a day, frame counts of at most a day, positions within the
+// world's bounds; whatever it accepts the runner can carry out. A line is at
+// most max_line_length bytes and a script max_script_length.
 #pragma once
 
 #include <string>
@@ -20,5 +23,13 @@ struct ScriptCommand {
 // Parses a whole script; on error returns false and sets `error` to
 // "script line N: ...".
 bool parse_script(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
+
+// The parts of an `until` command: the JSON value text and the time limit.
+struct UntilArgs {
+  std::string value;
+  double max_seconds = 60;
+};
+// Splits a checked `until` command; false and `error` for a malformed one.
+bool split_until(const ScriptCommand& c, UntilArgs& out, std::string& error);
 
 }  // namespace eng

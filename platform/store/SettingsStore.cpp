@@ -37,12 +37,15 @@ std::uint32_t crc32(std::string_view data) {
   return c ^ 0xFFFFFFFFu;
 }
 
-std::string error_text(int error) { return std::system_category().message(error); }
+std::string error_text(int error) {
+  return error == EISDIR ? "not a regular file" : std::system_category().message(error);
+}
 
 // Reads a whole file; 0 or the errno of the failure (EFBIG when implausibly large).
 int read_file(const std::filesystem::path& path, std::string& out) {
   out.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Never blocks: a FIFO in the file's place opens at once and is refused.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return errno;
   struct stat st {};
   int e = 0;
@@ -120,24 +123,62 @@ std::filesystem::path with_suffix(const std::filesystem::path& p, std::string_vi
 }  // namespace
 
 SettingsStore::SettingsStore(std::filesystem::path folder, Log& log)
-    : folder_(std::move(folder)),
-      file_(folder_ / "settings.kv"),
-      backup_(with_suffix(file_, ".bak")),
-      temp_(with_suffix(file_, ".tmp")),
-      log_(log) {
+    : folder_(std::move(folder)), file_(folder_ / "settings.kv"), log_(log) {
+  // A settings file that is a symbolic link (kept in a dotfiles folder, say)
+  // is saved through to its target: the replacement happens beside the target,
+  // so the link stays a link.
+  std::error_code ec;
+  if (std::filesystem::is_symlink(file_, ec)) {
+    const std::filesystem::path target = std::filesystem::weakly_canonical(file_, ec);
+    if (!ec && !target.empty()) {
+      log_.info("Settings file " + file_.string() + " is a link; saving through to " + target.string() + ".");
+      file_ = target;
+      folder_ = target.parent_path();
+    }
+  }
+  backup_ = with_suffix(file_, ".bak");
+  temp_ = with_suffix(file_, ".tmp");
   load();
   writer_ = std::thread([this] { writer_loop(); });
 }
 
 SettingsStore::~SettingsStore() {
+  if (closed_) return;
+  if (const std::string err = close(); !err.empty()) log_.error(err);
+}
+
+void SettingsStore::stop_writer() {
   {
     std::lock_guard lock(wake_mutex_);
     stopping_ = true;
   }
   wake_.notify_all();
-  writer_.join();
+  if (writer_.joinable()) writer_.join();
+}
+
+std::string SettingsStore::close() {
+  stop_writer();
   std::lock_guard lock(save_mutex_);
-  save_locked();
+  closed_ = true;
+  if (save_locked()) return {};
+  // Name every value that differs from what the file holds.
+  Values on_disk;
+  if (main_good_)
+    if (auto v = parse(saved_text_, nullptr)) on_disk = std::move(*v);
+  std::string lost;
+  int count = 0;
+  {
+    std::lock_guard values_lock(values_lock_);
+    for (const auto& [key, value] : values_) {
+      const auto it = on_disk.find(key);
+      if (it != on_disk.end() && it->second == value) continue;
+      if (count++ < 50) lost += (lost.empty() ? "" : ", ") + key + "=" + std::to_string(value);
+    }
+  }
+  if (count > 50) lost += " and " + std::to_string(count - 50) + " more";
+  return "settings could not be saved to " + file_.string() + " (" +
+         (failure_.empty() ? std::string("the save did not complete") : failure_) + "); not saved: " +
+         (lost.empty() ? std::string("nothing") : lost);
 }
 
 std::int32_t SettingsStore::read(std::string_view key) const {
@@ -263,6 +304,42 @@ std::optional<SettingsStore::Values> SettingsStore::parse(std::string_view text,
   return values;
 }
 
+SettingsStore::Values SettingsStore::salvage(std::string_view text, int& bad_lines) {
+  Values values;
+  bad_lines = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t eq = line.find('=');
+    const std::string_view key = line.substr(0, eq);
+    std::int32_t value = 0;
+    bool ok = eq != std::string_view::npos && valid_key(key);
+    if (ok) {
+      const std::string_view num = line.substr(eq + 1);
+      const auto r = std::from_chars(num.data(), num.data() + num.size(), value);
+      ok = !num.empty() && r.ec == std::errc{} && r.ptr == num.data() + num.size();
+    }
+    if (!ok || !values.emplace(std::string(key), value).second) ++bad_lines;
+  }
+  return values;
+}
+
+std::string SettingsStore::keep_aside(const std::filesystem::path& file) {
+  std::filesystem::path kept;
+  for (int n = 1; n < 100000; ++n) {
+    kept = with_suffix(file_, ".damaged-" + std::to_string(n));
+    struct stat st {};
+    if (::lstat(kept.c_str(), &st) != 0) break;
+  }
+  return ::rename(file.c_str(), kept.c_str()) == 0 ? "kept as " + kept.string()
+                                                     : "it could not be kept aside (" + error_text(errno) + ")";
+}
+
 void SettingsStore::load() {
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
@@ -270,6 +347,7 @@ void SettingsStore::load() {
     log_.error("Settings folder " + folder_.string() + " could not be created (" + ec.message() +
                "); settings are kept in memory only.");
     failing_ = true;  // the failing saves add no further line
+    failure_ = "the folder could not be created: " + ec.message();
     return;
   }
   ::unlink(temp_.c_str());  // left by a save that was cut short
@@ -284,24 +362,49 @@ void SettingsStore::load() {
       main_good_ = true;
       return;
     }
+    // CRLF line endings (the file went through an editor or a transfer that
+    // changed them): the same text with plain ones may check out.
+    std::string plain;
+    if (text.find("\r\n") != std::string::npos) {
+      plain.reserve(text.size());
+      for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) plain.push_back(text[i]);
+      if (auto v = parse(plain, &why)) {
+        values_ = std::move(*v);
+        generation_.store(1);  // saved again with plain line ends
+        log_.info("Settings file " + file_.string() + " has CRLF line endings; read, and saved again with plain ones.");
+        return;
+      }
+    }
+    // No checksum line, and every line reads: written by hand or by an older
+    // version. Read it; the next save adds the checksum.
+    if (why == "no checksum line") {
+      int bad = 0;
+      Values v = salvage(plain.empty() ? text : plain, bad);
+      if (bad == 0) {
+        log_.info("Settings file " + file_.string() + " has no checksum line (written by hand or by an older " +
+                  "version); its " + std::to_string(v.size()) + " values are read.");
+        values_ = std::move(v);
+        generation_.store(1);
+        return;
+      }
+      why = std::to_string(bad) + (bad == 1 ? " line does" : " lines do") + " not read, and no checksum line";
+    }
   } else if (err == ENOENT) {
-    if (::access(backup_.c_str(), F_OK) != 0) return;  // first launch
+    struct stat st {};
+    if (::lstat(backup_.c_str(), &st) != 0) return;  // first launch
   } else {
     why = "unreadable: " + error_text(err);
   }
 
-  // The main file is damaged or missing while a backup exists.
+  // The main file is damaged or missing while a backup exists. The damaged
+  // file is kept aside before anything is written.
   std::string message;
+  Values from_main;
+  int main_bad = 0;
   if (err != ENOENT) {
-    std::filesystem::path kept;
-    for (int n = 1; n < 100000; ++n) {
-      kept = with_suffix(file_, ".damaged-" + std::to_string(n));
-      if (::access(kept.c_str(), F_OK) != 0) break;
-    }
-    message = "Settings file " + file_.string() + " is damaged (" + why + ")";
-    message += ::rename(file_.c_str(), kept.c_str()) == 0
-                   ? "; kept as " + kept.string()
-                   : "; it could not be kept aside (" + error_text(errno) + ")";
+    if (err == 0) from_main = salvage(text, main_bad);
+    message = "Settings file " + file_.string() + " is damaged (" + why + "); " + keep_aside(file_);
   } else {
     message = "Settings file " + file_.string() + " is missing";
   }
@@ -316,8 +419,23 @@ void SettingsStore::load() {
     generation_.store(1);  // write the recovered values back to the main file
     message += "; using the backup " + backup_.string() + ".";
   } else {
-    message += backup_err == ENOENT ? "; no backup, starting empty."
-                                    : "; the backup is unusable too, starting empty.";
+    // The backup is damaged too (or absent): keep it aside as well, so that
+    // the next save, which makes a new backup, does not replace it unread.
+    if (backup_err != ENOENT) {
+      message += "; the backup " + backup_.string() + " is unusable too (" +
+                 (backup_err == 0 ? backup_why : "unreadable: " + error_text(backup_err)) + "), " + keep_aside(backup_);
+      if (from_main.empty() && backup_err == 0) from_main = salvage(backup_text, main_bad);
+    } else {
+      message += "; no backup";
+    }
+    if (!from_main.empty()) {
+      message += "; using the " + std::to_string(from_main.size()) + " values that read (" +
+                 std::to_string(main_bad) + " bad lines skipped).";
+      values_ = std::move(from_main);
+      generation_.store(1);
+    } else {
+      message += ", starting empty.";
+    }
   }
   if (err == ENOENT && backup) {
     log_.info(message);
@@ -344,6 +462,7 @@ bool SettingsStore::step(SaveStep s) const { return !hook_ || hook_(s); }
 
 void SettingsStore::report_failure(const std::string& what, int error) {
   retry_after_ = std::chrono::steady_clock::now() + retry_interval;
+  failure_ = what + ": " + error_text(error);
   if (failing_) return;
   failing_ = true;
   log_.error("Settings could not be saved to " + file_.string() + " (" + what + ": " +

@@ -5,9 +5,18 @@
 // `poll_interval` and, when something changed, saves the whole store by atomic
 // replacement: a temporary file in the same folder, flushed to disk, renamed
 // over "settings.kv", then the folder flushed. Before each replacement the
-// previous good file becomes "settings.kv.bak". A damaged file found at start
-// is reported in the log, kept aside as "settings.kv.damaged-N", and the backup
-// is used instead. Failed saves keep the values in memory and are retried.
+// previous good file becomes "settings.kv.bak". Failed saves keep the values
+// in memory and are retried; close() names what could not be saved.
+//
+// Nothing saved is destroyed unread. A damaged file found at start is
+// reported in the log, kept aside as "settings.kv.damaged-N", and the backup
+// is used instead; a damaged backup is kept aside too, and when neither is
+// usable the lines of the damaged file that do read are used. A file with no
+// checksum line whose every line reads (written by hand or by an older
+// version) and one with CRLF line endings are read, with a log line. A
+// settings file that is a symbolic link is saved through to its target.
+// Anything that is not a regular file (a FIFO, a folder) is refused unopened
+// for reading and kept aside.
 //
 // File format (text): a header line, one "key=value" line per key in key order,
 // and a last line "#crc32 XXXXXXXX" holding the CRC-32 of every byte before it.
@@ -55,7 +64,7 @@ class SettingsStore {
   // Creates `folder` when missing and loads its settings file; never fails
   // (problems are log lines, the store then starts from what could be read).
   explicit SettingsStore(std::filesystem::path folder, Log& log);
-  // Stops the writer thread and saves what is still unsaved.
+  // Stops the writer thread and saves what is still unsaved (close()).
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
@@ -71,6 +80,11 @@ class SettingsStore {
   // Saves now when something is unsaved and waits for it; true when the file
   // holds every value written so far.
   bool flush();
+  // Stops the writer thread and makes the last save. Empty when the file
+  // holds every value; otherwise one line saying why the save failed and
+  // naming every value that is not on disk. Later writes are kept in memory
+  // only. Called once at exit; the destructor calls it when nobody did.
+  std::string close();
   // Every key and value, in key order.
   std::vector<std::pair<std::string, std::int32_t>> snapshot() const;
   // The settings file ("settings.kv" in the folder).
@@ -90,6 +104,11 @@ class SettingsStore {
   // The values of a file text; an empty optional and `why` when it is damaged.
   static std::optional<std::map<std::string, std::int32_t, std::less<>>> parse(
       std::string_view text, std::string* why);
+  // Every "key=value" line of `text` that reads, whatever else the text holds
+  // (lines starting with '#' and blank lines are skipped; a CR before the line
+  // end is dropped). `bad_lines` counts the lines that do not read; a key seen
+  // twice keeps its first value and counts as bad.
+  static std::map<std::string, std::int32_t, std::less<>> salvage(std::string_view text, int& bad_lines);
 
  private:
   using Values = std::map<std::string, std::int32_t, std::less<>>;
@@ -97,6 +116,9 @@ class SettingsStore {
   // Writes the file text of `values` into `text`, replacing what it held.
   static void serialise_into(const Values& values, std::string& text);
   void load();
+  // Renames a file that is not used aside as "<file>.damaged-N"; the log text.
+  std::string keep_aside(const std::filesystem::path& file);
+  void stop_writer();
   void writer_loop();
   // Saves when the generation moved past the saved one; caller holds save_mutex_.
   bool save_locked();
@@ -121,6 +143,8 @@ class SettingsStore {
   std::string saved_text_;  // the text of the main file when it is known good
   bool main_good_ = false;  // the main file holds saved_text_
   bool failing_ = false;    // a failure was logged and no save succeeded since
+  std::string failure_;     // what the last failed save ran into
+  bool closed_ = false;
   bool fail_writes_ = false;
   StepHook hook_;
   std::chrono::steady_clock::time_point retry_after_{};

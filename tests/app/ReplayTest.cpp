@@ -1,6 +1,8 @@
 // Replays: a recorded ride played back ends with the same dump, frame for frame.
 #include <gtest/gtest.h>
 
+#include "platform/store/SettingsStore.h"
+#include "tests/support/LogAndFiles.h"
 #include "tests/support/RunGame.h"
 #include "tests/support/TempContent.h"
 
@@ -29,10 +31,36 @@ TEST(Replay, ReplayedRideEndsWithTheSameDump) {
   EXPECT_EQ(d1[0]["tags"], d2[0]["tags"]);
 }
 
+// A replay starts from the recorded settings alone: what the data folder holds
+// changes nothing in the ride, and the replay leaves the folder as it was.
+TEST(Replay, IgnoresAndKeepsThePlayersProgress) {
+  test::TempContent a, b;
+  const auto rec = a.data() / "ride.json";
+  const std::string script = "set stored_coins 10\nwait 2\ntap\nwait 3\ntap\nwait 6\ndump\n";
+  const auto recorded = test::run_game("--headless --scene 1 --seed 3 --data-dir " + a.data().string() +
+                                           " --record " + rec.string() + " --script -",
+                                       script, a.data());
+  ASSERT_EQ(recorded.code, 0) << recorded.err;
+  // A player whose upgrades and coins differ from the recording's.
+  const std::string progress =
+      eng::SettingsStore::serialise({{"Image0", 5}, {"Image3", 5}, {"stored_coins", 9000}, {"arrived", 700}});
+  std::ofstream(b.data() / "settings.kv", std::ios::binary) << progress;
+  const auto replayed = test::run_game(
+      "--headless --data-dir " + b.data().string() + " --replay " + rec.string() + " --script -", "dump\n", b.data());
+  ASSERT_EQ(replayed.code, 0) << replayed.err;
+  const auto d1 = recorded.dumps(), d2 = replayed.dumps();
+  ASSERT_EQ(d1.size(), 1u);
+  ASSERT_EQ(d2.size(), 1u);
+  EXPECT_EQ(d1[0]["state"], d2[0]["state"]);
+  EXPECT_EQ(d1[0]["settings"], d2[0]["settings"]);
+  EXPECT_EQ(test::slurp(b.data() / "settings.kv"), progress);
+  EXPECT_FALSE(std::filesystem::exists(b.data() / "settings.kv.bak"));
+}
+
 TEST(Replay, BrokenRecordingGetsOneMessage) {
   test::TempContent a;
   const std::pair<const char*, const char*> cases[] = {
-      {"not json", "invalid JSON"},
+      {"not json", "not valid JSON"},
       {R"({"seed": 1, "scene": "1"})", "\"end_frame\""},
       {R"({"seed": 1, "scene": "1", "end_frame": 5, "events": [{"frame": 3, "kind": "fly"}]})", "unknown event kind"},
       {R"({"seed": 1, "scene": "1", "end_frame": 5, "events": [{"frame": 3, "kind": "tap"}, {"frame": 1, "kind": "tap"}]})",

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -55,40 +56,116 @@ GameRun run_game(const test::TempContent& dir, const std::string& args) {
 
 const char* const minimal_scene = R"({"objects": [{"name": "A", "position": [1, 2]}]})";
 
+// A scene whose one object holds a solid box: what spawn copies.
+const char* const cone_scene =
+    R"({"objects": [{"name": "Cone", "position": [0, 0], "components": [{"class": "BoxCollider", "size": [1, 1]}]}]})";
+
+// `depth` nested arrays, as the value of a component's field.
+std::string deeply_nested(int depth) {
+  return R"({"objects": [{"name": "A", "components": [{"class": "Sprite", "size": )" + std::string(depth, '[') +
+         std::string(depth, ']') + "}]}]}";
+}
+
+std::string recording_with(const std::string& events, const std::string& end_frame = "60") {
+  return R"({"seed": 1, "scene": "s", "settings": {}, "events": [)" + events + R"(], "end_frame": )" + end_frame +
+         "}";
+}
+
+// Every bad input through the real binary: one clear message, the exit status,
+// and the player's progress still on disk afterwards.
 TEST(BadInput, EachGetsOneClearMessage) {
   struct Case {
     const char* name;
-    const char* scene;   // the scene "s", or nullptr for the minimal one
-    const char* script;  // written to a file and passed with --script, or nullptr
-    const char* args;
+    std::string scene;   // the scene "s"; empty for the minimal one
+    std::string script;  // written to a file and passed with --script; empty for none
+    std::string args;    // "{data}" and "{scratch}" stand for the data folder and a scratch folder
     int code;
-    const char* message;  // the one line on standard error
+    std::string message;  // the first line on standard error
+    std::function<void(const fs::path& data, const fs::path& scratch)> setup = nullptr;
   };
-  const Case cases[] = {
-      {"broken JSON", R"({"objects": [{"name": "A",)", nullptr, "--scene s", 1, "s.json: not valid JSON"},
-      {"unknown class", R"({"objects": [{"name": "A", "components": [{"class": "Rocket"}]}]})", nullptr,
-       "--scene s", 1, "s.json: object \"A\", class \"Rocket\": unknown class"},
-      {"wrong type", R"({"objects": [{"name": "A", "rotation": "left"}]})", nullptr, "--scene s", 1,
+  const auto rec = [](std::string text) {
+    return [text](const fs::path&, const fs::path& scratch) { std::ofstream(scratch / "r.json") << text; };
+  };
+  const std::vector<Case> cases = {
+      {"broken JSON", R"({"objects": [{"name": "A",)", "", "--scene s", 1, "s.json: not valid JSON"},
+      {"unknown class", R"({"objects": [{"name": "A", "components": [{"class": "Rocket"}]}]})", "", "--scene s", 1,
+       "s.json: object \"A\", class \"Rocket\": unknown class"},
+      {"wrong type", R"({"objects": [{"name": "A", "rotation": "left"}]})", "", "--scene s", 1,
        "s.json: object \"A\", field \"rotation\": expected a number"},
-      {"missing picture", R"({"objects": [{"name": "A", "components": [{"class": "Sprite", "picture": "nope.svg"}]}]})",
-       nullptr, "--scene s", 1, "picture \"nope.svg\" not found"},
-      {"missing sound", R"({"objects": [{"name": "A", "components": [{"class": "AudioSource", "clip": "nope.ogg"}]}]})",
-       nullptr, "--scene s", 1, "sound \"nope.ogg\" not found"},
-      {"missing scene", nullptr, nullptr, "--scene nowhere", 1, "nowhere.json: cannot open the scene file"},
-      {"unknown flag", nullptr, nullptr, "--scene s --jump", 2, "kovan-cycling: unknown option \"--jump\""},
-      {"bad script line", nullptr, "wait 1\njump high\n", "--scene s", 2,
+      {"missing picture",
+       R"({"objects": [{"name": "A", "components": [{"class": "Sprite", "picture": "nope.svg"}]}]})", "",
+       "--scene s", 1, "picture \"nope.svg\" not found"},
+      {"missing sound",
+       R"({"objects": [{"name": "A", "components": [{"class": "AudioSource", "clip": "nope.ogg"}]}]})", "",
+       "--scene s", 1, "sound \"nope.ogg\" not found"},
+      {"missing scene", "", "", "--scene nowhere", 1, "nowhere.json: cannot open the scene file"},
+      {"unknown flag", "", "", "--scene s --jump", 2, "kovan-cycling: unknown option \"--jump\""},
+      {"bad script line", "", "wait 1\njump high\n", "--scene s", 2,
        "kovan-cycling: script line 2: unknown command \"jump\""},
-      {"bad script value", nullptr, "set stored_coins many\n", "--scene s", 2,
-       "kovan-cycling: script line 1: set takes a key and a whole number (set KEY VALUE)"},
+      {"bad script value", "", "set stored_coins many\n", "--scene s", 2,
+       "kovan-cycling: script line 1: set: \"many\" is not a 32-bit whole number"},
+      // Numbers, on the command line and in scripts.
+      {"seconds inf", "", "", "--scene s --seconds inf", 2, "--seconds needs a number of seconds from 0 to 86400"},
+      {"seconds 1e308", "", "", "--scene s --seconds 1e308", 2, "not \"1e308\""},
+      {"seconds nan", "", "", "--scene s --seconds nan", 2, "not \"nan\""},
+      {"until with a word for a limit", "", "until scene \"1\" abc\n", "--scene s", 2,
+       "script line 1: until: the time limit \"abc\" is not a number of seconds"},
+      {"until limit 1e999", "", "until scene \"s\" 1e999\n", "--scene s", 2, "the time limit \"1e999\""},
+      {"wait 1e999", "", "wait 1e999\n", "--scene s", 2, "script line 1: wait: \"1e999\" is not a number"},
+      {"wait inf", "", "wait inf\n", "--scene s", 2, "script line 1: wait: \"inf\" is not a number"},
+      {"spawn 1e39", cone_scene, "spawn Cone 1e39 0\n", "--scene s", 2,
+       "script line 1: spawn: \"1e39\" is not a position"},
+      {"spawn nan", cone_scene, "spawn Cone nan nan\n", "--scene s", 2, "spawn: \"nan\" is not a position"},
+      {"spawn inf", cone_scene, "spawn Cone inf 0\n", "--scene s", 2, "spawn: \"inf\" is not a position"},
+      {"NUL in a command", "", std::string("wait 1\nta\0p\n", 12), "--scene s", 2,
+       "script line 2: unknown command \"ta\\x00p\""},
+      // Files that are not scripts.
+      {"script is a folder", "", "", "--scene s --script {scratch}", 2, "is a folder"},
+      {"script from /dev/zero", "", "", "--scene s --script /dev/zero", 2, "is longer than 1048576 bytes"},
+      {"script from /dev/urandom", "", "", "--scene s --script /dev/urandom", 2, "is longer than 1048576 bytes"},
+      {"empty data folder", "", "", "--scene s --data-dir ''", 2, "--data-dir needs a folder"},
+      // Recordings: what a replay runs passes the script checks first.
+      {"replayed spawn 1e39", cone_scene, "", "--replay {scratch}/r.json", 2,
+       "event 1: script line 1: spawn: \"1e39\" is not a position",
+       rec(recording_with(R"({"frame": 3, "kind": "command", "line": "spawn Cone 1e39 0"})"))},
+      {"replayed wait inf", "", "", "--replay {scratch}/r.json", 2, "event 1: script line 1: wait: \"inf\"",
+       rec(recording_with(R"({"frame": 3, "kind": "command", "line": "wait inf"})"))},
+      {"replayed two commands", "", "", "--replay {scratch}/r.json", 2, "\"line\" must hold one command",
+       rec(recording_with(R"({"frame": 3, "kind": "command", "line": "tap\ntap"})"))},
+      {"recording end frame 1e308", "", "", "--replay {scratch}/r.json", 2, "\"end_frame\" must be",
+       rec(recording_with("", "1e308"))},
+      {"recording pointer 1e39", "", "", "--replay {scratch}/r.json", 2, "the pointer at 1e+39, 0.0 is out of range",
+       rec(recording_with(R"({"frame": 3, "kind": "pointer", "x": 1e39, "y": 0.0})"))},
+      {"recording frame -1", "", "", "--replay {scratch}/r.json", 2, "event 1: \"frame\" -1 must be",
+       rec(recording_with(R"({"frame": -1, "kind": "tap"})"))},
+      {"recording nested 100000 deep", "", "", "--replay {scratch}/r.json", 2, "nested deeper than 64 levels",
+       rec(std::string(100000, '[') + std::string(100000, ']'))},
+      {"recording is a folder", "", "", "--replay {scratch}", 2, "not a regular file"},
+      // Scene values the game could not run with.
+      {"scene nested 100000 deep", deeply_nested(100000), "", "--scene s", 1, "s.json: nested deeper than 64 levels"},
+      {"collider of 1e30",
+       R"({"objects": [{"name": "A", "components": [{"class": "BoxCollider", "size": [1e30, 1]}]}]})", "",
+       "--scene s", 1, "field \"size\": 1e+30 is out of range"},
+      {"position nan-like 1e39", R"({"objects": [{"name": "A", "position": [1e39, 0]}]})", "", "--scene s", 1,
+       "field \"position\": 1e+39 is out of range"},
+      {"rotation 1e300", R"({"objects": [{"name": "A", "rotation": 1e300}]})", "", "--scene s", 1,
+       "field \"rotation\": 1e+300 is out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TempContent dir;
-    dir.scene("s", c.scene ? c.scene : minimal_scene);
+    const fs::path scratch = dir.data().parent_path() / "scratch";
+    fs::create_directories(scratch);
+    dir.scene("s", c.scene.empty() ? minimal_scene : c.scene);
+    // The player's progress, which no bad input may lose.
+    const std::string progress = eng::SettingsStore::serialise({{"HighestDistance", 1520}, {"stored_coins", 40}});
+    std::ofstream(dir.data() / "settings.kv", std::ios::binary) << progress;
+    if (c.setup) c.setup(dir.data(), scratch);
     std::string args = c.args;
-    if (c.script) {
-      const fs::path script = dir.data().parent_path() / "script.txt";
-      std::ofstream(script) << c.script;
+    for (std::size_t at; (at = args.find("{scratch}")) != std::string::npos;) args.replace(at, 9, scratch.string());
+    if (!c.script.empty()) {
+      const fs::path script = scratch / "script.txt";
+      std::ofstream(script, std::ios::binary) << c.script;
       args += " --script '" + script.string() + "'";
     }
     const GameRun r = run_game(dir, args);
@@ -97,8 +174,14 @@ TEST(BadInput, EachGetsOneClearMessage) {
     ASSERT_FALSE(err.empty());
     EXPECT_NE(err.front().find(c.message), std::string::npos) << err.front();
     EXPECT_EQ(err.front().rfind("kovan-cycling: ", 0), 0u) << err.front();
+    EXPECT_EQ(err.front().find('\0'), std::string::npos);
+    EXPECT_LT(err.front().size(), 600u);
     // A bad flag adds the pointer to --help; nothing else is written.
-    EXPECT_EQ(err.size(), c.code == 2 && !c.script ? 2u : 1u) << r.err;
+    EXPECT_EQ(err.size(), c.code == 2 && err.back().find("--help") != std::string::npos ? 2u : 1u) << r.err;
+    const auto values = eng::SettingsStore::parse(slurp(dir.data() / "settings.kv"), nullptr);
+    ASSERT_TRUE(values) << "the progress file is gone or damaged";
+    EXPECT_EQ(values->at("stored_coins"), 40);
+    EXPECT_EQ(values->at("HighestDistance"), 1520);
   }
 }
 

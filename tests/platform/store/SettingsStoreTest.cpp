@@ -2,10 +2,13 @@
 
 #include "tests/support/LogAndFiles.h"
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -229,7 +232,6 @@ TEST_F(SettingsStoreTest, DamagedFileIsReportedKeptAsideAndTheBackupUsed) {
       {"flipped checksum digit", [](std::string& t) { t[t.size() - 2] ^= 0x01; }},
       {"truncated", [](std::string& t) { t.resize(t.size() / 2); }},
       {"empty", [](std::string& t) { t.clear(); }},
-      {"checksum line lost", [](std::string& t) { t.resize(t.rfind("#crc32")); }},
       {"garbage",
        [](std::string& t) {
          t = "\x7f"
@@ -265,13 +267,161 @@ TEST_F(SettingsStoreTest, DamageWithoutBackupStartsEmptyAndEachDamageIsKept) {
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
     fs::remove(dir_ / "settings.kv.bak");
-    spill(dir_ / "settings.kv", "coins=9\n");  // no checksum
+    spill(dir_ / "settings.kv", "\x7f" "ELF\x01\x02\n");  // no line reads
     Log log;
     SettingsStore s(dir_, log);
-    EXPECT_FALSE(s.has("coins"));
+    EXPECT_TRUE(s.snapshot().empty());
     EXPECT_EQ(errors(log).size(), 1u);
     EXPECT_TRUE(fs::exists(dir_ / ("settings.kv.damaged-" + std::to_string(round))));
   }
+}
+
+// Files that read are not thrown away: the values are used, one information
+// line says how the file was read, nothing is kept aside, and the next save
+// writes the ordinary format.
+TEST_F(SettingsStoreTest, FilesThatReadAreReadWithALogLine) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string& saved)> text;  // from a saved file holding coins=2
+    const char* line;
+  } cases[] = {
+      {"written by hand", [](const std::string&) { return std::string("coins=2\nsound=7\n"); }, "no checksum line"},
+      {"checksum line lost", [](const std::string& t) { return t.substr(0, t.rfind("#crc32")); }, "no checksum line"},
+      {"CRLF line endings",
+       [](const std::string& t) {
+         std::string out;
+         for (char c : t) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         return out;
+       },
+       "CRLF line endings"},
+      {"hand-written with CRLF", [](const std::string&) { return std::string("coins=2\r\nsound=7\r\n"); },
+       "no checksum line"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = dir_ / std::to_string(++n);
+    save_two_generations(dir);
+    fs::remove(dir / "settings.kv.bak");
+    spill(dir / "settings.kv", c.text(slurp(dir / "settings.kv")));
+    {
+      Log log;
+      SettingsStore s(dir, log);
+      EXPECT_EQ(s.read("coins"), 2);
+      EXPECT_TRUE(errors(log).empty());
+      ASSERT_EQ(log.all().size(), 1u);
+      EXPECT_NE(log.all()[0].text.find(c.line), std::string::npos) << log.all()[0].text;
+      EXPECT_TRUE(s.flush());
+    }
+    EXPECT_FALSE(fs::exists(dir / "settings.kv.damaged-1"));
+    EXPECT_TRUE(SettingsStore::parse(slurp(dir / "settings.kv"), nullptr));
+  }
+}
+
+// A file of which one line does not read: the good lines are used and the
+// whole file is kept aside, so the bad line is not lost either.
+TEST_F(SettingsStoreTest, OneBadLineKeepsTheGoodLines) {
+  const std::string text = "coins=9\nsound=loud\nImage0=3\n";
+  spill(dir_ / "settings.kv", text);
+  Log log;
+  SettingsStore s(dir_, log);
+  EXPECT_EQ(s.read("coins"), 9);
+  EXPECT_EQ(s.read("Image0"), 3);
+  EXPECT_FALSE(s.has("sound"));
+  const auto errs = errors(log);
+  ASSERT_EQ(errs.size(), 1u);
+  EXPECT_NE(errs[0].find("1 line does not read"), std::string::npos) << errs[0];
+  EXPECT_NE(errs[0].find("using the 2 values that read"), std::string::npos) << errs[0];
+  EXPECT_EQ(slurp(dir_ / "settings.kv.damaged-1"), text);
+}
+
+// Main file and backup both damaged: both are kept aside before anything new
+// is written, and later saves (which make new backups) leave them alone.
+TEST_F(SettingsStoreTest, BothFilesDamagedAreBothKeptAside) {
+  save_two_generations(dir_);
+  std::string main_text = slurp(dir_ / "settings.kv");
+  main_text[main_text.find("coins=2") + 6] = '7';  // the checksum no longer matches
+  const std::string backup_text = "garbage\n";
+  spill(dir_ / "settings.kv", main_text);
+  spill(dir_ / "settings.kv.bak", backup_text);
+  {
+    Log log;
+    SettingsStore s(dir_, log);
+    EXPECT_EQ(s.read("coins"), 7);  // the lines of the main file that read
+    const auto errs = errors(log);
+    ASSERT_EQ(errs.size(), 1u);
+    EXPECT_NE(errs[0].find("kept as " + (dir_ / "settings.kv.damaged-1").string()), std::string::npos) << errs[0];
+    EXPECT_NE(errs[0].find("kept as " + (dir_ / "settings.kv.damaged-2").string()), std::string::npos) << errs[0];
+    for (int i = 0; i < 3; ++i) {
+      s.write("coins", 10 + i);
+      ASSERT_TRUE(s.flush());
+    }
+  }
+  EXPECT_EQ(slurp(dir_ / "settings.kv.damaged-1"), main_text);
+  EXPECT_EQ(slurp(dir_ / "settings.kv.damaged-2"), backup_text);
+}
+
+// A settings file that is a link is saved through to its target; the link
+// stays a link.
+TEST_F(SettingsStoreTest, ALinkedFileIsSavedThroughToItsTarget) {
+  fs::create_directories(dir_ / "dotfiles");
+  fs::create_directories(dir_ / "data");
+  spill(dir_ / "dotfiles" / "kovan.kv", SettingsStore::serialise({{"coins", 4}}));
+  fs::create_symlink(dir_ / "dotfiles" / "kovan.kv", dir_ / "data" / "settings.kv");
+  {
+    Log log;
+    SettingsStore s(dir_ / "data", log);
+    EXPECT_EQ(s.read("coins"), 4);
+    EXPECT_TRUE(errors(log).empty());
+    s.write("coins", 5);
+    ASSERT_TRUE(s.flush());
+    s.write("coins", 6);
+  }
+  EXPECT_TRUE(fs::is_symlink(dir_ / "data" / "settings.kv"));
+  const auto values = SettingsStore::parse(slurp(dir_ / "dotfiles" / "kovan.kv"), nullptr);
+  ASSERT_TRUE(values);
+  EXPECT_EQ(values->at("coins"), 6);
+}
+
+// Anything but a regular file in the settings file's place (a FIFO would
+// block a plain open forever) is refused unopened, kept aside, and the store
+// starts from the backup.
+TEST_F(SettingsStoreTest, NonRegularFileIsRefusedWithoutBlocking) {
+  for (const char* kind : {"fifo", "folder"}) {
+    SCOPED_TRACE(kind);
+    const fs::path dir = dir_ / kind;
+    save_two_generations(dir);
+    fs::remove(dir / "settings.kv");
+    if (std::string(kind) == "fifo") {
+      ASSERT_EQ(::mkfifo((dir / "settings.kv").c_str(), 0644), 0);
+    } else {
+      fs::create_directories(dir / "settings.kv" / "inside");
+    }
+    Log log;
+    SettingsStore s(dir, log);
+    EXPECT_EQ(s.read("coins"), 1);  // the backup's
+    const auto errs = errors(log);
+    ASSERT_EQ(errs.size(), 1u);
+    EXPECT_NE(errs[0].find("not a regular file"), std::string::npos) << errs[0];
+    EXPECT_TRUE(fs::exists(dir / "settings.kv.damaged-1"));
+    EXPECT_TRUE(s.flush());
+    EXPECT_TRUE(fs::is_regular_file(dir / "settings.kv"));
+  }
+}
+
+// When the last save fails, close() names every value that is not on disk.
+TEST_F(SettingsStoreTest, CloseNamesTheValuesThatCouldNotBeSaved) {
+  Log log;
+  SettingsStore s(dir_, log);
+  s.write("coins", 3);
+  ASSERT_TRUE(s.flush());
+  s.set_write_failure(true);
+  s.write("coins", 40);
+  s.write("sound", 1);
+  const std::string err = s.close();
+  EXPECT_NE(err.find("coins=40, sound=1"), std::string::npos) << err;
+  EXPECT_NE(err.find(strerror(ENOSPC)), std::string::npos) << err;
+  EXPECT_NE(err.find((dir_ / "settings.kv").string()), std::string::npos) << err;
 }
 
 TEST_F(SettingsStoreTest, MissingMainFileFallsBackToTheBackup) {
