@@ -19,6 +19,7 @@ void Enemyrun::on_frame() {
   if (!Coin_Genrator::instance || !Coin_Genrator::instance->run) return;
   vct.x -= speed * engine().time().delta();
   object().set_local_position({vct.x, vct.y, 0.0f});
+  if (world::passed_remover_disarmed(object())) object().destroy();
 }
 
 void Enemyrun::on_collision(eng::GameObject& other) {

@@ -4,6 +4,8 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
 #include "run/BillBoardMove.h"
 #include "run/Coin_Genrator.h"
 #include "run/Enemy.h"
@@ -42,6 +44,19 @@ constexpr std::array<Band, 7> bands{{
 }};
 
 }  // namespace
+
+bool passed_remover_disarmed(eng::GameObject& mover) {
+  bool solid = false;
+  for (const auto& comp : mover.components()) {
+    const auto* col = dynamic_cast<const eng::Collider*>(comp.get());
+    if (!col || col->trigger) continue;
+    if (col->enabled) return false;
+    solid = true;
+  }
+  if (!solid) return false;
+  const eng::GameObject* remover = mover.scene().find_with_tag("enemy_des");
+  return remover && mover.position().x < remover->position().x;
+}
 
 float scheduled_speed(SpeedColumn column, std::int32_t start) {
   const Band* band = &bands[0];

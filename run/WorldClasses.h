@@ -29,6 +29,11 @@ float scheduled_speed(SpeedColumn column, std::int32_t start);
 void scroll_layer(eng::GameObject& layer, SpeedColumn column, eng::Vec2 start, float wrap_limit, float dt,
                   float& speed);
 
+// Whether `mover` is an obstacle whose solid colliders were all switched off
+// (after a spare life or a continue) and that has gone past the remover at
+// the left edge: with nothing left to meet the remover, it removes itself.
+bool passed_remover_disarmed(eng::GameObject& mover);
+
 }  // namespace world
 
 void register_world_classes(eng::Registry& registry);

@@ -10,6 +10,7 @@ void moreObstacle::on_frame() {
   if (!Coin_Genrator::instance || !Coin_Genrator::instance->run || !major_distance::instance) return;
   speed = world::scheduled_speed(world::SpeedColumn::obstacle, major_distance::instance->start);
   object().translate({-speed * engine().time().delta(), 0.0f});
+  if (world::passed_remover_disarmed(object())) object().destroy();
 }
 
 void moreObstacle::on_collision(eng::GameObject& other) {

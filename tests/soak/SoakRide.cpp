@@ -137,6 +137,7 @@ SoakResult run_soak_ride(const std::string& binary, std::uint32_t seed, long fra
     s.frame_time = static_cast<double>(std::min(dumps * dump_every, frames)) / 60.0;
     s.game_time = d.value("time", 0.0);
     s.live_objects = d.value("live_objects", std::int64_t{0});
+    if (d.contains("tags") && d["tags"].is_object()) s.dead_tagged = d["tags"].value("dead", std::int64_t{0});
     s.scene = d.value("scene", std::string());
     for (const auto& sound : d.value("sounds", nlohmann::json::array()))
       if (sound.is_string()) ++r.sounds[sound.get<std::string>()];

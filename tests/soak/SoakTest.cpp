@@ -128,6 +128,43 @@ TEST(Soak, AutoplayRideStaysCleanBoundedAndRepeatable) {
   else fs::remove_all(scratch);
 }
 
+// The long ride with spare lives and continues: every continue leaves behind
+// the obstacle that was hit, its collider switched off. Such obstacles must
+// still leave the road, so from the tenth minute on the live objects and the
+// obstacles on the road stay within a small margin of what they were then.
+//
+// KC_SOAK_LONG_SECONDS sets the length (seconds of frames, default an hour).
+TEST(Soak, LongRideWithContinuesKeepsLiveObjectsFlat) {
+  const long seconds = std::max(env_number("KC_SOAK_LONG_SECONDS", 3600), 900L);
+  const auto seed = static_cast<std::uint32_t>(env_number("KC_SOAK_SEED", 7));
+  const long frames = seconds * 60, dump_every = 600;
+  std::random_device rd;
+  const fs::path scratch = fs::temp_directory_path() / ("kc-soak-long-" + std::to_string(rd()));
+  const SoakResult r = kc_test::run_soak_ride(KC_GAME_BINARY, seed, frames, dump_every, scratch);
+  print_ride("long ride", r);
+  ASSERT_EQ(r.exit_code, 0) << r.errors.substr(0, 4000);
+  const long crashes = sound_count(r, "death");
+  ASSERT_GE(crashes, seconds / 200) << "too few crashes to leave obstacles behind";
+
+  std::vector<SoakSample> late;
+  for (const SoakSample& x : in_ride(r.samples))
+    if (x.frame_time >= 600) late.push_back(x);
+  ASSERT_GE(late.size(), 10u);
+  // The first five minutes after the tenth set the level.
+  const std::size_t window = std::min<std::size_t>(30, late.size() / 2);
+  const Range start_live = range_of(late, 0, window, [](const SoakSample& x) { return x.live_objects; });
+  const Range end_live = range_of(late, late.size() - window, late.size(), [](const SoakSample& x) { return x.live_objects; });
+  const Range dead = range_of(late, 0, late.size(), [](const SoakSample& x) { return x.dead_tagged; });
+  std::printf("long ride: %ld crashes; live objects %ld..%ld after ten minutes, %ld..%ld at the end; "
+              "obstacles on the road %ld..%ld\n",
+              crashes, start_live.min, start_live.max, end_live.min, end_live.max, dead.min, dead.max);
+  EXPECT_LE(end_live.max, start_live.max + 8);
+  // The road holds at most a few obstacles at once; the ones disarmed by a
+  // continue used to stay on it, far off screen, until the next restart.
+  EXPECT_LE(dead.max, 3) << "obstacles pile up on the road";
+  if (!HasFailure()) fs::remove_all(scratch);
+}
+
 TEST(Soak, ScriptIsFixedBySeedAndCoversTheRide) {
   const std::string one = kc_test::soak_script(3, 6000, 600);
   EXPECT_EQ(one, kc_test::soak_script(3, 6000, 600));
