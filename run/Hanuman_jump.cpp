@@ -31,7 +31,8 @@ void Hanuman_jump::on_create() {
 bool Hanuman_jump::grounded() const {
   const eng::GameObject* p = player.get();
   const eng::GameObject* g = isGrounded.get();
-  return p && g && p->position().y <= g->position().y;
+  if (!p || !g || p->position().y > g->position().y) return false;
+  return !rgbody || rgbody->velocity().y <= rising_speed;
 }
 
 void Hanuman_jump::on_frame() {

@@ -3,7 +3,11 @@
 // while the ride is stopped and while the parachute holds it in the air.
 //
 // The rider is on the ground when `player` is at or below the height of the
-// `isGrounded` marker. Jumps push the rider only once it has stood on the
+// `isGrounded` marker and its body is not rising. The body's speed tells a
+// jump that has just been pushed but not yet stepped by physics (frames run
+// every 1/60 s, physics every 0.02 s, so one frame in six has no step) from a
+// rider standing on the road; without it that frame would count as a landing
+// and give a third jump. Jumps push the rider only once it has stood on the
 // ground since the ride began.
 #pragma once
 
@@ -21,6 +25,9 @@ class Hanuman_jump : public eng::Behaviour<Hanuman_jump> {
   static constexpr float jump_impulse = 7.9f;
   // Presses between landings that still push the rider.
   static constexpr std::int32_t max_jumps = 2;
+  // Upward speed above which the rider is rising, not standing (the solver
+  // leaves a body resting on the road at a few millimetres a second at most).
+  static constexpr float rising_speed = 0.05f;
 
   float speed = 0.0f;
   eng::CRef<eng::RigidBody> rgbody;

@@ -2,7 +2,9 @@
 // parachute hold) and the road objects (speed bands, removal, restart).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/physics/RigidBody.h"
 #include "run/hanumn_run.h"
@@ -50,6 +52,48 @@ TEST_F(Controls, TwoJumpsBeforeLandingThreeSounds) {
   EXPECT_TRUE(shown("Colider"));
   tap();
   EXPECT_TRUE(pushed());
+}
+
+// Frames come every 1/60 s and physics steps every 0.02 s, so where a tap
+// falls in that six-frame cycle decides whether the frame after it has a step.
+// Whatever the phase, the third press before landing never pushes and a double
+// jump peaks at the same height.
+TEST_F(Controls, TapPhasesNeverGiveAThirdPush) {
+  struct Case {
+    int gap;  // frames between the presses
+  };
+  const Case gaps[] = {{30}, {18}, {45}, {40}};
+  for (const Case& c : gaps) {
+    float first_apex = 0;
+    for (int phase = 0; phase < 6; ++phase) {
+      SCOPED_TRACE("gap " + std::to_string(c.gap) + " phase " + std::to_string(phase));
+      start();
+      run_for(0.5);
+      for (int i = 0; i < phase; ++i) frame();
+      const float rest = find("Rider").position().y;
+      float apex = rest;
+      int pushes = 0, landings_in_the_air = 0;
+      for (int press = 1; press <= 3; ++press) {
+        tap();
+        pushes += pushed();
+        EXPECT_EQ(fingercount(), press);
+        for (int i = 1; i < c.gap; ++i) {
+          frame();
+          apex = std::max(apex, find("Rider").position().y);
+          landings_in_the_air += fingercount() < press;
+        }
+      }
+      EXPECT_EQ(pushes, 2);
+      EXPECT_EQ(landings_in_the_air, 0);
+      run_for(3);  // down again
+      apex = std::max(apex, find("Rider").position().y);
+      EXPECT_EQ(fingercount(), 0);
+      if (phase == 0) first_apex = apex;
+      EXPECT_NEAR(apex, first_apex, 0.05);
+      EXPECT_GT(apex - rest, 1.5f * Hanuman_jump::jump_impulse * Hanuman_jump::jump_impulse / (2 * 9.81f * body().mass))
+          << "two jumps' height";
+    }
+  }
 }
 
 TEST_F(Controls, NoPushBeforeTheRiderHasStoodOnTheGround) {
