@@ -12,6 +12,7 @@
 #include "platform/core/Scene.h"
 #include "run/Coin_Genrator.h"
 #include "run/Enemy.h"
+#include "run/Hanuman_jump.h"
 #include "run/forGroundMove.h"
 #include "run/ladulalRun.h"
 #include "run/major_distance.h"
@@ -68,6 +69,69 @@ TEST_F(RideScene, LiveObjectsStayBoundedOverALongRide) {
   EXPECT_GT(major_distance::instance->start, 4000);  // into the top band
   EXPECT_LE(late_peak, early_peak + 40) << "early peak " << early_peak;
   EXPECT_TRUE(Coin_Genrator::instance->run);
+}
+
+// The parachute holds the rider where it touched the pickup. Touched at any
+// height the rider can touch it, by one jump or two at any moment, the held
+// rider is above every obstacle: each obstacle placed right under it passes
+// without a crash.
+TEST_F(RideScene, ParachuteHoldsTheRiderAboveEveryObstacle) {
+  eng::Scene& scene = *engine->scene();
+  engine->frame(1.0 / 60);
+  scene.find("Spawner")->destroy();  // only the pieces this test places
+  engine->frame(1.0 / 60);
+  const eng::GameObject* pickup = scene.find("PowerParachute");
+  ASSERT_NE(pickup, nullptr);
+  std::vector<const eng::GameObject*> obstacles;
+  for (const char* name : {"Cone", "Barrier", "Crate", "TrashCan", "Cyclist"}) {
+    obstacles.push_back(scene.find(name));
+    ASSERT_NE(obstacles.back(), nullptr) << name;
+  }
+  eng::GameObject& rider = Coin_Genrator::instance->object();
+  eng::GameObject& dist = *scene.find("dist");
+  const eng::Vec3 dist_start = dist.position();
+  const float rest = rider.position().y;
+  float lowest = 1e9f, highest = -1e9f;
+  int holds = 0;
+  // First tap k frames after the pickup appears; second tap j frames later (0: none).
+  for (int k = 60; k <= 150; k += 3) {
+    for (int j : {0, 12, 30, 45}) {
+      SCOPED_TRACE("taps at " + std::to_string(k) + " and +" + std::to_string(j));
+      Coin_Genrator& cg = *Coin_Genrator::instance;
+      eng::GameObject& p = scene.instantiate(*pickup, pickup->position(), 0);
+      const eng::ObjRef pickup_ref = p.ref();
+      for (int f = 0; f < 240 && !cg.parashootfly && pickup_ref.get(); ++f) {
+        if (f == k || (j > 0 && f == k + j)) engine->input().press_fire1();
+        engine->frame(1.0 / 60);
+      }
+      if (cg.parashootfly) {
+        ++holds;
+        engine->frame(1.0 / 60);  // the hold takes effect on the frame tick
+        const float held = rider.position().y;
+        lowest = std::min(lowest, held);
+        highest = std::max(highest, held);
+        for (const eng::GameObject* o : obstacles) {
+          eng::GameObject& copy = scene.instantiate(*o, {rider.position().x, o->position().y, 0}, 0);
+          for (int f = 0; f < 3; ++f) engine->frame(1.0 / 60);
+          EXPECT_EQ(cg.deadValue, 0) << o->name() << " under a rider held at " << held;
+          EXPECT_TRUE(cg.parashootfly) << o->name();
+          copy.destroy();
+        }
+        Hanuman_jump::instance->unfreezparashoot();
+        timer::instance->parashootremainingtime = timer::instance->temp3;
+      }
+      if (pickup_ref.get()) pickup_ref.get()->destroy();
+      cg.deadValue = 0;
+      cg.run = true;
+      for (int f = 0; f < 240 && (f < 10 || rider.position().y > rest + 0.01f); ++f) engine->frame(1.0 / 60);
+      EXPECT_NEAR(rider.position().y, rest, 0.05);  // back on the road
+      dist.set_position(dist_start);  // the same road speed for every case
+    }
+  }
+  // The taps reach the pickup from below and from above.
+  EXPECT_GT(holds, 40);
+  EXPECT_LT(lowest, pickup->position().y - 0.9f);
+  EXPECT_GT(highest, pickup->position().y + 0.9f);
 }
 
 }  // namespace
