@@ -15,11 +15,19 @@ namespace {
 // Seconds each bought upgrade level adds to a countdown.
 constexpr float seconds_per_level = 2.0f;
 
+// What single-precision steps of a frame time leave over when a countdown of
+// up to 15 seconds reaches its end (some 900 roundings of half a
+// ten-millionth each). Below it the countdown has run out: the ride's timed
+// routines, which count the same frames in double precision, end the power-up
+// in that frame, and a countdown left a hair above zero would keep its panel
+// up with nothing counting it down.
+constexpr float rounding_residue = 1e-3f;
+
 // One countdown step: true when it ran out (the caller then ends the power-up
 // and reloads the full duration); otherwise the label shows the whole seconds left.
 bool count_down(float& remaining, float dt, const eng::CRef<eng::TextLabel>& label) {
   remaining -= dt;
-  if (remaining > 0.0f) {
+  if (remaining > rounding_residue) {
     if (eng::TextLabel* l = label.get()) l->set_text(std::to_string(static_cast<long long>(remaining)));
     return false;
   }

@@ -9,6 +9,9 @@
 
 #include "frontend/sampleupgradeScript.h"
 #include "frontend/upgradeController.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "run/Coin_Genrator.h"
 #include "run/timer.h"
 #include "saved/SavedKeys.h"
 #include "tests/frontend/FrontendHarness.h"
@@ -177,6 +180,45 @@ TEST_F(UpgradeShop, LevelsLengthenTheCountdownsOfTheNextRide) {
   const float upgraded[] = {timer::instance->temp1, timer::instance->temp2, timer::instance->temp3,
                             timer::instance->temp4, timer::instance->temp5};
   for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(upgraded[i], base[i] + 2.0f * static_cast<float>(i + 1)) << i;
+}
+
+// What a row says is what the ride gives: for every row and level, the seconds
+// on the row's time label are the seconds that power-up's panel stays up after
+// a pickup in the next ride.
+TEST_F(UpgradeShop, TimeLabelsAreTheRideCountdowns) {
+  struct Row {
+    const char* pickup_tag;
+    eng::ObjRef timer::*panel;
+  };
+  const Row rows[] = {{"2", &timer::coinTimer},
+                      {"3", &timer::coinTimer},
+                      {"parashoot", &timer::parashootTimer},
+                      {"megnet", &timer::magnetTimer},
+                      {"invinsible", &timer::InvinsibleTimer}};
+  for (std::int32_t r = 0; r < 5; ++r) {
+    for (std::int32_t level = 0; level <= 5; ++level) {
+      SCOPED_TRACE("row " + std::to_string(r) + " level " + std::to_string(level));
+      const std::vector<std::pair<std::string, std::int32_t>> saved = {{"Image" + std::to_string(r), level}};
+      open_shop(saved);
+      const std::string label = time_of(r);
+      ASSERT_EQ(label.substr(label.find(' ')), " Sec");
+      const int shop_seconds = std::stoi(label);
+
+      boot("1", saved);
+      engine->scene()->find("Spawner")->destroy();  // nothing to crash into
+      eng::GameObject& pickup = engine->scene()->create_object("pickup", rows[r].pickup_tag, nullptr);
+      pickup.set_position({30, 30, 0});
+      Coin_Genrator::instance->on_trigger(pickup);
+      eng::GameObject* panel = (timer::instance->*rows[r].panel).get();
+      ASSERT_NE(panel, nullptr);
+      int shown = 0;
+      while (panel->active_in_hierarchy() && shown < 60 * 30) {
+        engine->frame(test::frame_dt);
+        ++shown;
+      }
+      EXPECT_NEAR(shown, shop_seconds * 60, 1) << "frames the panel stayed up";
+    }
+  }
 }
 
 }  // namespace
