@@ -3,6 +3,7 @@
 #include "frontend/AnimationController.h"
 #include "frontend/HelpPage.h"
 #include "frontend/MainMenuManager.h"
+#include "frontend/ShopLooks.h"
 #include "frontend/Move.h"
 #include "frontend/Upgrade.h"
 #include "frontend/change.h"
@@ -25,4 +26,5 @@ void register_frontend_classes(eng::Registry& r) {
   r.add<upgradeController>("upgradeController");
   r.add<sampleupgradeScript>("sampleupgradeScript");
   r.add<Upgrade>("Upgrade");
+  r.add<ShopLooks>("ShopLooks");
 }

@@ -4,6 +4,7 @@ list(APPEND KC_GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/HelpPage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainMenuManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Move.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShopLooks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Upgrade.cpp
   ${CMAKE_CURRENT_LIST_DIR}/change.cpp
   ${CMAKE_CURRENT_LIST_DIR}/enableDisable.cpp

@@ -179,6 +179,12 @@ bool OrbelinSdk::isVireoAdsAvailable() {
 
 bool OrbelinSdk::isOrbelinAdsVideoAvailable() { return isLumariVideoAvailable() || isVireoAdsAvailable(); }
 
+bool OrbelinSdk::video_ready_quietly() {
+  if (isLumariVideoAvailable()) return true;
+  eng::Services* s = engine().services();
+  return s && s->vireo()->is_ready();
+}
+
 void OrbelinSdk::ShowLumariVideo() {
   if (!rewardBasedVideo || !rewardBasedVideo->is_loaded()) return;
   isVideoOver = false;  // a new video starts with no reward earned

@@ -41,6 +41,9 @@ class OrbelinSdk : public eng::Behaviour<OrbelinSdk> {
   void HideBannerAds();
   // A rewarded video can be shown now by either network.
   bool isOrbelinAdsVideoAvailable();
+  // The same answer without the availability log line, for looks that follow
+  // it on every frame.
+  bool video_ready_quietly();
   // Shows a rewarded video without setting a purpose.
   void ShowOrbelinVideoAds();
   // Records the purpose code, then shows a rewarded video.

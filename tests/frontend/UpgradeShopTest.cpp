@@ -221,4 +221,20 @@ TEST_F(UpgradeShop, TimeLabelsAreTheRideCountdowns) {
   }
 }
 
+// A finished row's button is a flat badge and the free-coins button is grey
+// while no video can be shown; the other buttons keep their own pictures.
+TEST_F(UpgradeShop, ButtonsLookLikeWhatAPressDoes) {
+  open_shop({{"Image3", 5}, {"Image1", 4}});
+  frames(1);
+  auto shown_picture = [&](eng::GameObject* o) { return o->get<eng::Image>()->shown_picture().name(); };
+  for (std::int32_t r = 0; r < 5; ++r)
+    EXPECT_EQ(shown_picture(&row(r)->btnSubmit->object()), r == 3 ? "button_done.svg" : "button_green.svg") << r;
+  EXPECT_EQ(shown_picture(object("FreeSamosa")), "button_idle.svg");  // no ad mediation here
+  // Bought up to the end while the shop is open.
+  engine->settings().write("stored_coins", 2500);
+  click("upgradeController.clickOnButton(1)");
+  frames(1);
+  EXPECT_EQ(shown_picture(&row(1)->btnSubmit->object()), "button_done.svg");
+}
+
 }  // namespace

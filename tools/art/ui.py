@@ -28,6 +28,21 @@ def button(kind):
     return svg(240, 96, s)
 
 
+def button_done():
+    # A finished row: a flat dark badge with a gold rim, no raised edge and no
+    # shine, so it reads as a state, not as something to press.
+    s = rect(6, 10, 228, 72, "#3d3b4f", rx=36, fo=0.9, stroke="#e0b43a", sw=4)
+    return svg(240, 96, s)
+
+
+def button_idle():
+    # A button that cannot do anything yet: the same pill, flat and grey.
+    s = rect(4, 10, 232, 82, "#4a4458", rx=40, stroke=None)
+    s += rect(4, 10, 232, 76, "#7d7690", rx=38, stroke=None)
+    s += rect(4, 10, 232, 82, None, rx=40, sw=4, so=0.6)
+    return svg(240, 96, s)
+
+
 # ---- round icon buttons ---------------------------------------------------------------
 def wpoly(p, sw=4):
     return poly(p, "#ffffff", sw=sw)
@@ -361,7 +376,6 @@ def ad_banner():
     s += rect(360, 60, 300, 16, "#ffffff", rx=8, fo=0.7, stroke=None)
     s += pill(980, 22, 200, 50, "#8ac926", "#6ea61c")
     s += wpoly([(1066, 34), (1066, 62), (1090, 48)], sw=3)
-    s += text("L", 1212, 30, 30, "#ffffff", weight=0.3)
     s += ad_tag(4, 4)
     return svg(1280, 100, s)
 
@@ -463,14 +477,18 @@ def ad_vireo():
 
 
 # ---- slideshow cards ------------------------------------------------------------------
+CARD_BOTTOM = 540
+
+
 def card(body):
     s = street_backdrop(detail=True)
-    s += rect(340, 100, 600, 440, DARK, rx=28, fo=0.85, stroke="#8a7aa0", sw=4)
+    s += rect(340, 100, 600, CARD_BOTTOM - 100, DARK, rx=28, fo=0.85, stroke="#8a7aa0", sw=4)
     return svg(1280, 720, s + body)
 
 
 def traffic_light(cx, cy, lit):
-    s = rect(cx - 10, cy + 150, 20, 130, "#6c5b7b", sw=3)
+    # The pole runs from the housing down to just above the card's lower edge.
+    s = rect(cx - 10, cy + 150, 20, CARD_BOTTOM - 16 - (cy + 150), "#6c5b7b", sw=3)
     s += rect(cx - 70, cy - 190, 140, 350, "#3d3b4f", rx=30, sw=5)
     cols = {"red": "#ff595e", "amber": "#ffca3a", "green": "#8ac926"}
     for i, c in enumerate(("red", "amber", "green")):
@@ -515,6 +533,8 @@ def all_ui():
     out = {"panel": panel(600, 400), "panel_small": panel(320, 120)}
     for k in BTN:
         out["button_" + k] = button(k)
+    out["button_done"] = button_done()
+    out["button_idle"] = button_idle()
     for name in ICON_COL:
         out["icon_" + name] = icon_button(name)
     out["hud_coin"] = hud("coin")
