@@ -9,8 +9,9 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps bench-deps install-packages run test bench build release clean screenshots
 
-# The benchmarks also measure under Xvfb and count system calls with strace.
-BENCH_PACKAGES := xvfb xauth strace
+# The benchmarks also measure under Xvfb, count system calls with strace, unpack
+# their fixed draw list with xz and run the peer (supertux) beside the game.
+BENCH_PACKAGES := xvfb xauth strace xz-utils supertux
 
 deps:
 	@$(MAKE) --no-print-directory install-packages WANT="$(PACKAGES)"

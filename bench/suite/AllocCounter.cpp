@@ -1,37 +1,37 @@
 #include "bench/suite/AllocCounter.h"
 
+#include <errno.h>
 #include <execinfo.h>
 
-#include <cstdlib>
+#include <cstddef>
 #include <utility>
-#include <new>
+
+// glibc's allocator under its own names: the definitions below take the
+// public names (the executable's symbols come first for every shared library
+// too, SDL and libstdc++ included) and forward here.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+}
 
 namespace {
-thread_local std::uint64_t count = 0;
-thread_local bool tracing = false;
-thread_local benchlog::AllocStack stacks[64];
-thread_local int noted = 0;
+// Initial-exec: reading the counter never allocates, even in the first malloc of a thread.
+#define KC_TLS thread_local __attribute__((tls_model("initial-exec")))
+KC_TLS std::uint64_t count = 0;
+KC_TLS bool tracing = false;
+KC_TLS benchlog::AllocStack stacks[64];
+KC_TLS int noted = 0;
 
-void note_stack() {
+void note() {
+  ++count;
   if (!tracing || noted >= 64) return;
   tracing = false;  // backtrace() may allocate itself
   stacks[noted].depth = backtrace(stacks[noted].frames, 16);
   ++noted;
   tracing = true;
-}
-
-void* allocate(std::size_t n) {
-  ++count;
-  note_stack();
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  std::abort();  // the suite has no use for running out of memory gracefully
-}
-
-void* allocate_aligned(std::size_t n, std::align_val_t al) {
-  ++count;
-  const auto a = static_cast<std::size_t>(al);
-  if (void* p = std::aligned_alloc(a, (n + a - 1) / a * a)) return p;
-  std::abort();
 }
 }  // namespace
 
@@ -50,17 +50,42 @@ int take_allocation_stacks(const AllocStack*& out) {
 }
 }  // namespace benchlog
 
-void* operator new(std::size_t n) { return allocate(n); }
-void* operator new[](std::size_t n) { return allocate(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocate(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return allocate_aligned(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return allocate_aligned(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+extern "C" {
+
+void* malloc(std::size_t n) {
+  note();
+  return __libc_malloc(n);
+}
+
+void* calloc(std::size_t n, std::size_t size) {
+  note();
+  return __libc_calloc(n, size);
+}
+
+void* realloc(void* p, std::size_t n) {
+  note();
+  return __libc_realloc(p, n);
+}
+
+void free(void* p) { __libc_free(p); }
+
+void* memalign(std::size_t align, std::size_t n) {
+  note();
+  return __libc_memalign(align, n);
+}
+
+void* aligned_alloc(std::size_t align, std::size_t n) {
+  note();
+  return __libc_memalign(align, n);
+}
+
+int posix_memalign(void** out, std::size_t align, std::size_t n) {
+  if (align < sizeof(void*) || (align & (align - 1)) != 0) return EINVAL;
+  note();
+  void* p = __libc_memalign(align, n);
+  if (!p) return ENOMEM;
+  *out = p;
+  return 0;
+}
+
+}  // extern "C"

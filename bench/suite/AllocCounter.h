@@ -1,12 +1,14 @@
-// AllocCounter: the suite binary replaces the global operator new so that a
-// measurement can count the heap allocations one thread makes.
+// AllocCounter: the suite binary and its bare SDL floor replace malloc,
+// calloc, realloc and the aligned allocators (forwarding to glibc's own), so
+// that a measurement counts every heap allocation one thread makes: the
+// game's, the C++ library's and SDL's alike. free is not counted.
 #pragma once
 
 #include <cstdint>
 
 namespace benchlog {
 
-// Allocations through operator new made by the calling thread so far.
+// malloc, calloc, realloc and aligned allocations made by the calling thread so far.
 std::uint64_t allocations_on_this_thread();
 
 // Diagnostics: while on, the calling thread's allocations keep their call

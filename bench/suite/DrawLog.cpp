@@ -1,6 +1,7 @@
 #include "bench/suite/DrawLog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -64,6 +65,36 @@ bool DrawLog::load(const std::filesystem::path& file, std::string& error) {
   ok = ok && get(in.f, ops) && get(in.f, vertices) && get(in.f, indices);
   if (!ok) error = "cannot read the draw log \"" + file.string() + "\"";
   return ok;
+}
+
+CopyCounts DrawLog::count_copies(long frames) const {
+  CopyCounts c;
+  std::vector<SDL_Point> size;  // of each texture id
+  for (const DrawOp& op : ops) {
+    if (op.kind == DrawOp::present && ++c.frames == frames) break;
+    if (op.kind == DrawOp::create && op.tex >= 0 && op.aux >= 0 && static_cast<std::size_t>(op.aux) < blobs.size()) {
+      if (size.size() <= static_cast<std::size_t>(op.tex)) size.resize(static_cast<std::size_t>(op.tex) + 1);
+      const TextureBlob& b = blobs[static_cast<std::size_t>(op.aux)];
+      size[static_cast<std::size_t>(op.tex)] = {b.w, b.h};
+    }
+    if ((op.kind != DrawOp::copy && op.kind != DrawOp::copy_ex) || op.tex < 0 ||
+        static_cast<std::size_t>(op.tex) >= size.size())
+      continue;
+    const SDL_Point t = size[static_cast<std::size_t>(op.tex)];
+    const int sw = op.has_src ? op.src.w : t.x, sh = op.has_src ? op.src.h : t.y;
+    const double px = static_cast<double>(op.dst.w) * static_cast<double>(op.dst.h);
+    ++c.copies;
+    c.pixels += px;
+    if (op.kind == DrawOp::copy_ex) ++c.turned;
+    if (static_cast<int>(op.dst.w) == sw && static_cast<int>(op.dst.h) == sh) continue;
+    ++c.scaled;
+    c.scaled_pixels += px;
+    if (std::abs(op.dst.w - static_cast<float>(sw)) < 1.0f && std::abs(op.dst.h - static_cast<float>(sh)) < 1.0f) {
+      ++c.accidental;
+      c.accidental_pixels += px;
+    }
+  }
+  return c;
 }
 
 }  // namespace benchlog

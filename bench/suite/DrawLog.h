@@ -50,6 +50,17 @@ struct TextureBlob {
   std::vector<std::uint8_t> pixels;
 };
 
+// How the copies of a log meet their textures. SDL's software renderer
+// truncates a copy's destination to whole pixels and copies pixel for pixel
+// only when that equals the source's size; any other copy takes its scaling
+// path. A scaled copy whose destination is within a pixel of the source in
+// both directions was meant to be drawn at the texture's size: accidental.
+struct CopyCounts {
+  long frames = 0;
+  long copies = 0, scaled = 0, accidental = 0, turned = 0;  // turned: rotated or flipped
+  double pixels = 0, scaled_pixels = 0, accidental_pixels = 0;  // destination pixels
+};
+
 struct DrawLog {
   std::vector<TextureBlob> blobs;
   std::vector<DrawOp> ops;
@@ -58,6 +69,8 @@ struct DrawLog {
 
   bool save(const std::filesystem::path& file, std::string& error) const;
   bool load(const std::filesystem::path& file, std::string& error);
+  // Over the first `frames` frames (all when 0).
+  CopyCounts count_copies(long frames = 0) const;
 };
 
 }  // namespace benchlog

@@ -114,28 +114,47 @@ PhysicsFigures physics_tick() {
       engine.frame(1.0 / 60);
     }
     eng::Scene& scene = *engine.scene();
+    eng::PhysicsWorld& pw = scene.physics();
 
-    // The game's own Box2D world, through any collider in it.
+    // The game's own Box2D world, through any collider in it, and the roots
+    // the ticks below move: objects whose colliders have a body of their own.
     b2World* world = nullptr;
     std::set<const eng::GameObject*> roots;
     std::set<const b2Body*> moved_bodies;
-    for (const auto& o : scene.objects()) {
-      if (o->destroyed() || !o->active_in_hierarchy()) continue;
-      for (const auto& c : o->components()) {
-        const auto* col = dynamic_cast<const eng::Collider*>(c.get());
-        if (!col || !col->fixture) continue;
-        world = static_cast<b2Fixture*>(col->fixture)->GetBody()->GetWorld();
-        const eng::GameObject* root = root_of(o.get());
-        if (col->own_body && !holds_body(*root)) {
-          roots.insert(root);
-          moved_bodies.insert(static_cast<const b2Body*>(col->own_body));
+    const auto scan = [&] {
+      roots.clear();
+      moved_bodies.clear();
+      for (const auto& o : scene.objects()) {
+        if (o->destroyed() || !o->active_in_hierarchy()) continue;
+        for (const auto& c : o->components()) {
+          const auto* col = dynamic_cast<const eng::Collider*>(c.get());
+          if (!col || !col->fixture) continue;
+          world = static_cast<b2Fixture*>(col->fixture)->GetBody()->GetWorld();
+          const eng::GameObject* root = root_of(o.get());
+          if (col->own_body && !holds_body(*root)) {
+            roots.insert(root);
+            moved_bodies.insert(static_cast<const b2Body*>(col->own_body));
+          }
         }
       }
-    }
+    };
+    scan();
     if (!world) {
       out.error = "no collider in the ride";
       return out;
     }
+    // The timed ticks move the road back and forth under the rider, so the
+    // game's contact hooks run: the rider picks up what it meets and those
+    // objects' bodies are switched off. Half the ticks run untimed first, the
+    // same moves, so the copy below starts from the state the timed ticks keep.
+    constexpr int ticks = 2000;
+    for (int t = 0; t < ticks / 2; ++t) {
+      const float dx = shift_at(t);
+      for (const eng::GameObject* r : roots) const_cast<eng::GameObject*>(r)->translate({dx, 0});
+      pw.step(0.02f);
+      pw.dispatch_contacts();
+    }
+    scan();
     b2World bare(world->GetGravity());
     bare.SetAllowSleeping(world->GetAllowSleeping());
     bare.SetContinuousPhysics(world->GetContinuousPhysics());
@@ -147,6 +166,7 @@ PhysicsFigures physics_tick() {
       ++out.bodies;
       for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) ++out.fixtures;
       if (b->GetType() == b2_dynamicBody) ++out.dynamic;
+      if (b->IsEnabled()) ++out.enabled;
       if (moved_bodies.count(b)) bare_moved.push_back(copy);
     }
     out.moved = static_cast<int>(bare_moved.size());
@@ -154,11 +174,6 @@ PhysicsFigures physics_tick() {
     for (const eng::GameObject* r : roots) movers.push_back(const_cast<eng::GameObject*>(r));
 
     // The scene's tick as the frame loop runs it: mirror, step, dispatch.
-    constexpr int ticks = 2000;
-    eng::PhysicsWorld& pw = scene.physics();
-    pw.step(0.02f);
-    pw.dispatch_contacts();
-    bare.Step(0.02f, 8, 3);
     double game_total = 0, bare_total = 0;
     // Alternating halves, so that neither side profits from a warmer machine.
     for (int half = 0; half < 2; ++half) {
@@ -180,6 +195,14 @@ PhysicsFigures physics_tick() {
     }
     out.game_us = game_total / ticks;
     out.bare_us = bare_total / ticks;
+    // Both worlds must end as they began: the same bodies enabled, the same shapes touching.
+    const auto tally = [](const b2World& w, int& enabled, int& touching) {
+      enabled = touching = 0;
+      for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext()) enabled += b->IsEnabled() ? 1 : 0;
+      for (const b2Contact* c = w.GetContactList(); c; c = c->GetNext()) touching += c->IsTouching() ? 1 : 0;
+    };
+    tally(*world, out.game_enabled_end, out.game_touching_end);
+    tally(bare, out.bare_enabled_end, out.bare_touching_end);
   }
   fs::remove_all(data);
   return out;

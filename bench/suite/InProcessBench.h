@@ -11,7 +11,9 @@ namespace benchlog {
 
 struct PhysicsFigures {
   double game_us = 0, bare_us = 0;
-  int bodies = 0, fixtures = 0, dynamic = 0, moved = 0;
+  int bodies = 0, enabled = 0, fixtures = 0, dynamic = 0, moved = 0;
+  // After the timed ticks: bodies enabled and contacts touching in each world.
+  int game_enabled_end = 0, game_touching_end = 0, bare_enabled_end = 0, bare_touching_end = 0;
   std::string error;
 };
 // Rides scene "1" with the autoplay bot for a while, then times ticks of its

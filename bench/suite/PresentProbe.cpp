@@ -1,7 +1,8 @@
 // kc-present-probe: a library preloaded into a program under measurement. It
-// wraps SDL_RenderPresent and keeps, in the shared file named by
-// KC_PROBE_FILE, the monotonic time at which the first present returned and
-// the number of presents so far.
+// wraps SDL_RenderPresent and SDL_GL_SwapWindow (a program drawing with
+// OpenGL itself presents through the latter) and keeps, in the shared file
+// named by KC_PROBE_FILE, the monotonic time at which the first present
+// returned and the number of presents so far.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -30,14 +31,33 @@ kcprobe::ProbeData* shared() {
   return data;
 }
 
-}  // namespace
+// SDL's GL renderer presents through SDL_GL_SwapWindow itself: a present of
+// the 2D renderer counts once.
+thread_local int depth = 0;
 
-extern "C" void SDL_RenderPresent(SDL_Renderer* r) {
-  static auto fn = reinterpret_cast<void (*)(SDL_Renderer*)>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
-  if (fn) fn(r);
+void presented() {
+  if (depth > 0) return;
   if (kcprobe::ProbeData* d = shared()) {
     std::uint64_t zero = 0;
     std::atomic_ref<std::uint64_t>(d->first_present_ns).compare_exchange_strong(zero, kcprobe::now_ns());
     std::atomic_ref<std::uint64_t>(d->presents).fetch_add(1);
   }
+}
+
+}  // namespace
+
+extern "C" void SDL_RenderPresent(SDL_Renderer* r) {
+  static auto fn = reinterpret_cast<void (*)(SDL_Renderer*)>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+  ++depth;
+  if (fn) fn(r);
+  --depth;
+  presented();
+}
+
+extern "C" void SDL_GL_SwapWindow(SDL_Window* w) {
+  static auto fn = reinterpret_cast<void (*)(SDL_Window*)>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
+  ++depth;
+  if (fn) fn(w);
+  --depth;
+  presented();
 }

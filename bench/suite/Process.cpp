@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -150,6 +151,21 @@ double cpu_seconds(pid_t pid) {
     if (in >> ns) total += ns / 1e9;
   }
   return total;
+}
+
+std::vector<std::string> gl_libraries(pid_t pid) {
+  std::vector<std::string> found;
+  std::ifstream in(fs::path("/proc") / std::to_string(pid) / "maps");
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto slash = line.rfind('/');
+    if (slash == std::string::npos) continue;
+    const std::string name = line.substr(slash + 1);
+    const bool gl = name.starts_with("libGL") || name.starts_with("libEGL") || name.find("_dri.so") != std::string::npos ||
+                    name.starts_with("libgallium");
+    if (gl && std::find(found.begin(), found.end(), name) == found.end()) found.push_back(name);
+  }
+  return found;
 }
 
 bool wait_first_present(const Child& c, double timeout_s) {

@@ -44,6 +44,8 @@ Exit finish(Child& c, double timeout_s);
 Exit stop(Child& c);
 // CPU seconds used so far by all threads of a running child.
 double cpu_seconds(pid_t pid);
+// The GL libraries (libGL, libEGL, a Mesa driver) mapped into a running child, by file name.
+std::vector<std::string> gl_libraries(pid_t pid);
 // Waits until the child presented a frame, up to `timeout_s`; false on timeout.
 bool wait_first_present(const Child& c, double timeout_s);
 void sleep_s(double s);

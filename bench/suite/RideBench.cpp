@@ -92,12 +92,13 @@ int ride_child(long frames, long skip, const std::string& draw_log) {
       // KC_BENCH_ALLOC_TRACE=1: where the steady frames allocate (diagnostics).
       const bool trace = std::getenv("KC_BENCH_ALLOC_TRACE") != nullptr;
       std::map<std::vector<void*>, int> sites;
-      std::vector<double> costs, cpu_costs;
+      std::vector<double> costs, cpu_costs, process_costs;
       std::uint64_t steady_frames = 0, steady_allocs = 0, steady_max = 0, other_allocs = 0;
       for (long i = 0; i < frames && !engine.quit_requested(); ++i) {
         bot.before_frame(engine);
         const SceneMark before = SceneMark::of(engine);
         const std::uint64_t a0 = allocations_on_this_thread();
+        const double p0 = process_cpu_us();
         const double c0 = thread_cpu_us();
         const auto t0 = std::chrono::steady_clock::now();
         if (trace) trace_allocations(true);
@@ -105,6 +106,7 @@ int ride_child(long frames, long skip, const std::string& draw_log) {
         renderer.draw_frame();
         const auto t1 = std::chrono::steady_clock::now();
         const double c1 = thread_cpu_us();
+        const double p1 = process_cpu_us();
         if (trace) trace_allocations(false);
         const AllocStack* stacks = nullptr;
         const int traced = take_allocation_stacks(stacks);
@@ -112,6 +114,7 @@ int ride_child(long frames, long skip, const std::string& draw_log) {
         if (i < skip) continue;
         costs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         cpu_costs.push_back(c1 - c0);
+        process_costs.push_back(p1 - p0);
         if (SceneMark::of(engine) == before) {
           ++steady_frames;
           for (int k = 0; k < traced; ++k)
@@ -135,6 +138,8 @@ int ride_child(long frames, long skip, const std::string& draw_log) {
       std::printf("renderer %s\nframes %zu\nmedian_us %.1f\np99_us %.1f\n", info.name, costs.size(),
                   percentile(costs, 0.5), percentile(costs, 0.99));
       std::printf("cpu_median_us %.1f\ncpu_p99_us %.1f\n", percentile(cpu_costs, 0.5), percentile(cpu_costs, 0.99));
+      std::printf("process_median_us %.1f\nprocess_p99_us %.1f\n", percentile(process_costs, 0.5),
+                  percentile(process_costs, 0.99));
       std::printf("steady_frames %llu\nsteady_allocs %llu\nsteady_allocs_max %llu\nother_allocs %llu\n",
                   static_cast<unsigned long long>(steady_frames), static_cast<unsigned long long>(steady_allocs),
                   static_cast<unsigned long long>(steady_max), static_cast<unsigned long long>(other_allocs));

@@ -1,4 +1,4 @@
-// Timing: the frame thread's CPU clock and percentiles, shared by the suite and
+// Timing: the frame thread's and the process's CPU clocks and percentiles, shared by the suite and
 // its bare SDL floor so both measure the same way.
 #pragma once
 
@@ -11,6 +11,13 @@ namespace benchlog {
 inline double thread_cpu_us() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+// All threads of the process: a GL driver's own threads included.
+inline double process_cpu_us() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
 }
 

@@ -1,7 +1,11 @@
 // kc-bench-floor: bare SDL2 programs that set the floors of the suite, with no
 // game code linked in.
-//   replay LOG [SKIP]  draws the recorded frames of a ride with the same
+//   replay LOG [SKIP [FRAMES]]
+//                      draws the recorded frames (the first FRAMES of them) of a ride with the same
 //                      textures in the same order; prints the frame costs
+//                      (wall, frame thread CPU, whole process CPU), the heap
+//                      allocations of the frame thread and how the log's
+//                      copies meet their textures
 //   first-frame        opens the window, presents one cleared frame, exits
 //   idle SECONDS       opens the window, draws once, then only waits for
 //                      events at 60 Hz
@@ -17,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/suite/AllocCounter.h"
 #include "bench/suite/DrawLog.h"
 #include "bench/suite/Timing.h"
 
@@ -24,6 +29,7 @@ namespace {
 
 using benchlog::DrawOp;
 using benchlog::percentile;
+using benchlog::process_cpu_us;
 using benchlog::thread_cpu_us;
 
 SDL_Renderer* open_renderer(SDL_Window*& window) {
@@ -39,7 +45,7 @@ SDL_Renderer* open_renderer(SDL_Window*& window) {
 }
 
 
-int replay(const char* file, long skip) {
+int replay(const char* file, long skip, long frames) {
   benchlog::DrawLog log;
   std::string err;
   if (!log.load(file, err)) {
@@ -58,11 +64,13 @@ int replay(const char* file, long skip) {
   auto texture = [&](std::int32_t id) -> SDL_Texture* {
     return id >= 0 && static_cast<std::size_t>(id) < tex.size() ? tex[static_cast<std::size_t>(id)] : nullptr;
   };
-  std::vector<double> costs, cpu_costs;
+  std::vector<double> costs, cpu_costs, process_costs;
   std::vector<std::int32_t> dying;
+  // Allocations of frames that make or release no texture (those allocate by nature).
+  std::uint64_t steady_frames = 0, steady_allocs = 0, steady_max = 0;
   std::size_t at = 0;
   long frame = 0;
-  while (at < log.ops.size()) {
+  while (at < log.ops.size() && (frames <= 0 || frame < frames)) {
     std::size_t end = at;
     while (end < log.ops.size() && log.ops[end].kind != DrawOp::present) ++end;
     // Textures new in this frame are made before its clock starts: making
@@ -77,6 +85,11 @@ int replay(const char* file, long skip) {
       tex[static_cast<std::size_t>(op.tex)] = s ? SDL_CreateTextureFromSurface(r, s) : nullptr;
       if (s) SDL_FreeSurface(s);
     }
+    bool textures_change = false;
+    for (std::size_t i = at; i < end; ++i)
+      textures_change = textures_change || log.ops[i].kind == DrawOp::create || log.ops[i].kind == DrawOp::destroy;
+    const std::uint64_t a0 = benchlog::allocations_on_this_thread();
+    const double p0 = process_cpu_us();
     const double c0 = thread_cpu_us();
     const auto t0 = std::chrono::steady_clock::now();
     for (std::size_t i = at; i < end; ++i) {
@@ -110,6 +123,8 @@ int replay(const char* file, long skip) {
     if (end < log.ops.size()) SDL_RenderPresent(r);
     const auto t1 = std::chrono::steady_clock::now();
     const double c1 = thread_cpu_us();
+    const double p1 = process_cpu_us();
+    const std::uint64_t allocs = benchlog::allocations_on_this_thread() - a0;
     for (std::int32_t id : dying) {
       if (SDL_Texture* t = texture(id)) SDL_DestroyTexture(t);
       tex[static_cast<std::size_t>(id)] = nullptr;
@@ -118,6 +133,12 @@ int replay(const char* file, long skip) {
     if (end < log.ops.size() && frame++ >= skip) {
       costs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
       cpu_costs.push_back(c1 - c0);
+      process_costs.push_back(p1 - p0);
+      if (!textures_change) {
+        ++steady_frames;
+        steady_allocs += allocs;
+        steady_max = std::max(steady_max, allocs);
+      }
     }
     at = end + 1;
   }
@@ -126,6 +147,15 @@ int replay(const char* file, long skip) {
   std::printf("renderer %s\nframes %zu\nmedian_us %.1f\np99_us %.1f\nmaxrss_kb %ld\n", info.name, costs.size(),
               percentile(costs, 0.5), percentile(costs, 0.99), ru.ru_maxrss);
   std::printf("cpu_median_us %.1f\ncpu_p99_us %.1f\n", percentile(cpu_costs, 0.5), percentile(cpu_costs, 0.99));
+  std::printf("process_median_us %.1f\nprocess_p99_us %.1f\n", percentile(process_costs, 0.5),
+              percentile(process_costs, 0.99));
+  std::printf("steady_frames %llu\nsteady_allocs %llu\nsteady_allocs_max %llu\n",
+              static_cast<unsigned long long>(steady_frames), static_cast<unsigned long long>(steady_allocs),
+              static_cast<unsigned long long>(steady_max));
+  const benchlog::CopyCounts cc = log.count_copies(frames);
+  std::printf("log_frames %ld\ncopies %ld\nscaled_copies %ld\naccidental_copies %ld\nturned_copies %ld\n", cc.frames,
+              cc.copies, cc.scaled, cc.accidental, cc.turned);
+  std::printf("copied_px %.0f\nscaled_px %.0f\naccidental_px %.0f\n", cc.pixels, cc.scaled_pixels, cc.accidental_pixels);
   SDL_DestroyRenderer(r);
   SDL_DestroyWindow(window);
   return 0;
@@ -166,10 +196,11 @@ int idle(double seconds) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   int code = 2;
-  if (mode == "replay" && argc > 2) code = replay(argv[2], argc > 3 ? std::atol(argv[3]) : 0);
+  if (mode == "replay" && argc > 2)
+    code = replay(argv[2], argc > 3 ? std::atol(argv[3]) : 0, argc > 4 ? std::atol(argv[4]) : 0);
   else if (mode == "first-frame") code = first_frame();
   else if (mode == "idle" && argc > 2) code = idle(std::atof(argv[2]));
-  else std::fprintf(stderr, "usage: kc-bench-floor replay LOG [SKIP] | first-frame | idle SECONDS\n");
+  else std::fprintf(stderr, "usage: kc-bench-floor replay LOG [SKIP [FRAMES]] | first-frame | idle SECONDS\n");
   SDL_Quit();
   return code;
 }

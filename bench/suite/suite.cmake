@@ -6,7 +6,8 @@ target_include_directories(kc-present-probe PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(kc-present-probe PRIVATE ${KC_WARNINGS})
 target_link_libraries(kc-present-probe PRIVATE SDL2::SDL2 ${CMAKE_DL_LIBS})
 
-add_executable(kc-bench-floor ${CMAKE_CURRENT_LIST_DIR}/floor_main.cpp ${CMAKE_CURRENT_LIST_DIR}/DrawLog.cpp)
+add_executable(kc-bench-floor ${CMAKE_CURRENT_LIST_DIR}/floor_main.cpp ${CMAKE_CURRENT_LIST_DIR}/DrawLog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AllocCounter.cpp)
 target_include_directories(kc-bench-floor PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(kc-bench-floor PRIVATE ${KC_WARNINGS})
 target_link_libraries(kc-bench-floor PRIVATE SDL2::SDL2)
@@ -24,5 +25,6 @@ target_link_libraries(kc-bench-suite PRIVATE kc_game ${CMAKE_DL_LIBS})
 target_compile_definitions(kc-bench-suite PRIVATE
   KC_BENCH_GAME="$<TARGET_FILE:kovan-cycling>"
   KC_BENCH_FLOOR="$<TARGET_FILE:kc-bench-floor>"
-  KC_BENCH_PROBE="$<TARGET_FILE:kc-present-probe>")
+  KC_BENCH_PROBE="$<TARGET_FILE:kc-present-probe>"
+  KC_BENCH_FIXED_LOG="${CMAKE_SOURCE_DIR}/bench/data/ride-158c0a5.draws.xz")
 add_dependencies(kc-bench-suite kovan-cycling kc-bench-floor kc-present-probe)

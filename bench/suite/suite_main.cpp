@@ -4,7 +4,10 @@
 // Process-level rows start the game binary (and the bare SDL floor program)
 // as children; in-process rows run the engine here. The rendered ride runs in
 // a child of this program (`--ride`) so that each rendering configuration
-// starts SDL afresh.
+// starts SDL afresh. The peer (Debian's `supertux`, the game's nearest
+// counterpart packaged there) is started the same way, at its title and in a
+// level, on the same display. The program exits with 1 when a row misses its
+// goal.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -39,6 +42,7 @@ std::string fmt(const char* f, double v) {
 
 std::string ratio(double a, double b) { return b > 0 ? fmt("%.2fx", a / b) : "n/a"; }
 std::string yes_no(bool ok) { return ok ? "yes" : "**no**"; }
+std::string mb(double kb) { return fmt("%.1f MB", kb / 1024); }
 
 // "key value" lines of a child's output.
 std::map<std::string, std::string> fields(const std::string& out) {
@@ -61,11 +65,16 @@ double num(const std::map<std::string, std::string>& m, const std::string& k) {
 }
 
 struct Setup {
-  std::string self, game, floor, probe;
+  std::string self, game, floor, probe, peer;
+  std::string fixed_log;  // today's draw list, unpacked into `work` when first wanted
   long ride_frames = 3600, skip = 120;
   double idle_s = 5, session_s = 40, sim_s = 600;
+  int headless_runs = 5;
   fs::path work;
 };
+
+// The peer's level: the first of its first world.
+const char* peer_level = "levels/world1/welcome_antarctica.stl";
 
 const Env cpu_env = {{"SDL_VIDEODRIVER", "offscreen"},
                      {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
@@ -80,6 +89,21 @@ Env xvfb_env(const std::string& display) {
           {"SDL_RENDER_DRIVER", ""},
           {"SDL_AUDIODRIVER", "dummy"}};
 }
+const char* xvfb_config = "Xvfb, SDL's default renderer";
+
+// Under Xvfb with SDL's software renderer asked for by its hint.
+Env xvfb_software_env(const std::string& display) {
+  Env e = xvfb_env(display);
+  e["SDL_RENDER_DRIVER"] = "software";
+  return e;
+}
+const char* xvfb_software_config = "Xvfb, SDL_RENDER_DRIVER=software";
+
+// Frames as fast as they can be drawn: no wait for the display's refresh.
+Env without_vsync(Env e) {
+  e["SDL_RENDER_VSYNC"] = "0";
+  return e;
+}
 
 std::string fresh_dir(const Setup& s, const std::string& name) {
   const fs::path p = s.work / name;
@@ -92,65 +116,162 @@ void say(const std::string& what) {
   std::fprintf(stderr, "kc-bench-suite: %s\n", what.c_str());
 }
 
-// Rendered ride: the game's frames against the bare replay of their draw calls.
-// With `rounds` > 1 the game and its floor run in turns and each figure is the
-// median of the rounds, so a moment of other work on the machine weighs less.
-void rendered_ride(const Setup& s, const Env& env, const std::string& config, long ride_frames, int rounds,
-                   std::vector<Row>& rows, std::map<std::string, double>& keep) {
-  say("rendered ride, " + config);
+// Today's draw list (recorded from the renderer before its copies were made
+// exact), unpacked on first use; empty when it cannot be.
+const std::string& fixed_log(Setup& s) {
+  static std::string path;
+  static bool tried = false;
+  if (tried) return path;
+  tried = true;
+  const std::string xz = benchlog::find_program("xz");
+  const std::string out = (s.work / "fixed.draws").string();
+  if (xz.empty() || !fs::exists(s.fixed_log)) return path;
+  if (std::system(("'" + xz + "' -dc '" + s.fixed_log + "' > '" + out + "'").c_str()) == 0) path = out;
+  return path;
+}
+
+struct RideFigures {
+  std::map<std::string, double> game, floor, fixed;  // medians over the rounds
+  std::string renderer;
+  int failed = 0;
+};
+
+// The game's ride against bare SDL replays of its draw calls (recorded in this
+// run) and, with `fixed`, of today's draw list. With `rounds` > 1 the programs
+// run in turns and each figure is the median of the rounds, so a moment of
+// other work on the machine weighs less.
+RideFigures ride_runs(Setup& s, const Env& env, long ride_frames, int rounds, bool fixed) {
+  RideFigures out;
   const std::string frames = std::to_string(ride_frames), skip = std::to_string(s.skip);
   const std::string log = (s.work / "ride.draws").string();
   benchlog::Child rec = benchlog::start({s.self, "--ride", frames, skip, log}, env, "", true);
-  const benchlog::Exit re = benchlog::finish(rec, 600);
-  std::map<std::string, std::string> g, f;
-  std::map<std::string, std::vector<double>> game_runs, floor_runs;
-  int failed = re.status;
-  for (int r = 0; r < rounds && failed == 0; ++r) {
+  out.failed = benchlog::finish(rec, 600).status;
+  std::map<std::string, std::vector<double>> game_runs, floor_runs, fixed_runs;
+  const std::string fixed_path = fixed ? fixed_log(s) : std::string();
+  if (fixed && fixed_path.empty()) out.failed = -2;
+  const auto take = [](const std::string& text, std::map<std::string, std::vector<double>>& into) {
+    for (const auto& [k, v] : fields(text)) into[k].push_back(std::atof(v.c_str()));
+    return fields(text);
+  };
+  for (int r = 0; r < rounds && out.failed == 0; ++r) {
     benchlog::Child timed = benchlog::start({s.self, "--ride", frames, skip}, env, "", true);
     const benchlog::Exit te = benchlog::finish(timed, 600);
     benchlog::Child fl = benchlog::start({s.floor, "replay", log, skip}, env, "", true);
     const benchlog::Exit fe = benchlog::finish(fl, 600);
-    g = fields(te.out);
-    f = fields(fe.out);
-    failed = te.status != 0 ? te.status : fe.status;
-    if (failed == 0 && (num(g, "frames") == 0 || num(f, "frames") == 0)) failed = -1;
-    for (const char* key : {"median_us", "p99_us", "cpu_median_us", "cpu_p99_us"}) {
-      game_runs[key].push_back(num(g, key));
-      floor_runs[key].push_back(num(f, key));
+    const auto g = take(te.out, game_runs);
+    const auto f = take(fe.out, floor_runs);
+    out.renderer = text(g, "renderer");
+    out.failed = te.status != 0 ? te.status : fe.status;
+    if (out.failed == 0 && (num(g, "frames") == 0 || num(f, "frames") == 0)) out.failed = -1;
+    if (!fixed_path.empty() && out.failed == 0) {
+      // As many frames as the game drew: the same stretch of the ride.
+      benchlog::Child fx = benchlog::start({s.floor, "replay", fixed_path, skip, frames}, env, "", true);
+      const benchlog::Exit xe = benchlog::finish(fx, 600);
+      if (xe.status != 0 || num(take(xe.out, fixed_runs), "frames") == 0) out.failed = xe.status ? xe.status : -1;
     }
   }
   fs::remove(log);
-  if (failed != 0) {
-    rows.push_back({"Rendered ride frame, 1280x720", config, "failed (exit " + std::to_string(failed) + ")", "", "",
-                    "<= 1.3x floor", "**no**"});
-    return;
-  }
   const auto median_of = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return v.empty() ? 0.0 : v[v.size() / 2];
   };
-  for (auto& [key, v] : game_runs) g[key] = fmt("%.3f", median_of(v));
-  for (auto& [key, v] : floor_runs) f[key] = fmt("%.3f", median_of(v));
-  // The software renderer draws on the calling thread alone: its thread's CPU
-  // time is the frame's cost and is not disturbed by other work on the
-  // machine. GL renderers draw on other threads (and the X server): wall time.
-  const bool cpu_only = text(g, "renderer") == "software";
-  const std::string cfg = config + " (SDL renderer \"" + text(g, "renderer") + "\"; " + fmt("%.0f", num(g, "frames")) +
-                          " frames of autoplay in scene \"1\"; " +
-                          (cpu_only ? "frame thread CPU time" : "wall time") +
-                          (rounds > 1 ? fmt("; median of %.0f runs each)", rounds) : ")");
-  for (const char* q : {"median", "p99"}) {
-    const std::string key = std::string(cpu_only ? "cpu_" : "") + q + "_us";
-    const double a = num(g, key), b = num(f, key);
-    rows.push_back({std::string("Rendered ride frame, ") + q, cfg, fmt("%.2f ms", a / 1000),
-                    fmt("%.2f ms (bare SDL replay)", b / 1000), ratio(a, b), "<= 1.3x", yes_no(a <= 1.3 * b)});
+  for (auto& [key, v] : game_runs) out.game[key] = median_of(v);
+  for (auto& [key, v] : floor_runs) out.floor[key] = median_of(v);
+  for (auto& [key, v] : fixed_runs) out.fixed[key] = median_of(v);
+  return out;
+}
+
+std::string ride_failed(const RideFigures& f) {
+  return f.failed == -2 ? "failed: today's draw list (bench/data, unpacked with xz) is missing"
+                        : "failed (exit " + std::to_string(f.failed) + ")";
+}
+
+// The software renderer draws on the frame thread alone: that thread's CPU
+// time is the frame's cost, and other work on the machine disturbs it least.
+void software_ride(Setup& s, std::vector<Row>& rows, std::map<std::string, double>& keep) {
+  say("rendered ride, " + std::string(cpu_config));
+  const RideFigures f = ride_runs(s, cpu_env, s.ride_frames, 3, true);
+  if (f.failed != 0) {
+    rows.push_back({"Rendered ride frame", cpu_config, ride_failed(f), "", "", "<= 1.3x", "**no**"});
+    return;
   }
-  keep["ride_rss_kb"] = num(g, "maxrss_kb");
-  keep["steady_frames"] = num(g, "steady_frames");
-  keep["steady_allocs"] = num(g, "steady_allocs");
-  keep["steady_allocs_max"] = num(g, "steady_allocs_max");
-  keep["other_allocs"] = num(g, "other_allocs");
-  keep["frames"] = num(g, "frames");
+  const std::string cfg = std::string(cpu_config) + " (SDL renderer \"" + f.renderer + "\"; " +
+                          fmt("%.0f", f.game.at("frames")) +
+                          " frames of autoplay in scene \"1\" at 1280x720; the engine's frame, drawing and present; "
+                          "frame thread CPU time, median of 3 runs each)";
+  for (const char* q : {"median", "p99"}) {
+    const std::string key = std::string("cpu_") + q + "_us";
+    const double a = f.game.at(key), b = f.floor.at(key);
+    rows.push_back({std::string("Rendered ride frame, ") + q, cfg, fmt("%.2f ms", a / 1000),
+                    fmt("%.2f ms (bare SDL replay of this run's draw calls)", b / 1000), ratio(a, b), "<= 1.3x",
+                    yes_no(a <= 1.3 * b)});
+  }
+  {
+    const double a = f.game.at("cpu_median_us"), b = f.fixed.at("cpu_median_us");
+    rows.push_back({"Rendered ride frame against today's draw list, median", cfg, fmt("%.2f ms", a / 1000),
+                    fmt("%.2f ms (bare SDL replay of the draw calls recorded before the copies were made exact, "
+                        "bench/data)",
+                        b / 1000),
+                    ratio(a, b), "<= 0.75x", yes_no(a <= 0.75 * b)});
+  }
+  {
+    // The game's draw calls of this run, and today's, as the replays counted them.
+    const auto per_frame = [](const std::map<std::string, double>& m, const char* k) {
+      return m.at("log_frames") > 0 ? m.at(k) / m.at("log_frames") : 0.0;
+    };
+    const auto describe = [&](const std::map<std::string, double>& m) {
+      return fmt("%.1f accidental", per_frame(m, "accidental_copies")) +
+             fmt(" (%.2f Mpix)", per_frame(m, "accidental_px") / 1e6) +
+             fmt("; %.1f scaled in all", per_frame(m, "scaled_copies")) +
+             fmt(" (%.2f Mpix)", per_frame(m, "scaled_px") / 1e6) + fmt(" of %.1f copies", per_frame(m, "copies")) +
+             fmt(" (%.2f Mpix)", per_frame(m, "copied_px") / 1e6) +
+             fmt("; %.1f rotated or flipped", per_frame(m, "turned_copies"));
+    };
+    const double a = per_frame(f.floor, "accidental_copies"), b = per_frame(f.fixed, "accidental_copies");
+    rows.push_back({"Scaled copies a ride frame",
+                    std::string(cpu_config) +
+                        "; copies whose whole-pixel destination differs from their source take SDL's scaling "
+                        "path; accidental: within a pixel of the source's size both ways (meant to be drawn at "
+                        "the texture's size); counted in the draw calls of every frame of the ride",
+                    describe(f.floor), describe(f.fixed) + " (today's draw list)", ratio(a, b), "0 accidental",
+                    yes_no(f.floor.at("accidental_copies") == 0)});
+  }
+  keep["ride_rss_kb"] = f.game.at("maxrss_kb");
+  keep["steady_frames"] = f.game.at("steady_frames");
+  keep["steady_allocs"] = f.game.at("steady_allocs");
+  keep["steady_allocs_max"] = f.game.at("steady_allocs_max");
+  keep["other_allocs"] = f.game.at("other_allocs");
+  keep["frames"] = f.game.at("frames");
+  keep["floor_steady_frames"] = f.floor.at("steady_frames");
+  keep["floor_steady_allocs"] = f.floor.at("steady_allocs");
+  keep["floor_steady_allocs_max"] = f.floor.at("steady_allocs_max");
+  keep["fixed_steady_frames"] = f.fixed.at("steady_frames");
+  keep["fixed_steady_allocs"] = f.fixed.at("steady_allocs");
+}
+
+// Under Xvfb a GL renderer draws on its driver's threads: the whole process's
+// CPU time a frame, with vsync off so no frame waits for the display.
+void xvfb_ride(Setup& s, const Env& env, const std::string& config, std::vector<Row>& rows) {
+  say("rendered ride, " + config);
+  // GL through a software rasteriser is slower: half the ride keeps the run short.
+  const RideFigures f = ride_runs(s, without_vsync(env), s.ride_frames / 2, 1, false);
+  if (f.failed != 0) {
+    rows.push_back({"Rendered ride frame", config, ride_failed(f), "", "", "<= 1.3x", "**no**"});
+    return;
+  }
+  const std::string cfg = config + ", SDL_RENDER_VSYNC=0 (SDL renderer \"" + f.renderer + "\"; " +
+                          fmt("%.0f", f.game.at("frames")) +
+                          " frames of autoplay in scene \"1\" at 1280x720; CPU time of the whole process, every "
+                          "thread (the GL driver's included), not the X server's)";
+  for (const char* q : {"median", "p99"}) {
+    const std::string key = std::string("process_") + q + "_us";
+    const std::string wall = std::string(q) + "_us";
+    const double a = f.game.at(key), b = f.floor.at(key);
+    rows.push_back({std::string("Rendered ride frame, ") + q, cfg,
+                    fmt("%.2f ms CPU", a / 1000) + fmt(" (%.2f ms wall)", f.game.at(wall) / 1000),
+                    fmt("%.2f ms CPU", b / 1000) + fmt(" (%.2f ms wall; bare SDL replay)", f.floor.at(wall) / 1000),
+                    ratio(a, b), "<= 1.3x", yes_no(a <= 1.3 * b)});
+  }
 }
 
 // Process start to the first presented frame, median of five starts.
@@ -168,46 +289,114 @@ double first_frame_s(const Setup& s, const std::vector<std::string>& argv, const
   return t[t.size() / 2];
 }
 
-void startup(const Setup& s, const Env& env, const std::string& config, std::vector<Row>& rows) {
-  say("start-up, " + config);
-  const double g = first_frame_s(s, {s.game, "--data-dir", fresh_dir(s, "startup")}, env);
-  const double f = first_frame_s(s, {s.floor, "first-frame"}, env);
-  if (g < 0 || f < 0) {
-    rows.push_back({"Start-up to first presented frame", config, "no frame presented", "", "", "<= 0.2 s", "**no**"});
-    return;
-  }
-  rows.push_back({"Start-up to first presented frame", config + " (median of 5)", fmt("%.3f s", g),
-                  fmt("%.3f s (bare SDL window); peer 0.65 s", f), ratio(g, f) + fmt(" (%.2fx peer)", g / 0.65),
-                  "<= 0.2 s", yes_no(g <= 0.2)});
-}
-
 struct Idle {
   double cpu = -1, fps = 0;
+  long maxrss_kb = 0;
+  std::vector<std::string> gl;  // GL libraries mapped meanwhile
 };
 
 // CPU share of one core over `seconds`, once `settle` seconds passed after
-// the first frame.
-Idle idle_share(const Setup& s, const std::vector<std::string>& argv, const Env& env, double settle) {
+// the first frame; then the program is stopped and its peak memory read.
+Idle cpu_share(const Setup& s, const std::vector<std::string>& argv, const Env& env, double settle, double seconds) {
   Idle out;
   benchlog::Child c = benchlog::start(argv, env, s.probe, false);
   if (benchlog::wait_first_present(c, 20)) {
     benchlog::sleep_s(settle);
     const double c0 = benchlog::cpu_seconds(c.pid);
     const std::uint64_t p0 = c.probe->presents, t0 = kcprobe::now_ns();
-    benchlog::sleep_s(s.idle_s);
+    benchlog::sleep_s(seconds);
     const double c1 = benchlog::cpu_seconds(c.pid);
     const std::uint64_t p1 = c.probe->presents, t1 = kcprobe::now_ns();
     const double wall = static_cast<double>(t1 - t0) / 1e9;
     out.cpu = (c1 - c0) / wall;
     out.fps = static_cast<double>(p1 - p0) / wall;
+    out.gl = benchlog::gl_libraries(c.pid);
   }
-  benchlog::stop(c);
+  out.maxrss_kb = benchlog::stop(c).maxrss_kb;
   return out;
+}
+
+// The peer on one display, at its title or in its level: first frame (median
+// of five starts), CPU share and peak memory of one longer run.
+struct PeerRun {
+  std::string missing;  // why it did not run; empty when it did
+  double first_s = -1;
+  Idle run;
+};
+
+struct PeerKey {
+  std::string where;
+  bool level;
+  auto operator<=>(const PeerKey&) const = default;
+};
+
+const PeerRun& peer(const Setup& s, const std::string& where, const Env& env, bool level) {
+  static std::map<PeerKey, PeerRun> done;
+  const PeerKey key{where, level};
+  if (auto it = done.find(key); it != done.end()) return it->second;
+  PeerRun& p = done[key];
+  if (s.peer.empty()) {
+    p.missing = "peer not run: supertux2 is not installed (Debian package supertux)";
+    return p;
+  }
+  say(std::string("peer ") + (level ? "in a level" : "at its title") + ", " + where);
+  const fs::path home = fresh_dir(s, "peer-home");
+  Env e = env;
+  e["HOME"] = home.string();
+  e["XDG_DATA_HOME"] = (home / "data").string();
+  e["XDG_CONFIG_HOME"] = (home / "config").string();
+  // Its own SDL renderer on SDL's software renderer off screen, OpenGL on a display.
+  const bool gl = env.count("DISPLAY") != 0;
+  std::vector<std::string> argv = {s.peer, "--userdir", (home / "user").string(), "-w", "-g", "1280x720",
+                                   "--renderer", gl ? "opengl" : "sdl"};
+  if (level) argv.push_back((fs::path("/usr/share/games/supertux2") / peer_level).string());
+  p.first_s = first_frame_s(s, argv, e);
+  if (p.first_s < 0) {
+    p.missing = "peer presented no frame here";
+    return p;
+  }
+  p.run = cpu_share(s, argv, e, 6.0, s.idle_s);
+  if (p.run.cpu < 0) p.missing = "peer presented no frame here";
+  return p;
+}
+
+std::string peer_figure(const PeerRun& p, const std::string& what) { return p.missing.empty() ? what : p.missing; }
+
+void startup(const Setup& s, const Env& env, const std::string& config, std::vector<Row>& rows) {
+  say("start-up, " + config);
+  const double f = first_frame_s(s, {s.floor, "first-frame"}, env);
+  struct Case {
+    const char* measure;
+    std::vector<std::string> extra;
+    bool level;
+    double goal;
+  };
+  const std::vector<Case> cases = {
+      {"Start-up to first presented frame (loading screen)", {}, false, 0.2},
+      {"Start-up to first ride frame (--scene 1)", {"--scene", "1"}, true, 0.12},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {s.game, "--data-dir", fresh_dir(s, "startup")};
+    argv.insert(argv.end(), c.extra.begin(), c.extra.end());
+    const double g = first_frame_s(s, argv, env);
+    const std::string goal = fmt("<= %.2f s", c.goal);
+    if (g < 0 || f < 0) {
+      rows.push_back({c.measure, config, "no frame presented", "", "", goal, "**no**"});
+      continue;
+    }
+    const PeerRun& p = peer(s, config, env, c.level);
+    const std::string peer_text =
+        peer_figure(p, fmt(c.level ? "peer %.3f s (into its first level)" : "peer %.3f s (to its title)", p.first_s));
+    rows.push_back({c.measure, config + " (median of 5 starts, each with a fresh data folder)", fmt("%.3f s", g),
+                    fmt("%.3f s (bare SDL window, one cleared frame); ", f) + peer_text,
+                    ratio(g, f) + (p.missing.empty() ? fmt(" (%.2fx peer)", g / p.first_s) : std::string()), goal,
+                    yes_no(g <= c.goal)});
+  }
 }
 
 void idle(const Setup& s, const Env& env, const std::string& config, std::vector<Row>& rows) {
   say("idle menus, " + config);
-  const Idle fl = idle_share(s, {s.floor, "idle", fmt("%.0f", s.idle_s + 10)}, env, 1.0);
+  const Idle fl = cpu_share(s, {s.floor, "idle", fmt("%.0f", s.idle_s + 10)}, env, 1.0, s.idle_s);
   const std::string pause = (s.work / "pause.json").string();
   {
     std::ofstream f(pause);
@@ -222,56 +411,122 @@ void idle(const Setup& s, const Env& env, const std::string& config, std::vector
       {"Idle CPU, home screen", {s.game, "--data-dir", fresh_dir(s, "idle-home")}, 6.0},
       {"Idle CPU, pause panel", {s.game, "--data-dir", fresh_dir(s, "idle-pause"), "--replay", pause}, 4.0},
   };
+  const PeerRun& p = peer(s, config, env, false);
   for (const Case& c : cases) {
-    const Idle g = idle_share(s, c.argv, env, c.settle);
+    const Idle g = cpu_share(s, c.argv, env, c.settle, s.idle_s);
     if (g.cpu < 0) {
       rows.push_back({c.name, config, "no frame presented", "", "", "<= 5% of a core", "**no**"});
       continue;
     }
-    rows.push_back({c.name, config + fmt(", 60 Hz loop; %.1f frames presented a second", g.fps),
+    rows.push_back({c.name, config + fmt(", 60 Hz loop; %.1f frames presented a second; all threads", g.fps),
                     fmt("%.1f%% of a core", g.cpu * 100),
-                    fmt("%.2f%% (bare SDL window waiting for events); peer 80%%", fl.cpu * 100),
-                    ratio(g.cpu, fl.cpu), "<= 5%", yes_no(g.cpu <= 0.05)});
+                    fmt("%.2f%% (bare SDL window waiting for events); ", fl.cpu * 100) +
+                        peer_figure(p, fmt("peer at its title %.0f%%", p.run.cpu * 100)),
+                    ratio(g.cpu, fl.cpu) + (p.missing.empty() ? fmt(" (%.3fx peer)", g.cpu / p.run.cpu) : std::string()),
+                    "<= 5%", yes_no(g.cpu <= 0.05)});
   }
+}
+
+// The ride in the game's own window loop (60 Hz, vsync as it asks) against the peer in its level.
+void ride_cpu(const Setup& s, const Env& env, const std::string& config, std::vector<Row>& rows) {
+  say("riding CPU, " + config);
+  const Idle g = cpu_share(s, {s.game, "--data-dir", fresh_dir(s, "ride-cpu"), "--scene", "1", "--autoplay"}, env, 2.0,
+                           s.idle_s);
+  if (g.cpu < 0) {
+    rows.push_back({"CPU while riding", config, "no frame presented", "", "", "-", "-"});
+    return;
+  }
+  const PeerRun& p = peer(s, config, env, true);
+  rows.push_back({"CPU while riding", config + fmt(", the game's window loop; %.0f frames presented a second; all threads", g.fps),
+                  fmt("%.0f%% of a core", g.cpu * 100),
+                  peer_figure(p, fmt("peer in its level %.0f%%", p.run.cpu * 100) +
+                                     fmt(" (%.0f frames a second)", p.run.fps)),
+                  p.missing.empty() ? fmt("%.2fx peer", g.cpu / p.run.cpu) : "-", "-", "-"});
 }
 
 void headless_ride(const Setup& s, std::vector<Row>& rows) {
   say("headless ride");
-  benchlog::Child c = benchlog::start({s.game, "--headless", "--autoplay", "--scene", "1", "--seconds",
-                                       fmt("%.0f", s.sim_s), "--data-dir", fresh_dir(s, "headless")},
-                                      cpu_env, "", true);
-  const benchlog::Exit e = benchlog::finish(c, 600);
-  const std::string cfg = fmt("kovan-cycling --headless --autoplay --scene 1 --seconds %.0f (no rendering)", s.sim_s);
-  if (e.status != 0) {
-    rows.push_back({"Headless ride simulation", cfg, "failed (exit " + std::to_string(e.status) + ")", "", "", ">= 2000x", "**no**"});
-    return;
+  const std::string cfg = fmt("kovan-cycling --headless --autoplay --scene 1 --seconds %.0f", s.sim_s) +
+                          fmt(" (no rendering; the whole process from its start, median of %.0f runs)",
+                              static_cast<double>(s.headless_runs));
+  std::vector<double> walls;
+  long maxrss = 0;
+  for (int i = 0; i < s.headless_runs; ++i) {
+    benchlog::Child c = benchlog::start({s.game, "--headless", "--autoplay", "--scene", "1", "--seconds",
+                                         fmt("%.0f", s.sim_s), "--data-dir", fresh_dir(s, "headless")},
+                                        cpu_env, "", true);
+    const benchlog::Exit e = benchlog::finish(c, 600);
+    if (e.status != 0) {
+      rows.push_back({"Headless ride simulation", cfg, "failed (exit " + std::to_string(e.status) + ")", "", "",
+                      ">= 5000x", "**no**"});
+      return;
+    }
+    walls.push_back(e.wall_s);
+    maxrss = std::max(maxrss, e.maxrss_kb);
   }
-  const double speed = s.sim_s / e.wall_s;
-  rows.push_back({"Headless ride simulation", cfg, fmt("%.0fx real time", speed) + fmt(" (%.2f s wall)", e.wall_s),
-                  "real time (1x)", fmt("%.0fx", speed), ">= 2000x", yes_no(speed >= 2000)});
-  const double mb = static_cast<double>(e.maxrss_kb) / 1024;
-  rows.push_back({"Peak resident memory, headless ride", cfg, fmt("%.1f MB", mb), "peer 110 MB", ratio(mb, 110) + " of peer",
-                  "<= 55 MB", yes_no(mb <= 55)});
+  std::sort(walls.begin(), walls.end());
+  const double wall = walls[walls.size() / 2];
+  const double speed = s.sim_s / wall;
+  const double goal_s = s.sim_s / 5000;
+  rows.push_back({"Headless ride simulation", cfg,
+                  fmt("%.0fx real time", speed) + fmt(" (%.3f s wall;", wall) + fmt(" %.3f-", walls.front()) +
+                      fmt("%.3f s over the runs)", walls.back()),
+                  "real time (1x)", fmt("%.0fx", speed), fmt(">= 5000x (<= %.2f s)", goal_s),
+                  yes_no(wall <= goal_s)});
+  rows.push_back({"Peak resident memory, headless ride", cfg,
+                  mb(static_cast<double>(maxrss)), "peer not run: it has no headless mode", "-", "<= 55 MB",
+                  yes_no(maxrss <= 55 * 1024)});
 }
 
-void session_memory(const Setup& s, std::vector<Row>& rows, const std::map<std::string, double>& keep) {
-  say("whole session");
-  benchlog::Child c = benchlog::start({s.game, "--autoplay", "--data-dir", fresh_dir(s, "session")}, cpu_env, s.probe, false);
-  benchlog::sleep_s(s.session_s);
-  const benchlog::Exit e = benchlog::stop(c);
-  const double mb = static_cast<double>(e.maxrss_kb) / 1024;
-  // The floor: a bare SDL window with the same renderer, one frame presented.
-  benchlog::Child fc = benchlog::start({s.floor, "first-frame"}, cpu_env, "", false);
-  const double floor_mb = static_cast<double>(benchlog::finish(fc, 30).maxrss_kb) / 1024;
-  rows.push_back({"Peak resident memory, whole session",
-                  std::string(cpu_config) + fmt(", windowed, autoplay from start-up for %.0f s (home, help, ride)", s.session_s),
-                  fmt("%.1f MB", mb), fmt("%.1f MB (bare SDL window and renderer); peer 110 MB", floor_mb),
-                  ratio(mb, floor_mb) + fmt(" (%.2fx peer)", mb / 110), "<= 55 MB", yes_no(mb <= 55)});
+void session_memory(const Setup& s, const benchlog::Xvfb& xvfb, std::vector<Row>& rows,
+                    const std::map<std::string, double>& keep) {
+  struct Case {
+    Env env;
+    std::string config;
+    bool software;  // the goal is the plain figure; else a share of the peer's
+  };
+  std::vector<Case> cases = {{cpu_env, cpu_config, true}};
+  if (xvfb.ok()) {
+    cases.push_back({xvfb_software_env(xvfb.display()), xvfb_software_config, true});
+    cases.push_back({xvfb_env(xvfb.display()), xvfb_config, false});
+  }
+  for (const Case& c : cases) {
+    say("whole session, " + c.config);
+    benchlog::Child g = benchlog::start({s.game, "--autoplay", "--data-dir", fresh_dir(s, "session")}, c.env, s.probe, false);
+    benchlog::sleep_s(s.session_s);
+    const std::vector<std::string> gl = benchlog::gl_libraries(g.pid);
+    const double kb = static_cast<double>(benchlog::stop(g).maxrss_kb);
+    // The floor: a bare SDL window with the same renderer, one frame presented.
+    benchlog::Child fc = benchlog::start({s.floor, "first-frame"}, c.env, "", false);
+    const double floor_kb = static_cast<double>(benchlog::finish(fc, 30).maxrss_kb);
+    const PeerRun& title = peer(s, c.config, c.env, false);
+    const PeerRun& level = peer(s, c.config, c.env, true);
+    const bool peer_ok = title.missing.empty() && level.missing.empty();
+    const double peer_kb = static_cast<double>(std::max(title.run.maxrss_kb, level.run.maxrss_kb));
+    std::string gl_text = gl.empty() ? "no GL library mapped" : "GL libraries mapped:";
+    for (const std::string& l : gl) gl_text += " " + l;
+    const std::string cfg = c.config + fmt(", windowed, autoplay from start-up for %.0f s (loading, home, help, ride)", s.session_s);
+    const std::string peer_text =
+        peer_ok ? "peer " + mb(peer_kb) + fmt(" (the larger of %.0f s at its title and in its level)", 6 + s.idle_s)
+                : (title.missing.empty() ? level.missing : title.missing);
+    const std::string floor_text = mb(floor_kb) + " (bare SDL window and renderer); " + peer_text;
+    const std::string r = ratio(kb, floor_kb) + (peer_ok ? fmt(" (%.2fx peer)", kb / peer_kb) : std::string());
+    if (c.software) {
+      const bool ok = kb <= 55 * 1024 && gl.empty();
+      rows.push_back({"Peak resident memory, whole session", cfg, mb(kb) + "; " + gl_text, floor_text, r,
+                      "<= 55 MB, no GL driver", yes_no(ok)});
+    } else {
+      rows.push_back({"Peak resident memory, whole session", cfg, mb(kb) + "; " + gl_text, floor_text, r,
+                      "<= 0.7x peer", peer_ok ? yes_no(kb <= 0.7 * peer_kb) : "**no** (no peer figure)"});
+    }
+  }
   if (keep.count("ride_rss_kb")) {
-    const double rmb = keep.at("ride_rss_kb") / 1024;
-    rows.push_back({"Peak resident memory, rendered ride", std::string(cpu_config) + " (the suite's ride child)",
-                    fmt("%.1f MB", rmb), fmt("%.1f MB (bare SDL window and renderer)", floor_mb), ratio(rmb, floor_mb), "<= 55 MB",
-                    yes_no(rmb <= 55)});
+    benchlog::Child fc = benchlog::start({s.floor, "first-frame"}, cpu_env, "", false);
+    const double floor_kb = static_cast<double>(benchlog::finish(fc, 30).maxrss_kb);
+    const double rkb = keep.at("ride_rss_kb");
+    rows.push_back({"Peak resident memory, rendered ride", std::string(cpu_config) + " (the suite's ride child, scene \"1\" only)",
+                    mb(rkb), mb(floor_kb) + " (bare SDL window and renderer)", ratio(rkb, floor_kb), "<= 55 MB",
+                    yes_no(rkb <= 55 * 1024)});
   }
 }
 
@@ -279,12 +534,22 @@ void allocations(std::vector<Row>& rows, const std::map<std::string, double>& ke
   if (!keep.count("steady_frames")) return;
   const double n = keep.at("steady_frames");
   const double mean = n > 0 ? keep.at("steady_allocs") / n : 0;
-  rows.push_back({"Heap allocations per steady ride frame", std::string(cpu_config) +
-                      fmt("; operator new on the frame thread, %.0f steady frames", n) +
-                      fmt(" of %.0f (others made or removed objects, started a routine or changed a text:", keep.at("frames")) +
+  const double fn = keep.at("floor_steady_frames"), xn = keep.at("fixed_steady_frames");
+  const double floor_mean = fn > 0 ? keep.at("floor_steady_allocs") / fn : 0;
+  const double fixed_mean = xn > 0 ? keep.at("fixed_steady_allocs") / xn : 0;
+  rows.push_back({"Heap allocations per steady ride frame",
+                  std::string(cpu_config) +
+                      "; malloc, calloc, realloc and aligned allocations on the frame thread (SDL's and the C++ "
+                      "library's included; free not counted)" +
+                      fmt(", %.0f steady frames", n) +
+                      fmt(" of %.0f (others made or removed objects, started a routine or changed a text:",
+                          keep.at("frames")) +
                       fmt(" %.0f allocations there)", keep.at("other_allocs")),
-                  fmt("%.2f a frame", mean) + fmt(" (max %.0f)", keep.at("steady_allocs_max")), "0 (bare SDL replay)",
-                  mean == 0 ? "1x" : "n/a", "0", yes_no(keep.at("steady_allocs") == 0)});
+                  fmt("%.2f a frame", mean) + fmt(" (max %.0f)", keep.at("steady_allocs_max")),
+                  fmt("%.2f a frame", floor_mean) + fmt(" (max %.0f; bare SDL replay of this run's draw calls,", keep.at("floor_steady_allocs_max")) +
+                      fmt(" frames making no texture); today's draw list %.2f a frame", fixed_mean),
+                  floor_mean > 0 ? ratio(mean, floor_mean) : (mean == 0 ? "-" : "n/a"), "0",
+                  yes_no(keep.at("steady_allocs") == 0)});
 }
 
 void settings_store(const Setup& s, std::vector<Row>& rows) {
@@ -334,15 +599,23 @@ void physics(std::vector<Row>& rows) {
   say("physics tick");
   const benchlog::PhysicsFigures f = benchlog::physics_tick();
   if (!f.error.empty()) {
-    rows.push_back({"Physics tick of the ride", "in process", "failed: " + f.error, "", "", "~1.3x bare", "**no**"});
+    rows.push_back({"Physics tick of the ride", "in process", "failed: " + f.error, "", "", "<= 1.3x", "**no**"});
     return;
   }
+  const bool same = f.game_enabled_end == f.bare_enabled_end && f.game_touching_end == f.bare_touching_end;
   rows.push_back({"Physics tick of the ride",
                   fmt("in process, scene \"1\" after 20 s of autoplay: %.0f bodies", f.bodies) +
-                      fmt(" (%.0f dynamic,", f.dynamic) + fmt(" %.0f moved by transform", f.moved) +
-                      fmt(", %.0f shapes)", f.fixtures),
-                  fmt("%.1f us", f.game_us), fmt("%.1f us (bare Box2D copy of the world); peer 37 us", f.bare_us),
-                  ratio(f.game_us, f.bare_us), "~1.3x", yes_no(f.game_us <= 1.3 * f.bare_us)});
+                      fmt(" (%.0f enabled,", f.enabled) + fmt(" %.0f dynamic,", f.dynamic) +
+                      fmt(" %.0f moved by the game each tick", f.moved) + fmt(", %.0f shapes);", f.fixtures) +
+                      " the game's step and contact dispatch, not the frame's other work; at the end" +
+                      fmt(" %.0f bodies enabled", f.game_enabled_end) + fmt(" and %.0f contacts touching", f.game_touching_end) +
+                      fmt(" in the game's world, %.0f and", f.bare_enabled_end) + fmt(" %.0f in the copy", f.bare_touching_end),
+                  fmt("%.1f us", f.game_us),
+                  fmt("%.1f us (bare Box2D copy of the world as the game's stands at the same tick, the same bodies "
+                      "enabled, moved the same way); peer not measured: its physics has no step of its own to time",
+                      f.bare_us),
+                  ratio(f.game_us, f.bare_us), "<= 1.3x, same end state",
+                  yes_no(f.game_us <= 1.3 * f.bare_us && same)});
 }
 
 void scenes(std::vector<Row>& rows) {
@@ -375,6 +648,8 @@ int main(int argc, char** argv) {
   s.game = KC_BENCH_GAME;
   s.floor = KC_BENCH_FLOOR;
   s.probe = KC_BENCH_PROBE;
+  s.fixed_log = KC_BENCH_FIXED_LOG;
+  s.peer = fs::exists("/usr/games/supertux2") ? "/usr/games/supertux2" : benchlog::find_program("supertux2");
   std::string only;  // ",group,group," or empty for every group
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -384,11 +659,13 @@ int main(int argc, char** argv) {
       s.session_s = 15;
     } else if (a == "--game" && i + 1 < argc) {
       s.game = argv[++i];
+    } else if (a == "--no-peer") {
+      s.peer.clear();
     } else if (a == "--only" && i + 1 < argc) {
       only = "," + std::string(argv[++i]) + ",";
     } else {
       std::fprintf(stderr,
-                   "usage: kc-bench-suite [--quick] [--game PATH] [--only GROUPS]\n"
+                   "usage: kc-bench-suite [--quick] [--game PATH] [--no-peer] [--only GROUPS]\n"
                    "  GROUPS: comma-separated, of ride, headless, startup, scenes, session, idle, store, physics\n");
       return 2;
     }
@@ -402,28 +679,39 @@ int main(int argc, char** argv) {
     return only.empty() || only.find("," + std::string(group) + ",") != std::string::npos;
   };
   benchlog::Xvfb xvfb;
+  const auto no_xvfb = [&rows](const char* measure) {
+    rows.push_back({measure, "Xvfb", "not run: Xvfb is not installed (Debian package xvfb)", "", "", "-", "**no**"});
+  };
   if (wanted("ride")) {
-    rendered_ride(s, cpu_env, cpu_config, s.ride_frames, 3, rows, keep);
-    std::map<std::string, double> unused;
+    software_ride(s, rows, keep);
     if (xvfb.ok()) {
-      // GL through a software rasteriser is slower: half the ride keeps the run short.
-      rendered_ride(s, xvfb_env(xvfb.display()), "Xvfb, SDL's default renderer", s.ride_frames / 2, 1, rows, unused);
+      xvfb_ride(s, xvfb_env(xvfb.display()), xvfb_config, rows);
+      xvfb_ride(s, xvfb_software_env(xvfb.display()), xvfb_software_config, rows);
     } else {
-      rows.push_back({"Rendered ride frame", "Xvfb, default renderer",
-                      "skipped: Xvfb is not installed (apt package xvfb)", "", "", "", "-"});
+      no_xvfb("Rendered ride frame");
     }
     allocations(rows, keep);
   }
   if (wanted("headless")) headless_ride(s, rows);
   if (wanted("startup")) {
     startup(s, cpu_env, cpu_config, rows);
-    if (xvfb.ok()) startup(s, xvfb_env(xvfb.display()), "Xvfb, SDL's default renderer", rows);
+    if (xvfb.ok()) startup(s, xvfb_env(xvfb.display()), xvfb_config, rows);
+    else no_xvfb("Start-up to first presented frame");
   }
   if (wanted("scenes")) scenes(rows);
-  if (wanted("session")) session_memory(s, rows, keep);
+  if (wanted("session")) {
+    session_memory(s, xvfb, rows, keep);
+    if (!xvfb.ok()) no_xvfb("Peak resident memory, whole session");
+  }
   if (wanted("idle")) {
     idle(s, cpu_env, cpu_config, rows);
-    if (xvfb.ok()) idle(s, xvfb_env(xvfb.display()), "Xvfb, SDL's default renderer", rows);
+    ride_cpu(s, cpu_env, cpu_config, rows);
+    if (xvfb.ok()) {
+      idle(s, xvfb_env(xvfb.display()), xvfb_config, rows);
+      ride_cpu(s, xvfb_env(xvfb.display()), xvfb_config, rows);
+    } else {
+      no_xvfb("Idle CPU");
+    }
   }
   if (wanted("store")) settings_store(s, rows);
   if (wanted("physics")) physics(rows);
@@ -431,9 +719,13 @@ int main(int argc, char** argv) {
 
   std::printf("| Measure | Configuration | Figure | Floor / peer (same run) | Ratio | Goal | Met |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
-  for (const Row& r : rows)
+  int missed = 0;
+  for (const Row& r : rows) {
+    if (r.met.starts_with("**no**")) ++missed;
     std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", escape(r.measure).c_str(), escape(r.config).c_str(),
                 escape(r.figure).c_str(), escape(r.floor).c_str(), escape(r.ratio).c_str(), escape(r.goal).c_str(),
                 escape(r.met).c_str());
-  return 0;
+  }
+  if (missed > 0) std::fprintf(stderr, "kc-bench-suite: %d goal(s) not met\n", missed);
+  return missed > 0 ? 1 : 0;
 }

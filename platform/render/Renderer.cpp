@@ -126,6 +126,12 @@ Renderer::Renderer(Engine& engine, SDL_Window* window)
       canvas_(std::make_unique<ScreenCanvas>(*this)) {
   SDL_Renderer* r = nullptr;
   if (window_) {
+    // SDL's software renderer draws into the window's framebuffer, which SDL
+    // otherwise makes a GL texture under X11: a GL driver (some 100 MB) loaded
+    // for a renderer that uses none of it. The window's own framebuffer then.
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (driver && SDL_strcasecmp(driver, "software") == 0 && !SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!r) r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   }

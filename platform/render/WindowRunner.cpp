@@ -251,12 +251,6 @@ int run_window(Engine& engine, const WindowOptions& opts) {
     engine.log().error(std::string("window: cannot start SDL video: ") + SDL_GetError());
     return 1;
   }
-  // SDL's software renderer draws into the window's framebuffer, which SDL
-  // otherwise makes a GL texture under X11: a GL driver (some 100 MB) loaded
-  // for a renderer that uses none of it. The window's own framebuffer then.
-  const char* render_driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (render_driver && SDL_strcasecmp(render_driver, "software") == 0 && !SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   const Geometry g = load_geometry(engine, opts);
