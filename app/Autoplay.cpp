@@ -3,8 +3,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Overlay.h"
 #include "platform/headless/Recording.h"
-#include "platform/render/Button.h"
 #include "platform/render/Sprite.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ButtonRouter.h"
 #include "run/Coin_Genrator.h"
 #include "run/Hanuman_jump.h"
 #include "run/hanumn_run.h"
@@ -13,7 +14,7 @@
 namespace {
 
 bool button_shown(eng::Engine& engine, const char* action) {
-  for (eng::Button* b : engine.active_buttons())
+  for (eng::Button* b : eng::ButtonRouter::active_buttons(engine))
     if (b->on_click.text == action) return true;
   return false;
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/GameClasses.h"
+#include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Sprite.h"
 
@@ -168,7 +169,7 @@ std::vector<std::string> check_content(const fs::path& content_dir) {
   std::sort(scenes.begin(), scenes.end());
   const fs::path scratch = fs::temp_directory_path() / ("kc-check-" + std::to_string(::getpid()));
   {
-    eng::Engine engine(eng::EngineConfig{content_dir, scratch, 1, false});
+    eng::Engine engine(eng::EngineConfig{content_dir, scratch, 1, false}, eng::platform_parts());
     register_game_classes(engine.registry());
     for (const auto& name : scenes) {
       const std::string file = (content_dir / "scenes" / (name + ".json")).string();

@@ -13,17 +13,18 @@
 #include <sstream>
 #include <string>
 
-#include "app/CommandLine.h"
 #include "app/Autoplay.h"
+#include "app/CommandLine.h"
 #include "app/ContentChecker.h"
 #include "app/GameClasses.h"
 #include "platform/audio/MixerAudio.h"
-#include "platform/core/InputLimits.h"
+#include "platform/backend/HeadlessRunner.h"
+#include "platform/backend/PlatformParts.h"
+#include "platform/backend/WindowRunner.h"
 #include "platform/core/Engine.h"
-#include "platform/headless/HeadlessRunner.h"
-#include "platform/headless/Recording.h"
+#include "platform/core/InputLimits.h"
 #include "platform/core/Overlay.h"
-#include "platform/render/WindowRunner.h"
+#include "platform/headless/Recording.h"
 #include "platform/services/Services.h"
 #include "platform/store/DataFolder.h"
 #include "platform/store/SettingsStore.h"
@@ -167,7 +168,7 @@ int main(int argc, char** argv) {
 
   int code = 0;
   {
-    eng::Engine engine(config);
+    eng::Engine engine(config, eng::platform_parts());
     register_game_classes(engine.registry());
     if (!cl.headless) {
       if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {

@@ -1,4 +1,4 @@
-list(APPEND KC_GAME_SOURCES
+list(APPEND KC_APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Autoplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContentChecker.cpp

@@ -2,8 +2,8 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Settings.h"
 #include "platform/render/Image.h"
-#include "platform/store/SettingsStore.h"
 #include "saved/SavedKeys.h"
 #include "sound/SoundRule.h"
 
@@ -30,7 +30,7 @@ void enableDisable::Manager() {
 void enableDisable::change() {
   // The click is decided before the write: it sounds only when sound was on.
   play_sound(engine(), "btnclick");
-  eng::SettingsStore& s = engine().settings();
+  eng::Settings& s = engine().settings();
   s.write(saved::key::sound, saved::next_sound_value(s.read(saved::key::sound)));
   Manager();
 }

@@ -7,7 +7,7 @@
 #include "platform/core/ObjRef.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Resources.h"
-#include "platform/render/Button.h"
+#include "platform/ui/Button.h"
 
 class enableDisable : public eng::Component {
  public:

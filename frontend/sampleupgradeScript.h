@@ -9,9 +9,9 @@
 #include "platform/core/Component.h"
 #include "platform/core/ObjRef.h"
 #include "platform/core/Registry.h"
-#include "platform/render/Button.h"
 #include "platform/render/Image.h"
 #include "platform/render/TextLabel.h"
+#include "platform/ui/Button.h"
 
 class sampleupgradeScript : public eng::Component {
  public:

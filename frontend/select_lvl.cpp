@@ -1,7 +1,7 @@
 #include "frontend/select_lvl.h"
 
 #include "platform/core/Engine.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/Settings.h"
 #include "saved/SavedKeys.h"
 #include "services/OrbelinSdk.h"
 #include "sound/SoundRule.h"
@@ -31,7 +31,7 @@ void select_lvl::on_frame() {
 
 void select_lvl::play() {
   play_sound(engine(), "btnclick");
-  eng::SettingsStore& s = engine().settings();
+  eng::Settings& s = engine().settings();
   if (s.has(saved::key::help_counter)) {
     engine().load_scene("wait");
   } else {

@@ -5,9 +5,9 @@
 #include "frontend/sampleupgradeScript.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/render/Button.h"
-#include "platform/render/Widget.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Widget.h"
 #include "saved/SavedKeys.h"
 #include "services/OrbelinSdk.h"
 
@@ -141,7 +141,7 @@ void upgradeController::clickOnButton(std::int32_t a) {
       start(justWait());
       continue;
     }
-    eng::SettingsStore& store = engine().settings();
+    eng::Settings& store = engine().settings();
     store.write(saved::upgrade_key(a), k + 1);
     store.write(saved::key::stored_coins, coins - temp[row]);
     setAll();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/GameClasses.h"
+#include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneLoader.h"
@@ -62,7 +63,7 @@ eng::Engine& engine() {
     eng::EngineConfig config;
     config.content_dir = KC_SOURCE_CONTENT_DIR;
     config.data_dir = scratch().root() / "data";
-    auto made = std::make_unique<eng::Engine>(config);
+    auto made = std::make_unique<eng::Engine>(config, eng::platform_parts());
     register_game_classes(made->registry());
     return made;
   }();

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Settings.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/store/SettingsStore.h"
 #include "run/Hanuman_jump.h"
 #include "run/ladulalRun.h"
 #include "run/major_distance.h"

@@ -5,7 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/render/Widget.h"
+#include "platform/ui/Widget.h"
 #include "run/Coin_Genrator.h"
 
 namespace {

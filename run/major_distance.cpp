@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "platform/core/Engine.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/Settings.h"
 #include "run/Coin_Genrator.h"
 #include "saved/SavedKeys.h"
 #include "services/KovanCyclingAdv.h"

@@ -1,2 +1,2 @@
-include(${CMAKE_CURRENT_LIST_DIR}/ride.cmake OPTIONAL)
-include(${CMAKE_CURRENT_LIST_DIR}/world.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/ride.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/world.cmake)

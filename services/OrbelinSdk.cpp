@@ -7,8 +7,8 @@
 
 #include "frontend/upgradeController.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Settings.h"
 #include "platform/services/Services.h"
-#include "platform/store/SettingsStore.h"
 #include "run/Coin_Genrator.h"
 #include "saved/SavedKeys.h"
 #include "services/KovanCyclingAdv.h"
@@ -291,7 +291,7 @@ void OrbelinSdk::PurchaseSamosaSuccessful() {
     engine().log().info("PurchaseSamosaSuccessful: the shop has gone; no coins added");
     return;
   }
-  eng::SettingsStore& store = engine().settings();
+  eng::Settings& store = engine().settings();
   const std::int32_t before = store.read(saved::key::stored_coins);
   const std::int32_t coins =
       before > std::numeric_limits<std::int32_t>::max() - 100 ? std::numeric_limits<std::int32_t>::max() : before + 100;

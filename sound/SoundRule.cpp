@@ -1,7 +1,7 @@
 #include "sound/SoundRule.h"
 
 #include "platform/core/Engine.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/Settings.h"
 #include "saved/SavedKeys.h"
 #include "sound/Audiomanager.h"
 

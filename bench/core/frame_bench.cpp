@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 
 namespace {
@@ -27,7 +28,7 @@ void BM_Frame1000Objects(benchmark::State& state) {
         << "\", \"components\": [{\"class\": \"Drifter\", \"speed\": " << (1 + i % 5) << "}]}";
     f << "]}";
   }
-  eng::Engine engine(eng::EngineConfig{root / "content", root / "data", 1, false});
+  eng::Engine engine(eng::EngineConfig{root / "content", root / "data", 1, false}, eng::platform_parts());
   engine.registry().add<Drifter>("Drifter");
   if (!engine.start("bench").empty()) {
     state.SkipWithError("scene did not load");

@@ -7,6 +7,7 @@
 #include <box2d/box2d.h>
 #include <vector>
 
+#include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -27,7 +28,7 @@ float advance(float x) { return x - speed * step_dt < left_edge ? right_edge : x
 void BM_SceneWorldStep(benchmark::State& state) {
   test::TempContent dir;
   dir.scene("Street", R"({"objects":[]})");
-  eng::Engine engine(dir.config());
+  eng::Engine engine(dir.config(), eng::platform_parts());
   engine.start("Street");
   eng::Scene& scene = *engine.scene();
 
@@ -52,7 +53,7 @@ void BM_SceneWorldStep(benchmark::State& state) {
   }
   engine.frame(0);  // wakes everything
 
-  eng::PhysicsWorld& world = scene.physics();
+  eng::PhysicsWorld& world = eng::PhysicsWorld::of(scene);
   for (auto _ : state) {
     for (eng::GameObject* o : street) {
       eng::Vec3 p = o->local_position();

@@ -14,6 +14,7 @@
 
 #include "bench/render/bare_floor.h"
 #include "bench/render/bench_scene.h"
+#include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Renderer.h"
 
@@ -79,7 +80,7 @@ void BM_RenderedFrame(benchmark::State& state) {
   write_png(pictures / bench_sprite_file, bench_sprite_px, bench_sprite_px, 0xffffd23f, 0xfff29e0c, true);
   std::ofstream(root / "content" / "scenes" / "bench.json") << scene_json();
   {
-    eng::Engine engine(eng::EngineConfig{root / "content", root / "data", 1, false});
+    eng::Engine engine(eng::EngineConfig{root / "content", root / "data", 1, false}, eng::platform_parts());
     if (!engine.start("bench").empty()) {
       state.SkipWithError("the benchmark scene was refused");
       return;

@@ -19,6 +19,7 @@
 
 #include "app/Autoplay.h"
 #include "app/GameClasses.h"
+#include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -101,7 +102,7 @@ PhysicsFigures physics_tick() {
   PhysicsFigures out;
   const fs::path data = temp_folder("kc-bench-physics-");
   {
-    eng::Engine engine(config_for(data));
+    eng::Engine engine(config_for(data), eng::platform_parts());
     register_game_classes(engine.registry());
     engine.set_services(eng::make_simulated_services(engine));
     if (std::string err = engine.start("1"); !err.empty()) {
@@ -114,7 +115,7 @@ PhysicsFigures physics_tick() {
       engine.frame(1.0 / 60);
     }
     eng::Scene& scene = *engine.scene();
-    eng::PhysicsWorld& pw = scene.physics();
+    eng::PhysicsWorld& pw = eng::PhysicsWorld::of(scene);
 
     // The game's own Box2D world, through any collider in it, and the roots
     // the ticks below move: objects whose colliders have a body of their own.
@@ -282,7 +283,7 @@ std::vector<SceneLoad> scene_loads() {
     std::vector<double> loads, parses;
     for (int rep = 0; rep < 5; ++rep) {
       {
-        eng::Engine engine(config_for(data));
+        eng::Engine engine(config_for(data), eng::platform_parts());
         register_game_classes(engine.registry());
         engine.set_services(eng::make_simulated_services(engine));
         const auto t0 = Clock::now();

@@ -20,6 +20,7 @@
 #include "bench/suite/AllocCounter.h"
 #include "bench/suite/DrawRecorder.h"
 #include "bench/suite/Timing.h"
+#include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TextLabel.h"
@@ -68,7 +69,7 @@ int ride_child(long frames, long skip, const std::string& draw_log) {
     config.content_dir = KC_SOURCE_CONTENT_DIR;
     config.data_dir = data;
     config.seed = 1;
-    eng::Engine engine(config);
+    eng::Engine engine(config, eng::platform_parts());
     register_game_classes(engine.registry());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "kc-bench-suite: no SDL video: %s\n", SDL_GetError());

@@ -21,7 +21,7 @@ add_executable(kc-bench-suite
   ${CMAKE_CURRENT_LIST_DIR}/Process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RideBench.cpp)
 target_compile_options(kc-bench-suite PRIVATE ${KC_WARNINGS})
-target_link_libraries(kc-bench-suite PRIVATE kc_game ${CMAKE_DL_LIBS})
+target_link_libraries(kc-bench-suite PRIVATE kc_all ${CMAKE_DL_LIBS})
 target_compile_definitions(kc-bench-suite PRIVATE
   KC_BENCH_GAME="$<TARGET_FILE:kovan-cycling>"
   KC_BENCH_FLOOR="$<TARGET_FILE:kc-bench-floor>"

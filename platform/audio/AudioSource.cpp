@@ -1,6 +1,6 @@
 #include "platform/audio/AudioSource.h"
 
-#include "platform/audio/AudioDevice.h"
+#include "platform/core/AudioDevice.h"
 #include "platform/core/Engine.h"
 
 namespace eng {

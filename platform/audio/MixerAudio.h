@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/audio/AudioDevice.h"
+#include "platform/core/AudioDevice.h"
 
 namespace eng {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/core/Math.h"
+#include "platform/core/Rect.h"
 #include "platform/core/Resources.h"
-#include "platform/render/Widget.h"
 
 namespace eng {
 

@@ -2,22 +2,22 @@
 
 #include <algorithm>
 
-#include "platform/audio/AudioDevice.h"
+#include "platform/core/AudioDevice.h"
+#include "platform/core/InputRouter.h"
 #include "platform/core/Overlay.h"
-#include "platform/core/PlatformClasses.h"
 #include "platform/core/SceneLoader.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/render/Button.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/ScenePhysics.h"
+#include "platform/core/Settings.h"
 
 namespace eng {
 
-Engine::Engine(const EngineConfig& config)
-    : config_(config), random_(config.seed), resources_(config.content_dir) {
+Engine::Engine(const EngineConfig& config, const EngineParts& parts)
+    : config_(config), parts_(parts), random_(config.seed), resources_(config.content_dir) {
   log_.set_echo(config.echo_log);
-  register_platform_classes(registry_);
-  settings_ = std::make_unique<SettingsStore>(config.data_dir, log_);
+  parts_.register_classes(registry_);
+  settings_ = parts_.make_settings(config.data_dir, log_);
   audio_ = std::make_unique<SilentAudio>();
+  router_ = parts_.make_input_router();
 }
 
 Engine::~Engine() {
@@ -56,16 +56,6 @@ std::string Engine::start(const std::string& scene_name) {
   return {};
 }
 
-std::vector<Button*> Engine::active_buttons() {
-  std::vector<Button*> out;
-  if (!scene_) return out;
-  for (const auto& o : scene_->objects())
-    if (!o->destroyed() && o->active_in_hierarchy())
-      if (auto* b = o->get<Button>(); b && b->interactable) out.push_back(b);
-  std::stable_sort(out.begin(), out.end(), [](const Button* a, const Button* b) { return a->layer < b->layer; });
-  return out;
-}
-
 std::string Engine::invoke(const ClickAction& action, GameObject* source) {
   const ClassDef* def = registry_.find(action.class_name);
   if (!def) return "no class \"" + action.class_name + "\"";
@@ -85,14 +75,7 @@ std::string Engine::invoke(const ClickAction& action, GameObject* source) {
   return {};
 }
 
-std::string Engine::queue_click(const std::string& action) {
-  for (Button* b : active_buttons())
-    if (b->on_click.text == action) {
-      pending_clicks_.push_back(action);
-      return {};
-    }
-  return "no active button with the action \"" + action + "\"";
-}
+std::string Engine::queue_click(const std::string& action) { return router_->queue_click(*this, action); }
 
 void Engine::route_presses() {
   Overlay* modal = nullptr;
@@ -102,28 +85,10 @@ void Engine::route_presses() {
     for (Vec2 p : input_.pointer_presses()) modal->press(p);
     if (input_.back_down()) modal->back();
     input_.swallow();
-    pending_clicks_.clear();
+    router_->drop_queued();
     return;
   }
-  bool on_no_button = false;
-  for (Vec2 p : input_.pointer_presses()) {
-    Button* hit = nullptr;
-    for (Button* b : active_buttons())
-      if (b->takes(p)) hit = b;  // the topmost wins
-    if (hit) {
-      if (auto err = invoke(hit->on_click, &hit->object()); !err.empty()) log_.error(err);
-    } else {
-      on_no_button = true;
-    }
-  }
-  if (on_no_button) input_.add_fire1();
-  for (const std::string& action : std::exchange(pending_clicks_, {})) {
-    for (Button* b : active_buttons())
-      if (b->on_click.text == action) {
-        if (auto err = invoke(b->on_click, &b->object()); !err.empty()) log_.error(err);
-        break;
-      }
-  }
+  router_->route(*this);
 }
 
 void Engine::frame(double dt) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/core/ClickAction.h"
+#include "platform/core/EngineParts.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
@@ -34,9 +35,10 @@
 namespace eng {
 
 class AudioDevice;
+class InputRouter;
 class Overlay;
-class SettingsStore;
 class Services;
+class Settings;
 
 struct EngineConfig {
   std::filesystem::path content_dir;
@@ -47,14 +49,16 @@ struct EngineConfig {
 
 class Engine {
  public:
-  explicit Engine(const EngineConfig& config);
+  // `parts` names what the engine is built from beyond core (the settings
+  // store, the physics world, press routing, the platform's classes).
+  Engine(const EngineConfig& config, const EngineParts& parts);
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
   Registry& registry() { return registry_; }
   Log& log() { return log_; }
-  SettingsStore& settings() { return *settings_; }
+  Settings& settings() { return *settings_; }
   Input& input() { return input_; }
   Random& random() { return random_; }
   Time& time() { return time_; }
@@ -65,6 +69,7 @@ class Engine {
   // Counts the scenes loaded so far: it changes whenever scene() is a new one.
   std::uint64_t scene_serial() const { return scene_serial_; }
   const EngineConfig& config() const { return config_; }
+  const EngineParts& parts() const { return parts_; }
 
   void set_audio(std::unique_ptr<AudioDevice> device);
   // The providers (ad networks, game-services client); empty until set.
@@ -85,8 +90,6 @@ class Engine {
   std::string invoke(const ClickAction& action, GameObject* source);
   // Queues a click of the active button bound to `action` for the next frame.
   std::string queue_click(const std::string& action);
-  // Active buttons in overlay draw order (topmost last).
-  std::vector<class Button*> active_buttons();
 
   void quit() { quit_ = true; }
   bool quit_requested() const { return quit_ || !failure_.empty(); }
@@ -103,6 +106,7 @@ class Engine {
   void route_presses();
 
   EngineConfig config_;
+  EngineParts parts_;
   Registry registry_;
   Log log_;
   Input input_;
@@ -110,15 +114,15 @@ class Engine {
   Time time_;
   Resources resources_;
   MainQueue main_queue_;
-  std::unique_ptr<SettingsStore> settings_;
+  std::unique_ptr<Settings> settings_;
   std::unique_ptr<AudioDevice> audio_;
+  std::unique_ptr<InputRouter> router_;
   std::shared_ptr<Services> services_;
   std::vector<Overlay*> overlays_;
   std::vector<Overlay*> overlay_scratch_;
   std::unique_ptr<Scene> scene_;
   std::uint64_t scene_serial_ = 0;
   std::string pending_scene_;
-  std::vector<std::string> pending_clicks_;
   std::vector<std::string> sounds_;
   double accumulator_ = 0;
   bool quit_ = false;

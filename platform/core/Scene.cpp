@@ -4,12 +4,12 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/core/ScenePhysics.h"
 
 namespace eng {
 
 Scene::Scene(Engine& engine, std::string name)
-    : engine_(&engine), name_(std::move(name)), physics_(std::make_unique<PhysicsWorld>(*this)) {
+    : engine_(&engine), name_(std::move(name)), physics_(engine.parts().make_physics(*this)) {
   tag_scratch_.reserve(128);  // tag lookups in steady frames then never grow it
 }
 

@@ -19,7 +19,7 @@
 namespace eng {
 
 class Engine;
-class PhysicsWorld;
+class ScenePhysics;
 struct ClassDef;
 
 class Scene {
@@ -31,7 +31,7 @@ class Scene {
 
   const std::string& name() const { return name_; }
   Engine& engine() const { return *engine_; }
-  PhysicsWorld& physics() { return *physics_; }
+  ScenePhysics& physics() { return *physics_; }
 
   GameObject& create_object(std::string name, std::string tag, GameObject* parent);
   // The first object of the scene file with this name (templates included).
@@ -100,7 +100,7 @@ class Scene {
   std::vector<GameObject*> tag_scratch_;
   std::vector<RoutineEntry> routines_;
   std::uint64_t routines_started_ = 0;
-  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<ScenePhysics> physics_;
   bool has_destroyed_ = false;
   bool has_new_ = true;
   // The components whose class has a frame / physics hook, in object and

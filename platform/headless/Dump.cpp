@@ -5,10 +5,11 @@
 #include <sstream>
 
 #include "platform/core/Engine.h"
-#include "platform/render/Button.h"
+#include "platform/core/Settings.h"
 #include "platform/render/TextLabel.h"
 #include "platform/services/ServicesAutomation.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ButtonRouter.h"
 
 namespace eng {
 
@@ -50,7 +51,7 @@ ordered_json make_dump(Engine& engine, bool consume) {
       if (const auto* t = o->get<TextLabel>()) e["text"] = t->text;
       objects[o->name()] = e;
     }
-    for (Button* b : engine.active_buttons())
+    for (Button* b : ButtonRouter::active_buttons(engine))
       buttons.push_back({{"action", b->on_click.text}, {"object", b->object().name()}});
   }
   ordered_json tag_counts = ordered_json::object();

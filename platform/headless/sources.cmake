@@ -1,5 +1,4 @@
 list(APPEND KC_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Dump.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/HeadlessRunner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Recording.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Script.cpp)

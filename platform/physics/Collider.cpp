@@ -5,8 +5,8 @@
 
 namespace eng {
 
-void Collider::on_wake() { scene().physics().add(*this); }
+void Collider::on_wake() { PhysicsWorld::of(scene()).add(*this); }
 
-void Collider::on_destroy() { scene().physics().remove(*this); }
+void Collider::on_destroy() { PhysicsWorld::of(scene()).remove(*this); }
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 
@@ -400,6 +401,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
 };
 
 PhysicsWorld::PhysicsWorld(Scene&) : impl_(std::make_unique<Impl>()) {}
+
+PhysicsWorld& PhysicsWorld::of(Scene& scene) { return static_cast<PhysicsWorld&>(scene.physics()); }
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::step(float dt) {

@@ -14,23 +14,29 @@
 #include <cstddef>
 #include <memory>
 
+#include "platform/core/ScenePhysics.h"
+
 namespace eng {
 
 class Scene;
 class RigidBody;
 class Collider;
 
-class PhysicsWorld {
+class PhysicsWorld : public ScenePhysics {
  public:
   explicit PhysicsWorld(Scene& scene);
-  ~PhysicsWorld();
+  ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
+  // The world of `scene` (every scene's physics is a PhysicsWorld: the
+  // platform's parts make it).
+  static PhysicsWorld& of(Scene& scene);
+
   // One physics step of `dt` seconds (gravity 9.81 downward).
-  void step(float dt);
+  void step(float dt) override;
   // Calls the contact hooks for the contacts begun in the last step.
-  void dispatch_contacts();
+  void dispatch_contacts() override;
 
   // Called by the physics components when they are created and removed.
   void add(RigidBody& body);
@@ -40,10 +46,8 @@ class PhysicsWorld {
 
   std::size_t body_count() const;
 
-  struct Impl;
-  Impl& impl() { return *impl_; }
-
  private:
+  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -21,7 +21,7 @@ void RigidBody::set_velocity(Vec2 v) {
     // The world makes the body now and applies this to it.
     pending_velocity = v;
     has_pending_velocity = true;
-    scene().physics().add(*this);
+    PhysicsWorld::of(scene()).add(*this);
     return;
   }
   as_body(body)->SetLinearVelocity(b2Vec2(v.x, v.y));
@@ -31,16 +31,16 @@ void RigidBody::add_relative_impulse(Vec2 impulse) {
   if (!body) {
     pending_impulse.x += impulse.x;
     pending_impulse.y += impulse.y;
-    scene().physics().add(*this);
+    PhysicsWorld::of(scene()).add(*this);
     return;
   }
   b2Body* b = as_body(body);
   b->ApplyLinearImpulseToCenter(b->GetWorldVector(b2Vec2(impulse.x, impulse.y)), true);
 }
 
-void RigidBody::on_wake() { scene().physics().add(*this); }
+void RigidBody::on_wake() { PhysicsWorld::of(scene()).add(*this); }
 
-void RigidBody::on_destroy() { scene().physics().remove(*this); }
+void RigidBody::on_destroy() { PhysicsWorld::of(scene()).remove(*this); }
 
 void RigidBody::describe(json& out) const {
   const Vec2 v = velocity();

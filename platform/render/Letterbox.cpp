@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/render/Widget.h"
+#include "platform/ui/Widget.h"
 
 namespace eng {
 

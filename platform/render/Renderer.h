@@ -25,7 +25,7 @@
 #include "platform/render/PictureFetch.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/TextRaster.h"
-#include "platform/render/Widget.h"
+#include "platform/ui/Widget.h"
 
 namespace eng {
 

@@ -7,7 +7,7 @@
 
 #include "platform/core/Registry.h"
 #include "platform/core/Resources.h"
-#include "platform/render/Widget.h"
+#include "platform/ui/Widget.h"
 
 namespace eng {
 

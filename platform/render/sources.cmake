@@ -5,6 +5,4 @@ list(APPEND KC_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PictureFetch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScreenCanvas.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TextRaster.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Widget.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/WindowRunner.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/TextRaster.cpp)

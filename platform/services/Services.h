@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/AdScript.h"
-#include "platform/services/BannerStrip.h"
-#include "platform/services/GameServicesClient.h"
-#include "platform/services/LumariAds.h"
 #include "platform/services/ServicesAutomation.h"
 #include "platform/services/ServicesConfig.h"
-#include "platform/services/VireoAds.h"
+#include "platform/services/sim/AdScript.h"
+#include "platform/services/sim/BannerStrip.h"
+#include "platform/services/sim/GameServicesClient.h"
+#include "platform/services/sim/LumariAds.h"
+#include "platform/services/sim/VireoAds.h"
 
 namespace eng {
 

@@ -37,13 +37,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Settings.h"
 #include "platform/store/SpinLock.h"
 
 namespace eng {
 
 class Log;
 
-class SettingsStore {
+class SettingsStore : public Settings {
  public:
   // The points of a save at which a test hook is called, in order.
   enum class SaveStep {
@@ -64,29 +65,29 @@ class SettingsStore {
   // Creates `folder` when missing and loads its settings file; never fails
   // (problems are log lines, the store then starts from what could be read).
   explicit SettingsStore(std::filesystem::path folder, Log& log);
-  // Stops the writer thread and saves what is still unsaved (close()).
-  ~SettingsStore();
+  // Stops the writer thread and saves what is still unsaved.
+  ~SettingsStore() override;
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
 
   // The stored value, or 0 when the key is absent.
-  std::int32_t read(std::string_view key) const;
+  std::int32_t read(std::string_view key) const override;
   // Creates or replaces a value. No file access; no allocation when the key
   // exists. Keys that are empty, too long, start with '#' or hold '=' or
   // control characters are refused with a log line.
-  void write(std::string_view key, std::int32_t value);
+  void write(std::string_view key, std::int32_t value) override;
   // Whether the key exists.
-  bool has(std::string_view key) const;
+  bool has(std::string_view key) const override;
   // Saves now when something is unsaved and waits for it; true when the file
   // holds every value written so far.
-  bool flush();
+  bool flush() override;
   // Stops the writer thread and makes the last save. Empty when the file
   // holds every value; otherwise one line saying why the save failed and
   // naming every value that is not on disk. Later writes are kept in memory
   // only. Called once at exit; the destructor calls it when nobody did.
-  std::string close();
+  std::string close() override;
   // Every key and value, in key order.
-  std::vector<std::pair<std::string, std::int32_t>> snapshot() const;
+  std::vector<std::pair<std::string, std::int32_t>> snapshot() const override;
   // The settings file ("settings.kv" in the folder).
   std::filesystem::path file() const { return file_; }
 

@@ -11,6 +11,7 @@
 
 #include "frontend/FrontendClasses.h"
 #include "frontend/change.h"
+#include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Image.h"
 #include "platform/render/TextLabel.h"
@@ -38,7 +39,7 @@ class LoadingAndSlideshow : public ::testing::Test {
     tmp.write("pictures/first.svg", "<svg/>");
   }
   std::unique_ptr<eng::Engine> make() {
-    auto e = std::make_unique<eng::Engine>(tmp.config());
+    auto e = std::make_unique<eng::Engine>(tmp.config(), eng::platform_parts());
     register_frontend_classes(e->registry());
     e->registry().add<WakeCounter>("WakeCounter");
     return e;
@@ -82,7 +83,7 @@ TEST_F(LoadingAndSlideshow, SlideshowShowsEachPictureForOneSecondThenLoadsTheRid
     for (int i = 0; i < pictures; ++i) local.write("Sprites/0" + std::to_string(i) + ".svg", "<svg/>");
     local.scene("wait", R"({"objects": [{"name": "Show", "components": [
       {"class": "Image", "picture": "Sprites/00.svg"}, {"class": "change", "b1": "Show"}]}]})");
-    eng::Engine e(local.config());
+    eng::Engine e(local.config(), eng::platform_parts());
     register_frontend_classes(e.registry());
     ASSERT_EQ(e.start("wait"), "");
     // Frame numbers at which a new picture shows, and at which the ride loads.

@@ -10,7 +10,7 @@ list(APPEND KC_TEST_SOURCES
 # The process the kill campaign kills.
 add_executable(kc-store-child ${CMAKE_SOURCE_DIR}/tests/reliability/StoreChild.cpp)
 target_compile_options(kc-store-child PRIVATE ${KC_WARNINGS})
-target_link_libraries(kc-store-child PRIVATE kc_platform)
+target_link_libraries(kc-store-child PRIVATE kc_store)
 
 set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/reliability/StoreKillTest.cpp PROPERTIES
   COMPILE_DEFINITIONS "KC_STORE_CHILD=\"$<TARGET_FILE:kc-store-child>\"")

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frontend/upgradeController.h"
+#include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/render/TextLabel.h"
 #include "platform/services/Services.h"
@@ -57,7 +58,7 @@ struct ServicesWorld {
     write_file(root / "content/config/identifiers.json", ids.dump(2));
     write_file(root / "content/scenes/fixture.json", scene.dump(2));
     write_file(root / "content/scenes/empty.json", R"({"objects": []})");
-    engine = std::make_unique<eng::Engine>(eng::EngineConfig{root / "content", root / "data", 7, false});
+    engine = std::make_unique<eng::Engine>(eng::EngineConfig{root / "content", root / "data", 7, false}, eng::platform_parts());
     register_services_classes(engine->registry());
     engine->registry().add<Coin_Genrator>("Coin_Genrator");
     engine->registry().add<upgradeController>("upgradeController");

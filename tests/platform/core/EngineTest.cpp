@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "tests/support/TempContent.h"
 
@@ -73,7 +74,7 @@ struct EngineTest : ::testing::Test {
   void start(const std::string& json) {
     journal.clear();
     dir.scene("s", json);
-    engine = std::make_unique<eng::Engine>(dir.config());
+    engine = std::make_unique<eng::Engine>(dir.config(), eng::platform_parts());
     engine->registry().add<Probe>("Probe");
     engine->registry().add<FrameOnly>("FrameOnly");
     engine->registry().add<InheritsFrame>("InheritsFrame");

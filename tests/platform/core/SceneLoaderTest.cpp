@@ -1,6 +1,7 @@
 // Scene files: what loads, and the one clear message a broken file gets.
 #include <gtest/gtest.h>
 
+#include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/render/TextLabel.h"
 #include "tests/support/TempContent.h"
@@ -28,7 +29,7 @@ class Holder : public eng::Component {
 std::string load(const std::string& json) {
   test::TempContent dir;
   dir.scene("s", json);
-  eng::Engine engine(dir.config());
+  eng::Engine engine(dir.config(), eng::platform_parts());
   engine.registry().add<Holder>("Holder");
   return engine.start("s");
 }
@@ -39,7 +40,7 @@ TEST(SceneLoader, LoadsValuesAndReferences) {
       {"name": "H", "position": [1, 2], "components": [{"class": "Holder", "speed": 2.5, "count": 3, "flag": true,
         "target": "L", "label": "L", "list": ["L", "H"]}]},
       {"name": "L", "components": [{"class": "TextLabel", "text": "hi"}]}]})");
-  eng::Engine engine(dir.config());
+  eng::Engine engine(dir.config(), eng::platform_parts());
   engine.registry().add<Holder>("Holder");
   ASSERT_EQ(engine.start("s"), "");
   auto* h = engine.scene()->find("H")->get<Holder>();
@@ -83,7 +84,7 @@ TEST(SceneLoader, RefusesBrokenFilesWithOneMessage) {
 
 TEST(SceneLoader, MissingSceneFileIsReported) {
   test::TempContent dir;
-  eng::Engine engine(dir.config());
+  eng::Engine engine(dir.config(), eng::platform_parts());
   EXPECT_NE(engine.start("nowhere").find("cannot open"), std::string::npos);
   EXPECT_FALSE(engine.failure().empty());
 }

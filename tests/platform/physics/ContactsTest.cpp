@@ -154,7 +154,7 @@ TEST(Contacts, ChildColliderIsAShapeOfItsParentsBodyAndHearsItsOwnContacts) {
   ground.add<eng::BoxCollider>().size = {10, 1};
   ground.add<test::ContactRecorder>();
   rig.frames(150);
-  EXPECT_EQ(rig.scene().physics().body_count(), 2u);
+  EXPECT_EQ(eng::PhysicsWorld::of(rig.scene()).body_count(), 2u);
   // The feet (1 m below the rider, 1 m tall) stand on the ground's top at 0.5.
   EXPECT_NEAR(rider.position().y, 2.0f, 0.03f);
   EXPECT_EQ(PhysicsRig::events(feet), Events{"collision:Ground"});

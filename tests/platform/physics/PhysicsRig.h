@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -39,7 +40,7 @@ class PhysicsRig {
  public:
   PhysicsRig() {
     dir_.scene("Empty", R"({"objects":[]})");
-    engine_ = std::make_unique<eng::Engine>(dir_.config());
+    engine_ = std::make_unique<eng::Engine>(dir_.config(), eng::platform_parts());
     engine_->registry().add<ContactRecorder>("ContactRecorder");
     engine_->start("Empty");
   }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 
 namespace kc_test {
@@ -65,7 +66,7 @@ class RenderTestContent {
   }
 
   eng::Engine& engine() {
-    if (!engine_) engine_ = std::make_unique<eng::Engine>(eng::EngineConfig{content(), root_ / "data", 7, false});
+    if (!engine_) engine_ = std::make_unique<eng::Engine>(eng::EngineConfig{content(), root_ / "data", 7, false}, eng::platform_parts());
     return *engine_;
   }
   // Starts the scene; fails the test when it is refused.

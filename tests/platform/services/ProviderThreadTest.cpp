@@ -1,6 +1,6 @@
 // The hand-off of provider events: raised on the worker thread, handled on the
 // main loop in order, on a frame fixed by the loop's clock.
-#include "platform/services/ProviderThread.h"
+#include "platform/services/sim/ProviderThread.h"
 
 #include <gtest/gtest.h>
 

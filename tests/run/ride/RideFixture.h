@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/GameClasses.h"
+#include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -146,7 +147,7 @@ struct RideFixture : ::testing::Test {
     }
     for (const char* other : {"wait", "Homepage"}) dir.scene(other, R"({"objects": []})");
     dir.scene("r", json{{"objects", all}, {"templates", templates}}.dump(2));
-    engine = std::make_unique<eng::Engine>(dir.config());
+    engine = std::make_unique<eng::Engine>(dir.config(), eng::platform_parts());
     register_game_classes(engine->registry());
     if (with_ads) engine->set_services(eng::make_simulated_services(*engine));
     for (const auto& [key, value] : saved_before) engine->settings().write(key, value);
@@ -174,7 +175,7 @@ struct RideFixture : ::testing::Test {
   }
   bool shown(const std::string& name) { return find(name).active_in_hierarchy(); }
   std::string text(const std::string& name) { return find(name).get<eng::TextLabel>()->text; }
-  eng::SettingsStore& store() { return engine->settings(); }
+  eng::Settings& store() { return engine->settings(); }
   Coin_Genrator& rider() { return *Coin_Genrator::instance; }
   Hanuman_jump& controls() { return *Hanuman_jump::instance; }
   std::vector<std::string> sounds() { return engine->take_sounds(); }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/GameClasses.h"
+#include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -27,7 +28,7 @@ struct RideScene : ::testing::Test {
   std::unique_ptr<eng::Engine> engine;
 
   void SetUp() override {
-    engine = std::make_unique<eng::Engine>(eng::EngineConfig{KC_SOURCE_CONTENT_DIR, dir.data(), 7, false});
+    engine = std::make_unique<eng::Engine>(eng::EngineConfig{KC_SOURCE_CONTENT_DIR, dir.data(), 7, false}, eng::platform_parts());
     register_game_classes(engine->registry());
     ASSERT_EQ(engine->start("1"), "");
   }

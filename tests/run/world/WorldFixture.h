@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/GameClasses.h"
+#include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -51,7 +52,7 @@ struct WorldFixture : ::testing::Test {
     all.push_back(object("Magnet", {0, 0}, json::array({{{"class", "megnet"}}})));
     for (const auto& o : objects) all.push_back(o);
     dir.scene("w", json{{"objects", all}, {"templates", templates}}.dump(2));
-    engine = std::make_unique<eng::Engine>(dir.config());
+    engine = std::make_unique<eng::Engine>(dir.config(), eng::platform_parts());
     register_game_classes(engine->registry());
     for (const auto& [key, value] : settings) engine->settings().write(key, value);
     ASSERT_EQ(engine->start("w"), "");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/Overlay.h"
-#include "platform/render/Widget.h"
+#include "platform/core/Rect.h"
 
 namespace eng {
 

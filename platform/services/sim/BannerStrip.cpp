@@ -1,7 +1,7 @@
-#include "platform/services/BannerStrip.h"
+#include "platform/services/sim/BannerStrip.h"
 
 #include "platform/core/Canvas.h"
-#include "platform/services/LumariAds.h"
+#include "platform/services/sim/LumariAds.h"
 
 namespace eng {
 

@@ -11,10 +11,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/services/AdScreen.h"
-#include "platform/services/AdScript.h"
-#include "platform/services/ProviderThread.h"
 #include "platform/services/ServicesConfig.h"
+#include "platform/services/sim/AdScreen.h"
+#include "platform/services/sim/AdScript.h"
+#include "platform/services/sim/ProviderThread.h"
 
 namespace eng {
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "platform/core/Resources.h"
-#include "platform/services/AdScreen.h"
-#include "platform/services/AdScript.h"
-#include "platform/services/LumariBanner.h"
-#include "platform/services/LumariInterstitial.h"
-#include "platform/services/LumariRewardedVideo.h"
-#include "platform/services/ProviderThread.h"
 #include "platform/services/ServicesConfig.h"
+#include "platform/services/sim/AdScreen.h"
+#include "platform/services/sim/AdScript.h"
+#include "platform/services/sim/LumariBanner.h"
+#include "platform/services/sim/LumariInterstitial.h"
+#include "platform/services/sim/LumariRewardedVideo.h"
+#include "platform/services/sim/ProviderThread.h"
 
 namespace eng {
 

@@ -1,6 +1,6 @@
-#include "platform/services/LumariInterstitial.h"
+#include "platform/services/sim/LumariInterstitial.h"
 
-#include "platform/services/LumariAds.h"
+#include "platform/services/sim/LumariAds.h"
 
 namespace eng {
 

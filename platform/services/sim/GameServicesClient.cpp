@@ -1,4 +1,4 @@
-#include "platform/services/GameServicesClient.h"
+#include "platform/services/sim/GameServicesClient.h"
 
 #include <algorithm>
 #include <fstream>

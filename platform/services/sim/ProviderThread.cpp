@@ -1,4 +1,4 @@
-#include "platform/services/ProviderThread.h"
+#include "platform/services/sim/ProviderThread.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,6 @@
-#include "platform/services/VireoAds.h"
+#include "platform/services/sim/VireoAds.h"
+
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "platform/core/Overlay.h"
+#include "platform/core/Rect.h"
 #include "platform/core/Resources.h"
-#include "platform/render/Widget.h"
 
 namespace eng {
 

@@ -1,4 +1,4 @@
-#include "platform/headless/HeadlessRunner.h"
+#include "platform/backend/HeadlessRunner.h"
 
 #include <SDL.h>
 
@@ -7,18 +7,17 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/backend/FrameDriver.h"
 #include "platform/core/Engine.h"
 #include "platform/core/InputLimits.h"
 #include "platform/core/JsonText.h"
+#include "platform/core/Settings.h"
 #include "platform/headless/Dump.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/ServicesAutomation.h"
-#include "platform/store/SettingsStore.h"
 
 namespace eng {
 namespace {
-
-constexpr double frame_time = 1.0 / 60.0;
 
 std::string line_of(const ScriptCommand& c) {
   std::string line = c.verb;
@@ -29,24 +28,15 @@ std::string line_of(const ScriptCommand& c) {
 class Run {
  public:
   Run(Engine& engine, std::ostream& out, Recording* record, std::function<void(Engine&)> before = {})
-      : engine_(engine), out_(out), record_(record), before_(std::move(before)) {}
+      : engine_(engine), out_(out), record_(record), driver_(engine, std::move(before)) {}
   ~Run() {
     renderer_.reset();
     if (window_) SDL_DestroyWindow(window_);
   }
 
   // Runs one frame; false once the game has asked to quit.
-  bool frame() {
-    if (before_) before_(engine_);
-    engine_.frame(frame_time);
-    return !engine_.quit_requested();
-  }
-
-  bool frames(long n) {
-    for (long i = 0; i < n; ++i)
-      if (!frame()) return false;
-    return true;
-  }
+  bool frame() { return driver_.step(); }
+  bool frames(std::int64_t n) { return driver_.steps(n); }
 
   // Returns an error message, "quit" when the game ended, or empty.
   std::string command(const ScriptCommand& c) {
@@ -60,11 +50,11 @@ class Run {
     std::int64_t n = 0;
     if (c.verb == "wait") {
       if (!parse_number(a[0], 0, max_seconds, d)) return "wait: \"" + printable(a[0]) + "\" is not a number of seconds";
-      return frames(std::lround(d / frame_time)) ? "" : "quit";
+      return frames(frames_in(d)) ? "" : "quit";
     }
     if (c.verb == "frames") {
       if (!parse_whole(a[0], 0, max_frames, n)) return "frames: \"" + printable(a[0]) + "\" is not a count";
-      return frames(static_cast<long>(n)) ? "" : "quit";
+      return frames(n) ? "" : "quit";
     }
     if (c.verb == "until") return until(c);
     if (c.verb == "tap") {
@@ -117,9 +107,9 @@ class Run {
     if (!parse_json_text(value_text, expected).empty())
       return "until: \"" + printable(value_text) + "\" is not a JSON value";
     const double max_s = u.max_seconds;
-    const long limit = std::lround(max_s / frame_time);
+    const std::int64_t limit = frames_in(max_s);
     nlohmann::ordered_json last;
-    for (long i = 0;; ++i) {
+    for (std::int64_t i = 0;; ++i) {
       last = dump_path(make_dump(engine_, false), path);
       if (last == expected) return {};
       if (i >= limit)
@@ -141,7 +131,7 @@ class Run {
   Engine& engine_;
   std::ostream& out_;
   Recording* record_;
-  std::function<void(Engine&)> before_;
+  FrameDriver driver_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
 };
@@ -189,7 +179,7 @@ int run_headless(Engine& engine, const HeadlessOptions& options, std::ostream& o
     }
     if (engine.quit_requested()) break;
   }
-  if (!engine.quit_requested() && options.seconds > 0) run.frames(std::lround(options.seconds / frame_time));
+  if (!engine.quit_requested() && options.seconds > 0) run.frames(frames_in(options.seconds));
   if (!engine.failure().empty()) {
     std::cerr << "kovan-cycling: " << engine.failure() << "\n";
     return 1;

@@ -1,4 +1,4 @@
-#include "platform/services/LumariAds.h"
+#include "platform/services/sim/LumariAds.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "platform/services/LumariBanner.h"
+#include "platform/services/sim/LumariBanner.h"
 
-#include "platform/services/LumariAds.h"
+#include "platform/services/sim/LumariAds.h"
 
 namespace eng {
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/ClickAction.h"
 #include "platform/core/Registry.h"
-#include "platform/render/Widget.h"
+#include "platform/ui/Widget.h"
 
 namespace eng {
 

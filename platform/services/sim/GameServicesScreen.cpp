@@ -1,4 +1,4 @@
-#include "platform/services/GameServicesScreen.h"
+#include "platform/services/sim/GameServicesScreen.h"
 
 #include "platform/core/Canvas.h"
 

@@ -1,4 +1,4 @@
-#include "platform/render/Widget.h"
+#include "platform/ui/Widget.h"
 
 #include "platform/core/GameObject.h"
 

@@ -1,4 +1,4 @@
-#include "platform/render/WindowRunner.h"
+#include "platform/backend/WindowRunner.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -12,16 +12,16 @@
 #include <sstream>
 #include <string>
 
+#include "platform/backend/FrameDriver.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Settings.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/PictureFetch.h"
 #include "platform/render/Renderer.h"
-#include "platform/store/SettingsStore.h"
 
 namespace eng {
 namespace {
 
-constexpr double frame_time = 1.0 / 60.0;
 constexpr int max_frames_per_turn = 4;
 
 class WindowLoop {
@@ -33,6 +33,8 @@ class WindowLoop {
 
   int run(const WindowOptions& opts) {
     if (!renderer_.ok()) return 1;
+    // Before every frame, so a replay feeds each input into its own frame.
+    FrameDriver driver(engine_, opts.before_frame);
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     double accumulator = frame_time;  // the first frame is due at once
@@ -58,9 +60,7 @@ class WindowLoop {
       last = now;
       int frames = 0;
       while (accumulator >= frame_time && frames < max_frames_per_turn && !engine_.quit_requested()) {
-        // Before every frame, so a replay feeds each input into its own frame.
-        if (opts.before_frame) opts.before_frame(engine_);
-        engine_.frame(frame_time);
+        driver.step();
         accumulator -= frame_time;
         ++frames;
       }

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/GameServicesScreen.h"
-#include "platform/services/ProviderThread.h"
 #include "platform/services/ServicesConfig.h"
+#include "platform/services/sim/GameServicesScreen.h"
+#include "platform/services/sim/ProviderThread.h"
 
 namespace eng {
 

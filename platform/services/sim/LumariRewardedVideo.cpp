@@ -1,6 +1,6 @@
-#include "platform/services/LumariRewardedVideo.h"
+#include "platform/services/sim/LumariRewardedVideo.h"
 
-#include "platform/services/LumariAds.h"
+#include "platform/services/sim/LumariAds.h"
 
 namespace eng {
 

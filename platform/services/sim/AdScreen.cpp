@@ -1,4 +1,4 @@
-#include "platform/services/AdScreen.h"
+#include "platform/services/sim/AdScreen.h"
 
 #include <cmath>
 

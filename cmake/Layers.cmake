@@ -1,0 +1,64 @@
+# The parts of the tree: the folders each part builds from and the parts it may
+# use. A part's headers may include its own folders and its PUBLIC parts; its
+# sources also its PRIVATE parts. CMakeLists.txt links the libraries from this
+# table and tools/check_includes.cmake checks every #include against it, so the
+# layering is what the build enforces, not a convention.
+#
+#                 app
+#                  |
+#        backend --+-- game (run frontend sound saved services)
+#           |             |
+#        headless         |
+#           |             |
+#   services  render  physics  audio  store
+#        \      |        |      /      /
+#         +---- ui ------+-----+------+
+#               |
+#              core          (core uses nothing else of ours)
+
+set(KC_PARTS core ui store physics audio render services headless backend game app)
+
+set(KC_PART_core_FOLDERS platform/core)
+set(KC_PART_core_PUBLIC)
+set(KC_PART_core_PRIVATE)
+
+set(KC_PART_ui_FOLDERS platform/ui)
+set(KC_PART_ui_PUBLIC core)
+set(KC_PART_ui_PRIVATE)
+
+set(KC_PART_store_FOLDERS platform/store)
+set(KC_PART_store_PUBLIC core)
+set(KC_PART_store_PRIVATE)
+
+set(KC_PART_physics_FOLDERS platform/physics)
+set(KC_PART_physics_PUBLIC core)
+set(KC_PART_physics_PRIVATE)
+
+set(KC_PART_audio_FOLDERS platform/audio)
+set(KC_PART_audio_PUBLIC core)
+set(KC_PART_audio_PRIVATE)
+
+set(KC_PART_render_FOLDERS platform/render)
+set(KC_PART_render_PUBLIC core ui)
+set(KC_PART_render_PRIVATE)
+
+set(KC_PART_services_FOLDERS platform/services platform/services/sim)
+set(KC_PART_services_PUBLIC core)
+set(KC_PART_services_PRIVATE)
+
+set(KC_PART_headless_FOLDERS platform/headless)
+set(KC_PART_headless_PUBLIC core)
+set(KC_PART_headless_PRIVATE ui render services store)
+
+set(KC_PART_backend_FOLDERS platform/backend)
+set(KC_PART_backend_PUBLIC core headless)
+set(KC_PART_backend_PRIVATE ui render physics audio store services)
+
+# The game's own folders build as one part: they use each other freely.
+set(KC_PART_game_FOLDERS run frontend sound saved services)
+set(KC_PART_game_PUBLIC core ui render physics audio store services)
+set(KC_PART_game_PRIVATE)
+
+set(KC_PART_app_FOLDERS app)
+set(KC_PART_app_PUBLIC core game headless backend)
+set(KC_PART_app_PRIVATE ui render audio store services)

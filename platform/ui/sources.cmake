@@ -1,0 +1,3 @@
+list(APPEND KC_PLATFORM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ButtonRouter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Widget.cpp)
