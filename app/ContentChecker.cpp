@@ -2,9 +2,13 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <fstream>
+#include <string_view>
 #include <map>
 #include <set>
 
@@ -13,6 +17,7 @@
 #include "app/GameClasses.h"
 #include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
+#include "platform/render/PictureFetch.h"
 #include "platform/render/Sprite.h"
 
 namespace fs = std::filesystem;
@@ -140,10 +145,18 @@ struct Checker {
       add(file, where + ", field \"power\": entries 2 and 3 must be the double and the triple coins");
   }
 
+  // Every picture, sound and font is decoded the way the game decodes it, so
+  // that what passes here also shows and sounds in the game.
   void check_files(eng::Engine& engine) {
     for (const auto& p : engine.resources().loaded_pictures()) {
-      SDL_Surface* img = IMG_Load(p.data->path.c_str());
-      if (!img) add(p.data->path.string(), std::string("picture does not decode: ") + IMG_GetError());
+      const std::string file = p.data->path.string();
+      if (eng::PictureFetch::is_vector(p) && !looks_like_svg(p.data->path)) {
+        add(file, "picture is not SVG text (a vector picture must be an SVG document)");
+        continue;
+      }
+      SDL_Surface* img = eng::PictureFetch::decode(p, 64, 64);
+      if (!img || img->w <= 0 || img->h <= 0)
+        add(file, std::string("picture does not decode: ") + (img ? "it is empty" : IMG_GetError()));
       SDL_FreeSurface(img);
     }
     for (const auto& c : engine.resources().loaded_clips()) {
@@ -154,6 +167,44 @@ struct Checker {
         add(c.data->path.string(), std::string("sound does not decode: ") + SDL_GetError());
       SDL_FreeWAV(buf);
     }
+    check_fonts();
+  }
+
+  // An SVG document starts, after white space or a byte-order mark, with '<'.
+  static bool looks_like_svg(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[512] = {};
+    in.read(head, sizeof head);
+    const std::string_view text(head, static_cast<std::size_t>(in.gcount()));
+    std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    return i < text.size() && text[i] == '<';
+  }
+
+  // The fonts of the content folder: each opens and draws a line of text.
+  void check_fonts() {
+    std::error_code ec;
+    const fs::path folder = content / "fonts";
+    if (!fs::is_directory(folder, ec)) return;
+    if (TTF_Init() != 0) {
+      add(folder.string(), std::string("fonts cannot be checked: ") + TTF_GetError());
+      return;
+    }
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+      std::string ext = e.path().extension().string();
+      for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (ext != ".ttf" && ext != ".otf") continue;
+      TTF_Font* font = TTF_OpenFont(e.path().c_str(), 24);
+      if (!font) {
+        add(e.path().string(), std::string("font does not open: ") + TTF_GetError());
+        continue;
+      }
+      SDL_Surface* text = TTF_RenderUTF8_Blended(font, "Samosa 500 Rs.", SDL_Color{255, 255, 255, 255});
+      if (!text || text->w <= 0) add(e.path().string(), std::string("font draws no text: ") + TTF_GetError());
+      SDL_FreeSurface(text);
+      TTF_CloseFont(font);
+    }
+    TTF_Quit();
   }
 };
 

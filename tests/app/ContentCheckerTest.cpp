@@ -2,7 +2,9 @@
 // file, object and field for each kind of content mistake.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -15,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string read(const fs::path& p) {
-  std::ifstream in(p);
+  std::ifstream in(p, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
@@ -57,6 +59,42 @@ TEST(ContentChecker, ReportsBrokenContent) {
     const auto findings = check_content(dir.content());
     EXPECT_TRUE(any_contains(findings, c.finding)) << c.what;
     EXPECT_TRUE(any_contains(findings, "1.json")) << c.what << ": names the file";
+  }
+}
+
+// Files the game could not use pass no longer: each is decoded the way the
+// game decodes it.
+TEST(ContentChecker, ReportsFilesThatDoNotDecode) {
+  struct Case {
+    const char* what;
+    std::string file;  // relative to the content folder
+    std::function<std::string(const std::string& original)> bytes;
+    const char* finding;
+  };
+  const Case cases[] = {
+      {"PNG bytes in an SVG file", "pictures/road.svg",
+       [](const std::string&) { return read(fs::path(KC_SOURCE_CONTENT_DIR) / "icon" / "kovan-cycling.png"); },
+       "picture is not SVG text"},
+      {"empty picture", "pictures/road.svg", [](const std::string&) { return std::string(); }, "road.svg: picture"},
+      {"empty font", "fonts/DejaVuSans-Bold.ttf", [](const std::string&) { return std::string(); },
+       "font does not open"},
+      {"garbage font", "fonts/DejaVuSans-Bold.ttf",
+       [](const std::string& t) { return std::string(t.size() / 4, '\x5a'); }, "font does not open"},
+      {"cut font", "fonts/DejaVuSans-Bold.ttf", [](const std::string& t) { return t.substr(0, 200); },
+       "DejaVuSans-Bold.ttf: font"},
+      {"garbage sound", "sounds/jump.wav", [](const std::string&) { return std::string("RIFF....WAVEjunk"); },
+       "sound does not decode"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempContent dir;
+    fs::copy(KC_SOURCE_CONTENT_DIR, dir.content(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path file = dir.content() / c.file;
+    const std::string bytes = c.bytes(read(file));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    const auto findings = check_content(dir.content());
+    EXPECT_TRUE(any_contains(findings, c.finding));
+    for (const auto& f : findings) std::printf("  finding: %s\n", f.c_str());
   }
 }
 
