@@ -47,7 +47,14 @@ void major_distance::on_create() {
   instance = this;
   auto& store = engine().settings();
   const std::int32_t stored = store.read(saved::key::arrived);
-  if (stored != 0) {
+  if (stored < 0) {
+    // A distance never goes below 0, so such a mission could never be met:
+    // missions start again at the first target.
+    engine().log().info("Mission target " + std::to_string(stored) + " is below 0; the mission is " +
+                        std::to_string(saved::mission_first_target) + " m again.");
+    end = saved::mission_first_target;
+    store.write(saved::key::arrived, end);
+  } else if (stored != 0) {
     end = stored;
   } else {
     end = saved::mission_first_target;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "platform/core/InputLimits.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 
 namespace eng {
@@ -25,24 +25,26 @@ bool all_of(std::string_view s, int (*pred)(int)) {
 int is_upper_hex(int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 json read_json(const std::filesystem::path& file, Log& log) {
-  std::ifstream in(file);
-  if (!in) {
-    log.error("services: cannot read " + file.filename().string() + "; using defaults");
+  std::string text;
+  if (const int err = read_regular_file(file, text, max_json_file_size); err != 0) {
+    log.error("services: cannot read " + file.filename().string() + " (" + read_error_text(err, max_json_file_size) +
+              "); using defaults");
     return json::object();
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  json doc = json::parse(text.str(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    log.error("services: " + file.filename().string() + " is not a JSON object; using defaults");
+  json doc;
+  const std::string why = parse_json_text(text, doc);
+  if (!why.empty() || !doc.is_object()) {
+    log.error("services: " + file.filename().string() + " is not a JSON object" + (why.empty() ? "" : " (" + why + ")") +
+              "; using defaults");
     return json::object();
   }
   return doc;
 }
 
-// Reads `key` of `j` into `out` when it has the type of `out`.
+// Reads `key` of `j` into `out` when it has the type of `out`. Numbers are
+// durations and amounts: a value outside 0 to a day is clamped, with a log line.
 template <class T>
-void take(const json& j, const char* key, T& out) {
+void take(const json& j, const char* key, T& out, Log& log) {
   if (!j.is_object() || !j.contains(key)) return;
   const json& v = j[key];
   if constexpr (std::is_same_v<T, bool>) {
@@ -50,14 +52,20 @@ void take(const json& j, const char* key, T& out) {
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (v.is_string()) out = v.get<std::string>();
   } else {
-    if (v.is_number()) out = std::max(0.0, v.get<double>());
+    if (!v.is_number()) return;
+    const double d = v.get<double>();
+    const double clamped = std::clamp(d, 0.0, max_seconds);
+    if (clamped != d)
+      log.info("services: \"" + std::string(key) + "\" " + v.dump() + " is out of range; " + json(clamped).dump() +
+               " is used");
+    out = static_cast<T>(clamped);
   }
 }
 
-void take_kind(const json& j, const char* key, AdKindConfig& out) {
+void take_kind(const json& j, const char* key, AdKindConfig& out, Log& log) {
   if (!j.is_object() || !j.contains(key)) return;
-  take(j[key], "available", out.available);
-  take(j[key], "load_seconds", out.load_seconds);
+  take(j[key], "available", out.available, log);
+  take(j[key], "load_seconds", out.load_seconds, log);
 }
 
 const json& member(const json& j, const char* key) {
@@ -101,26 +109,25 @@ ServicesConfig load_services_config(const std::filesystem::path& config_dir, Log
 
   // Behaviour.
   const json& lumari = member(behaviour, "lumari");
-  take(lumari, "init_seconds", c.lumari.init_seconds);
-  take_kind(lumari, "video", c.lumari.video);
-  take_kind(lumari, "interstitial", c.lumari.interstitial);
-  take_kind(lumari, "banner", c.lumari.banner);
-  take(member(lumari, "video"), "play_seconds", c.lumari.play_seconds);
-  take(member(lumari, "video"), "reward_amount", c.lumari.reward_amount);
-  take(member(lumari, "video"), "reward_type", c.lumari.reward_type);
-  take(member(lumari, "interstitial"), "close_after_seconds", c.lumari.close_after_seconds);
+  take(lumari, "init_seconds", c.lumari.init_seconds, log);
+  take_kind(lumari, "video", c.lumari.video, log);
+  take_kind(lumari, "interstitial", c.lumari.interstitial, log);
+  take_kind(lumari, "banner", c.lumari.banner, log);
+  take(member(lumari, "video"), "play_seconds", c.lumari.play_seconds, log);
+  take(member(lumari, "video"), "reward_amount", c.lumari.reward_amount, log);
+  take(member(lumari, "video"), "reward_type", c.lumari.reward_type, log);
+  take(member(lumari, "interstitial"), "close_after_seconds", c.lumari.close_after_seconds, log);
   const json& vireo = member(behaviour, "vireo");
-  take(vireo, "available", c.vireo.available);
-  take(vireo, "rewarded_placement", c.vireo.rewarded_placement);
-  take(vireo, "load_seconds", c.vireo.load_seconds);
-  take(vireo, "play_seconds", c.vireo.play_seconds);
+  take(vireo, "available", c.vireo.available, log);
+  take(vireo, "rewarded_placement", c.vireo.rewarded_placement, log);
+  take(vireo, "load_seconds", c.vireo.load_seconds, log);
+  take(vireo, "play_seconds", c.vireo.play_seconds, log);
   const json& gs = member(behaviour, "game_services");
-  take(gs, "sign_in_succeeds", c.game_services.sign_in_succeeds);
-  take(gs, "sign_in_seconds", c.game_services.sign_in_seconds);
-  take(gs, "report_seconds", c.game_services.report_seconds);
-  take(gs, "leaderboard_title", c.game_services.leaderboard_title);
-  if (behaviour.contains("auto_close_seconds") && behaviour["auto_close_seconds"].is_number())
-    c.auto_close_seconds = behaviour["auto_close_seconds"].get<double>();
+  take(gs, "sign_in_succeeds", c.game_services.sign_in_succeeds, log);
+  take(gs, "sign_in_seconds", c.game_services.sign_in_seconds, log);
+  take(gs, "report_seconds", c.game_services.report_seconds, log);
+  take(gs, "leaderboard_title", c.game_services.leaderboard_title, log);
+  take(behaviour, "auto_close_seconds", c.auto_close_seconds, log);
 
   // Identifiers of the first network.
   const json& lids = member(ids, "lumari");
@@ -158,9 +165,9 @@ ServicesConfig load_services_config(const std::filesystem::path& config_dir, Log
   if (gs.is_object() && gs.contains("achievements") && gs["achievements"].is_array()) {
     for (const json& a : gs["achievements"]) {
       AchievementInfo info;
-      take(a, "key", info.key);
-      take(a, "title", info.title);
-      take(a, "description", info.description);
+      take(a, "key", info.key, log);
+      take(a, "title", info.title, log);
+      take(a, "description", info.description, log);
       auto it = c.game_services.ids.find(info.key);
       if (it == c.game_services.ids.end()) {
         log.error("services: services.json names an unknown achievement \"" + info.key + "\"");
@@ -172,8 +179,8 @@ ServicesConfig load_services_config(const std::filesystem::path& config_dir, Log
   }
 
   // Switches a release turns off without a code change.
-  take(ids, "debug_logging", c.debug_logging);
-  take(ids, "test_mode", c.test_mode);
+  take(ids, "debug_logging", c.debug_logging, log);
+  take(ids, "test_mode", c.test_mode, log);
   if (ids.contains("test_devices") && ids["test_devices"].is_array()) {
     for (const json& d : ids["test_devices"]) {
       if (d.is_string() && (d.get<std::string>() == "SIMULATOR" || is_test_device_id(d.get<std::string>())))

@@ -74,6 +74,39 @@ TEST(ServicesConfig, ABadIdentifierSwitchesItsProviderOff) {
   }
 }
 
+// Durations and amounts are clamped where they are read, with a log line; a
+// configuration nested too deep is refused whole.
+TEST(ServicesConfig, OutOfRangeNumbersAreClampedAndDeepFilesRefused) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/kc-config-XXXXXX";
+  const fs::path dir = ::mkdtemp(pattern);
+  fs::copy(fs::path(KC_SOURCE_CONTENT_DIR) / "config", dir, fs::copy_options::recursive);
+  json behaviour = kc_test::read_json_file(dir / "services.json");
+  behaviour["lumari"]["video"]["play_seconds"] = 1e308;
+  behaviour["vireo"]["load_seconds"] = -4;
+  behaviour["lumari"]["video"]["reward_amount"] = 1e300;
+  kc_test::write_file(dir / "services.json", behaviour.dump());
+  {
+    eng::Log log;
+    const auto c = eng::load_services_config(dir, log);
+    EXPECT_EQ(c.lumari.play_seconds, 86400);
+    EXPECT_EQ(c.vireo.load_seconds, 0);
+    EXPECT_EQ(c.lumari.reward_amount, 86400);
+    ASSERT_EQ(log.all().size(), 3u);
+    EXPECT_NE(log.all()[0].text.find("\"play_seconds\" 1e+308 is out of range; 86400.0 is used"), std::string::npos)
+        << log.all()[0].text;
+  }
+  kc_test::write_file(dir / "services.json", std::string(100000, '[') + std::string(100000, ']'));
+  {
+    eng::Log log;
+    const auto c = eng::load_services_config(dir, log);
+    ASSERT_FALSE(log.all().empty());
+    EXPECT_NE(log.all()[0].text.find("nested deeper than 64 levels"), std::string::npos) << log.all()[0].text;
+    EXPECT_EQ(c.lumari.play_seconds, eng::ServicesConfig{}.lumari.play_seconds);
+  }
+  fs::remove_all(dir);
+}
+
 TEST(ServicesCommands, RefuseWhatTheyDoNotKnow) {
   kc_test::ServicesWorld w(kc_test::fixture_scene(false, false));
   ASSERT_EQ(w.start(), "");

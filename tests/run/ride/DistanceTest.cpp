@@ -41,6 +41,21 @@ TEST_F(Distance, FirstRideOpensTheFirstMission) {
   }
 }
 
+// A stored target below 0 could never be met (the distance starts at 0): it
+// is replaced by the first target where it is read, with a log line.
+TEST_F(Distance, ANegativeStoredTargetStartsTheMissionsAgain) {
+  saved_before = {{"arrived", -100}};
+  start();
+  EXPECT_EQ(store().read("arrived"), 100);
+  EXPECT_EQ(major_distance::instance->end, 100);
+  EXPECT_EQ(text("TargetLabel"), "100");
+  bool logged = false;
+  for (const auto& l : engine->log().all()) logged = logged || l.text.find("Mission target -100 is below 0") == 0;
+  EXPECT_TRUE(logged);
+  go_to(100.2f);
+  EXPECT_EQ(store().read("arrived"), 300);
+}
+
 TEST_F(Distance, MissionsCompleteOnTheExactMeter) {
   saved_before = {{"arrived", 300}};
   start();
