@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string_view>
 
 #include "app/GameClasses.h"
@@ -12,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/backend/HeadlessRunner.h"
 #include "platform/headless/Recording.h"
 #include "platform/headless/Script.h"
 #include "platform/services/ServicesConfig.h"
@@ -70,6 +72,61 @@ eng::Engine& engine() {
   return *e;
 }
 
+// A small ride of platform classes only: a solid obstacle to copy ("Cone"), a
+// dynamic body on a floor, and a remover. Scripts and recordings run on it.
+constexpr std::string_view run_scene = R"({"objects": [
+  {"name": "Floor", "position": [0, -3], "components": [{"class": "BoxCollider", "size": [60, 1]}]},
+  {"name": "Rider", "tag": "Player", "position": [-4, 0],
+   "components": [{"class": "BoxCollider", "size": [1, 2]}, {"class": "RigidBody"}]},
+  {"name": "Wall", "tag": "enemy_des", "position": [-26, 0], "components": [{"class": "BoxCollider", "size": [1, 40]}]}
+ ],
+ "templates": [
+  {"name": "Cone", "tag": "dead", "position": [12, -2], "components": [{"class": "BoxCollider", "size": [1, 1]}]},
+  {"name": "Ball", "position": [0, 4],
+   "components": [{"class": "CircleCollider", "radius": 0.5}, {"class": "RigidBody"}]}
+ ]})";
+
+// The engine that scripts and recordings run in, on its own content folder.
+eng::Engine& run_engine() {
+  static std::unique_ptr<eng::Engine> e = [] {
+    std::error_code ec;
+    fs::create_directories(scratch().root() / "run" / "scenes", ec);
+    fs::create_directories(scratch().root() / "run-data", ec);
+    scratch().put("run/scenes/ride.json", run_scene);
+    eng::EngineConfig config;
+    config.content_dir = scratch().root() / "run";
+    config.data_dir = scratch().root() / "run-data";
+    auto made = std::make_unique<eng::Engine>(config);
+    register_game_classes(made->registry());
+    return made;
+  }();
+  return *e;
+}
+
+// Frames a fuzz input may run: enough for every command to act, few enough
+// to keep thousands of inputs a second.
+constexpr std::int64_t run_budget = 120;
+
+// Runs what the parser accepted, as the game would; a command that fails is a
+// message, a crash or a sanitizer report is the finding.
+std::string run_commands(std::vector<eng::ScriptCommand> commands, const eng::Recording* replay) {
+  // Screenshots write files where the input says: not here.
+  std::erase_if(commands, [](const eng::ScriptCommand& c) { return c.verb == "screenshot"; });
+  eng::Engine& e = run_engine();
+  if (std::string err = e.start("ride"); !err.empty()) return "the fuzz ride does not load: " + err;
+  e.time().set_scale(1);
+  if (replay)
+    for (const auto& [k, v] : replay->settings) e.settings().write(k, v);
+  eng::HeadlessOptions options;
+  options.script = std::move(commands);
+  options.replay = replay;
+  options.max_frames = run_budget;
+  std::ostringstream out;
+  eng::run_headless(e, options, out);
+  e.log().take_new();
+  return {};
+}
+
 }  // namespace
 
 std::string scene_file(const std::uint8_t* data, std::size_t size) {
@@ -108,7 +165,7 @@ std::string script(const std::uint8_t* data, std::size_t size) {
       if (c.verb.empty() || c.line <= last) return "commands out of line order";
       last = c.line;
     }
-    return {};
+    return run_commands(std::move(commands), nullptr);
   }
   if (error.rfind("script line ", 0) != 0) return "a refusal does not name its line: " + error;
   return {};
@@ -124,7 +181,7 @@ std::string recording(const std::uint8_t* data, std::size_t size) {
       if (ev.frame < last) return "events out of frame order";
       last = ev.frame;
     }
-    return {};
+    return run_commands({}, &r);
   }
   if (error.empty()) return "a refusal gives no reason";
   return {};

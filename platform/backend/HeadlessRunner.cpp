@@ -27,16 +27,25 @@ std::string line_of(const ScriptCommand& c) {
 
 class Run {
  public:
-  Run(Engine& engine, std::ostream& out, Recording* record, std::function<void(Engine&)> before = {})
-      : engine_(engine), out_(out), record_(record), driver_(engine, std::move(before)) {}
+  Run(Engine& engine, std::ostream& out, Recording* record, std::function<void(Engine&)> before = {},
+      std::int64_t budget = -1)
+      : engine_(engine), out_(out), record_(record), driver_(engine, std::move(before)), budget_(budget) {}
   ~Run() {
     renderer_.reset();
     if (window_) SDL_DestroyWindow(window_);
   }
 
   // Runs one frame; false once the game has asked to quit.
-  bool frame() { return driver_.step(); }
-  bool frames(std::int64_t n) { return driver_.steps(n); }
+  bool frame() {
+    if (budget_ == 0) return false;
+    if (budget_ > 0) --budget_;
+    return driver_.step();
+  }
+  bool frames(std::int64_t n) {
+    for (std::int64_t i = 0; i < n; ++i)
+      if (!frame()) return false;
+    return true;
+  }
 
   // Returns an error message, "quit" when the game ended, or empty.
   std::string command(const ScriptCommand& c) {
@@ -132,6 +141,7 @@ class Run {
   std::ostream& out_;
   Recording* record_;
   FrameDriver driver_;
+  std::int64_t budget_;  // frames left to run, or negative for no limit
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
 };
@@ -162,7 +172,7 @@ void apply_recorded_events(Engine& engine, const Recording& replay, std::size_t&
 }
 
 int run_headless(Engine& engine, const HeadlessOptions& options, std::ostream& out) {
-  Run run(engine, out, options.record, options.before_frame);
+  Run run(engine, out, options.record, options.before_frame, options.max_frames);
   if (options.replay) {
     std::size_t next = 0;
     while (engine.time().frame() < options.replay->end_frame && !engine.quit_requested()) {

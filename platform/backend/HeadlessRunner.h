@@ -3,6 +3,7 @@
 // screenshots (through SDL's offscreen video driver, no display needed).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -21,6 +22,7 @@ struct HeadlessOptions {
   const Recording* replay = nullptr;  // played back first, up to its last frame
   Recording* record = nullptr;        // notes every state-changing command
   std::function<void(Engine&)> before_frame;  // runs before every frame (the autoplay bot)
+  std::int64_t max_frames = -1;       // when not negative, the run stops after this many frames (fuzzing)
 };
 
 // Applies the recorded events that belong to the next frame (replays, in a
