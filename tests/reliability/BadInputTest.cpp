@@ -2,6 +2,7 @@
 // standard error when it is fatal), a non-zero exit where fatal, never a crash
 // and never lost progress.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -212,6 +213,43 @@ TEST(BadInput, DamagedSettingsFileKeepsTheBackupsProgress) {
   ASSERT_TRUE(values);
   EXPECT_EQ(values->at("stored_coins"), 40);
   EXPECT_EQ(values->at("best_distance"), 1520);
+}
+
+// Progress that cannot reach the disk (here the data folder's place is taken
+// by a file, so nothing can be created in it): the game plays on, and at exit
+// one line names every value that was not saved and the exit status is 3.
+TEST(BadInput, UnsavedProgressIsNamedAtExit) {
+  test::TempContent dir;
+  dir.scene("s", minimal_scene);
+  const fs::path blocked = dir.data() / "blocked";
+  std::ofstream(blocked) << "a file, not a folder";
+  const fs::path script = dir.data().parent_path() / "script.txt";
+  std::ofstream(script) << "set stored_coins 7\nset sound 3\nframes 2\nquit\n";
+  const GameRun r =
+      run_game(dir, "--scene s --data-dir '" + blocked.string() + "' --script '" + script.string() + "'");
+  EXPECT_EQ(r.code, 3) << r.err;
+  const auto err = lines(r.err);
+  ASSERT_EQ(err.size(), 1u) << r.err;
+  EXPECT_EQ(err[0].rfind("kovan-cycling: settings could not be saved to ", 0), 0u) << err[0];
+  EXPECT_NE(err[0].find("not saved: sound=3, stored_coins=7"), std::string::npos) << err[0];
+  EXPECT_EQ(slurp(blocked), "a file, not a folder");
+}
+
+// A settings file that is a FIFO: the game starts at once instead of waiting
+// for a writer, says so, and plays from the backup.
+TEST(BadInput, FifoSettingsFileDoesNotHang) {
+  test::TempContent dir;
+  dir.scene("s", minimal_scene);
+  std::ofstream(dir.data() / "settings.kv.bak", std::ios::binary)
+      << eng::SettingsStore::serialise({{"stored_coins", 40}});
+  ASSERT_EQ(::mkfifo((dir.data() / "settings.kv").c_str(), 0644), 0);
+  const fs::path script = dir.data().parent_path() / "script.txt";
+  std::ofstream(script) << "frames 2\ndump\nquit\n";
+  const GameRun r = run_game(dir, "--scene s --verbose --script '" + script.string() + "'");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("is damaged (unreadable: not a regular file)"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("\"stored_coins\":40"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::is_fifo(dir.data() / "settings.kv.damaged-1"));
 }
 
 }  // namespace
