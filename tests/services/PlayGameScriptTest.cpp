@@ -5,6 +5,7 @@
 #include "services/KovanCyclingAdv.h"
 #include "services/PlayGameScript.h"
 #include "tests/services/ServicesWorld.h"
+#include "tests/support/LogAndFiles.h"
 
 namespace {
 
@@ -118,12 +119,35 @@ TEST(PlayGameScript, UnlocksAndScoresOutliveTheLaunch) {
     EXPECT_EQ(w.services().game_services()->scores(KovanCyclingAdv::leaderboard_best_distance),
               std::vector<std::int64_t>{777});
   }
-  kc_test::write_file(root / "data/game_services.json", "{\"achievements\": [3");
+  // A file that does not read is kept aside before a new one replaces it.
+  const std::string broken = "{\"achievements\": [3";
+  kc_test::write_file(root / "data/game_services.json", broken);
   {
     ServicesWorld w(fixture_scene(false, false), {}, root);
     ASSERT_EQ(w.start(), "");
-    EXPECT_TRUE(w.logged("GameServices: game_services.json is damaged; starting with no achievements or scores"));
+    EXPECT_TRUE(w.logged("GameServices: game_services.json is damaged (not valid JSON); kept as " +
+                         (root / "data/game_services.json.damaged-1").string() +
+                         "; starting with no achievements or scores"));
     EXPECT_TRUE(w.dump()["services"]["achievements_unlocked"].empty());
+    PlayGameScript::UnlockAchievement(fighter);
+    w.frames(2);
+    w.relaunch_root();
+  }
+  EXPECT_EQ(test::slurp(root / "data/game_services.json.damaged-1"), broken);
+  // Some entries malformed: the well-formed ones are kept, the file too.
+  const std::string partly = "{\"achievements\": [\"" + fighter + "\", 3], \"leaderboards\": {\"" +
+                             std::string(KovanCyclingAdv::leaderboard_best_distance) + "\": [5, \"x\", 70]}}";
+  kc_test::write_file(root / "data/game_services.json", partly);
+  {
+    ServicesWorld w(fixture_scene(false, false), {}, root);
+    ASSERT_EQ(w.start(), "");
+    w.frames(1);
+    EXPECT_TRUE(w.logged("GameServices: game_services.json is damaged (2 entries are malformed); kept as " +
+                         (root / "data/game_services.json.damaged-2").string() + "; the well-formed entries are kept"));
+    EXPECT_EQ(w.dump()["services"]["achievements_unlocked"], json::array({fighter}));
+    EXPECT_EQ(w.services().game_services()->scores(KovanCyclingAdv::leaderboard_best_distance),
+              (std::vector<std::int64_t>{70, 5}));
+    EXPECT_EQ(test::slurp(root / "data/game_services.json.damaged-2"), partly);
   }
 }
 

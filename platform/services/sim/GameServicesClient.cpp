@@ -1,10 +1,11 @@
 #include "platform/services/sim/GameServicesClient.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 
 namespace eng {
@@ -145,45 +146,67 @@ void GameServicesClient::refresh_screen() {
   if (screen_.page() == GameServicesScreen::Page::leaderboard) show_leaderboard();
 }
 
+// The file is read entry by entry: a malformed entry is skipped and the well
+// formed ones are kept. A file that does not read, or has a malformed entry,
+// is kept aside as "game_services.json.damaged-N" before anything replaces it.
 void GameServicesClient::load_file() {
-  std::error_code ec;
-  if (!std::filesystem::exists(file_, ec)) return;
-  std::ifstream in(file_);
-  std::stringstream text;
-  text << in.rdbuf();
-  const ojson doc = ojson::parse(text.str(), nullptr, false);
-  bool good = !doc.is_discarded() && doc.is_object();
-  if (good && doc.contains("achievements")) {
-    good = doc["achievements"].is_array();
-    for (const auto& a : good ? doc["achievements"] : ojson::array()) {
-      if (!a.is_string()) {
-        good = false;
-        break;
-      }
-      unlocked_.push_back(a.get<std::string>());
-    }
+  std::string text;
+  const int err = read_regular_file(file_, text, max_json_file_size);
+  if (err == ENOENT) return;
+  std::string why;
+  int bad = 0;
+  ojson doc;
+  if (err != 0) {
+    why = read_error_text(err, max_json_file_size);
+  } else if (why = parse_json_text(text, doc); why.empty() && !doc.is_object()) {
+    why = "not a JSON object";
   }
-  if (good && doc.contains("leaderboards")) {
-    const ojson& boards = doc["leaderboards"];
-    good = boards.is_object();
-    for (auto it = boards.begin(); good && it != boards.end(); ++it) {
-      good = it.value().is_array();
-      for (const auto& s : good ? it.value() : ojson::array()) {
-        if (!s.is_number_integer()) {
-          good = false;
-          break;
+  if (why.empty()) {
+    if (doc.contains("achievements")) {
+      if (!doc["achievements"].is_array()) {
+        ++bad;
+      } else {
+        for (const auto& a : doc["achievements"]) {
+          if (a.is_string()) unlocked_.push_back(a.get<std::string>());
+          else ++bad;
         }
-        boards_[it.key()].push_back(s.template get<std::int64_t>());
       }
     }
-  }
-  if (!good) {
-    log_.error("GameServices: " + file_.filename().string() + " is damaged; starting with no achievements or scores");
-    unlocked_.clear();
-    boards_.clear();
-    return;
+    if (doc.contains("leaderboards")) {
+      const ojson& boards = doc["leaderboards"];
+      if (!boards.is_object()) {
+        ++bad;
+      } else {
+        for (auto it = boards.begin(); it != boards.end(); ++it) {
+          if (!it.value().is_array()) {
+            ++bad;
+            continue;
+          }
+          auto& list = boards_[it.key()];
+          for (const auto& score : it.value()) {
+            if (score.is_number_integer()) list.push_back(score.template get<std::int64_t>());
+            else ++bad;
+          }
+        }
+      }
+    }
+    if (bad > 0) why = std::to_string(bad) + (bad == 1 ? " entry is" : " entries are") + " malformed";
   }
   for (auto& [board, list] : boards_) std::sort(list.begin(), list.end(), std::greater<>());
+  if (why.empty()) return;
+
+  std::filesystem::path kept;
+  for (int n = 1; n < 100000; ++n) {
+    kept = file_.string() + ".damaged-" + std::to_string(n);
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(kept, ec))) break;
+  }
+  std::error_code ec;
+  std::filesystem::rename(file_, kept, ec);
+  const std::string aside = ec ? "it could not be kept aside (" + ec.message() + ")" : "kept as " + kept.string();
+  log_.error("GameServices: " + file_.filename().string() + " is damaged (" + why + "); " + aside + "; " +
+             (err == 0 && bad > 0 ? "the well-formed entries are kept"
+                                  : std::string("starting with no achievements or scores")));
 }
 
 void GameServicesClient::save_file() {
@@ -200,11 +223,16 @@ void GameServicesClient::save_file() {
     out << doc.dump(2) << '\n';
     if (!out.flush()) {
       log_.error("GameServices: cannot write " + temp.string());
+      out.close();
+      std::filesystem::remove(temp, ec);  // no half-written file left behind
       return;
     }
   }
   std::filesystem::rename(temp, file_, ec);
-  if (ec) log_.error("GameServices: cannot replace " + file_.string() + ": " + ec.message());
+  if (ec) {
+    log_.error("GameServices: cannot replace " + file_.string() + ": " + ec.message());
+    std::filesystem::remove(temp, ec);
+  }
 }
 
 }  // namespace eng
