@@ -18,6 +18,7 @@
 #include "platform/render/Letterbox.h"
 #include "platform/render/PictureFetch.h"
 #include "platform/render/Renderer.h"
+#include "platform/backend/WindowPlace.h"
 
 namespace eng {
 namespace {
@@ -190,58 +191,22 @@ void set_icon(Engine& engine, SDL_Window* window) {
   }
 }
 
-// The window's place and size, kept between launches in the data folder.
-struct Geometry {
-  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 0, h = 0;
-};
-
-std::filesystem::path geometry_file(Engine& engine) { return engine.config().data_dir / "window.json"; }
-
-Geometry load_geometry(Engine& engine, const WindowOptions& opts) {
-  Geometry g{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(opts.width, 160), std::max(opts.height, 90)};
-  std::ifstream in(geometry_file(engine));
-  if (!in) return g;
-  std::stringstream text;
-  text << in.rdbuf();
-  const auto j = nlohmann::json::parse(text.str(), nullptr, false);
-  auto whole = [&](const char* k, int lo, int hi, int& out) {
-    if (j.is_object() && j.contains(k) && j[k].is_number_integer()) {
-      const auto v = j[k].get<long long>();
-      if (v >= lo && v <= hi) out = static_cast<int>(v);
-    }
-  };
-  whole("w", 160, 16384, g.w);
-  whole("h", 90, 16384, g.h);
-  int x = g.x, y = g.y;
-  whole("x", -16384, 16384, x);
-  whole("y", -16384, 16384, y);
-  // Only a place that is still on one of the displays.
-  const SDL_Rect want{x, y, g.w, g.h};
+// The usable areas of the displays, for the window's place.
+std::vector<DisplayArea> display_areas() {
+  std::vector<DisplayArea> out;
   for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
     SDL_Rect b;
-    if (SDL_GetDisplayUsableBounds(d, &b) == 0 && SDL_HasIntersection(&want, &b)) {
-      g.x = x;
-      g.y = y;
-      break;
-    }
+    if (SDL_GetDisplayUsableBounds(d, &b) == 0) out.push_back({b.x, b.y, b.w, b.h});
   }
-  return g;
+  return out;
 }
 
 void save_geometry(Engine& engine, SDL_Window* window) {
   if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED)) return;
-  int x = 0, y = 0, w = 0, h = 0;
-  SDL_GetWindowPosition(window, &x, &y);
-  SDL_GetWindowSize(window, &w, &h);
-  const auto file = geometry_file(engine);
-  const auto temp = file.string() + ".tmp";
-  {
-    std::ofstream out(temp);
-    out << nlohmann::json{{"x", x}, {"y", y}, {"w", w}, {"h", h}}.dump() << "\n";
-    if (!out) return;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, file, ec);
+  WindowPlace p;
+  SDL_GetWindowPosition(window, &p.x, &p.y);
+  SDL_GetWindowSize(window, &p.w, &p.h);
+  save_window_place(engine.config().data_dir, p, engine.log());
 }
 
 }  // namespace
@@ -253,7 +218,12 @@ int run_window(Engine& engine, const WindowOptions& opts) {
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  const Geometry g = load_geometry(engine, opts);
+  WindowPlace defaults;
+  defaults.w = opts.width;
+  defaults.h = opts.height;
+  WindowPlace g = load_window_place(engine.config().data_dir, defaults, display_areas(), engine.log());
+  if (g.x == WindowPlace::centred) g.x = SDL_WINDOWPOS_CENTERED;
+  if (g.y == WindowPlace::centred) g.y = SDL_WINDOWPOS_CENTERED;
   // The first scene's pictures are decoded while the window and its renderer are made.
   auto fetch = std::make_unique<PictureFetch>(Renderer::first_frame_pictures(engine, g.w, g.h));
   SDL_Window* window = SDL_CreateWindow("Kovan Cycling", g.x, g.y, g.w, g.h, flags);
