@@ -87,8 +87,10 @@ constexpr std::string_view run_scene = R"({"objects": [
  ]})";
 
 // The engine that scripts and recordings run in, on its own content folder.
+// It keeps a scene alive between inputs, so it is never destroyed: at exit the
+// engine's object handles would outlive the table they live in.
 eng::Engine& run_engine() {
-  static std::unique_ptr<eng::Engine> e = [] {
+  static eng::Engine* e = [] {
     std::error_code ec;
     fs::create_directories(scratch().root() / "run" / "scenes", ec);
     fs::create_directories(scratch().root() / "run-data", ec);
@@ -96,7 +98,7 @@ eng::Engine& run_engine() {
     eng::EngineConfig config;
     config.content_dir = scratch().root() / "run";
     config.data_dir = scratch().root() / "run-data";
-    auto made = std::make_unique<eng::Engine>(config);
+    auto* made = new eng::Engine(config);
     register_game_classes(made->registry());
     return made;
   }();
