@@ -98,7 +98,7 @@ eng::Engine& run_engine() {
     eng::EngineConfig config;
     config.content_dir = scratch().root() / "run";
     config.data_dir = scratch().root() / "run-data";
-    auto* made = new eng::Engine(config);
+    auto* made = new eng::Engine(config, eng::platform_parts());
     register_game_classes(made->registry());
     return made;
   }();
