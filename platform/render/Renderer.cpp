@@ -10,6 +10,7 @@
 #include "platform/core/Overlay.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Animator.h"
+#include "platform/render/FrameSignature.h"
 #include "platform/render/Image.h"
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/ScreenCanvas.h"
@@ -22,76 +23,46 @@ namespace {
 constexpr float pixels_per_unit = 64.0f;
 constexpr float half_view_w = overlay_width / pixels_per_unit / 2;   // 10 units
 constexpr float half_view_h = overlay_height / pixels_per_unit / 2;  // 5.625 units
-constexpr int max_raster = 4096;
-
-// The whole pixels a picture drawn `drawn` pixels long is rasterised at.
-int raster_px(float drawn) { return std::clamp(static_cast<int>(std::ceil(drawn)), 1, max_raster); }
-
-// A picture's texture, with what it was asked to be rasterised at.
-struct PictureTexture : CachedTexture {
-  bool svg = false;
-  int req_w = 0, req_h = 0;
-  int scale_mode = -1;  // the SDL_ScaleMode last set on the texture
-
-  // Vector art drawn at its raster size is copied pixel for pixel; scaled
-  // (a picture shown at several sizes keeps its largest raster) and bitmaps
-  // are smoothed.
-  void scale_for(float drawn_w, float drawn_h) {
-    const bool exact = svg && std::abs(drawn_w - static_cast<float>(w)) < 1.0f &&
-                       std::abs(drawn_h - static_cast<float>(h)) < 1.0f;
-    const int mode = exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
-    if (mode == scale_mode) return;
-    scale_mode = mode;
-    SDL_SetTextureScaleMode(texture, static_cast<SDL_ScaleMode>(mode));
-  }
-};
-
-// A text texture with the inputs it was made from.
-struct TextTexture : CachedTexture {
-  std::uint32_t version = 0;
-  std::string text;
-  int pixel_size = 0, outline_px = 0, align = 1;
-  Color color, outline;
-  bool made = false;
-};
-
-// The classes the renderer draws.
-struct DrawnClasses {
-  const ClassDef* sprite;
-  const ClassDef* emitter;
-  const ClassDef* image;
-};
-
 // Calls `fn(picture, w, h)` for every picture the scene's objects may show
 // (only active objects' when `active_only`), at the window pixel size `lb`
 // draws it at: sprites, their animation frames, particles and images.
 template <class Fn>
-void for_each_picture(const Scene& scene, const DrawnClasses& k, const Letterbox& lb, bool active_only, Fn&& fn) {
+void for_each_picture(const Scene& scene, const DrawClasses& k, const Letterbox& lb, bool active_only, Fn&& fn) {
   for (const auto& o : scene.objects()) {
     if (o->destroyed() || (active_only && !o->active_in_hierarchy())) continue;
     float sprite_w = 0, sprite_h = 0;
     for (const auto& c : o->components()) {
-      const ClassDef* def = &c->class_def();
-      if (def == k.sprite) {
-        const auto* s = static_cast<const Sprite*>(c.get());
-        sprite_w = std::abs(s->size.x) * pixels_per_unit * lb.scale;
-        sprite_h = std::abs(s->size.y) * pixels_per_unit * lb.scale;
-        if (s->picture && sprite_w > 0 && sprite_h > 0) fn(s->picture, sprite_w, sprite_h);
-      } else if (def == k.emitter) {
-        const auto* e = static_cast<const ParticleEmitter*>(c.get());
-        const float px = std::max(1.0f, e->size * pixels_per_unit * lb.scale);
-        if (e->picture) fn(e->picture, px, px);
-      } else if (def == k.image) {
-        const auto* img = static_cast<const Image*>(c.get());
-        const Rect r = img->rect();
-        if (img->shown_picture() && r.w > 0 && r.h > 0) fn(img->shown_picture(), r.w * lb.scale, r.h * lb.scale);
+      switch (k.kind(c->class_def())) {
+        case DrawKind::sprite: {
+          const auto* s = static_cast<const Sprite*>(c.get());
+          sprite_w = std::abs(s->size.x) * pixels_per_unit * lb.scale;
+          sprite_h = std::abs(s->size.y) * pixels_per_unit * lb.scale;
+          if (s->picture && sprite_w > 0 && sprite_h > 0) fn(s->picture, sprite_w, sprite_h);
+          break;
+        }
+        case DrawKind::emitter: {
+          const auto* e = static_cast<const ParticleEmitter*>(c.get());
+          const float px = std::max(1.0f, e->size * pixels_per_unit * lb.scale);
+          if (e->picture) fn(e->picture, px, px);
+          break;
+        }
+        case DrawKind::image: {
+          const auto* img = static_cast<const Image*>(c.get());
+          const Rect r = img->rect();
+          if (img->shown_picture() && r.w > 0 && r.h > 0) fn(img->shown_picture(), r.w * lb.scale, r.h * lb.scale);
+          break;
+        }
+        case DrawKind::label:
+        case DrawKind::animator:
+        case DrawKind::none:
+          break;
       }
     }
     // An animation's frames are shown by the object's sprite, at its size.
     if (sprite_w <= 0 || sprite_h <= 0) continue;
     for (const auto& c : o->components())
-      if (const auto* anim = dynamic_cast<const Animator*>(c.get()))
-        for (const AnimState& state : anim->states)
+      if (k.kind(c->class_def()) == DrawKind::animator)
+        for (const AnimState& state : static_cast<const Animator*>(c.get())->states)
           for (const Picture& frame : state.frames)
             if (frame) fn(frame, sprite_w, sprite_h);
   }
@@ -118,11 +89,8 @@ Renderer::Renderer(Engine& engine, SDL_Window* window)
     : engine_(engine),
       device_(std::make_shared<RenderDevice>()),
       window_(window),
-      text_(engine.resources().content_dir(), engine.log()),
-      sprite_def_(&engine.registry().def<Sprite>()),
-      emitter_def_(&engine.registry().def<ParticleEmitter>()),
-      image_def_(&engine.registry().def<Image>()),
-      label_def_(&engine.registry().def<TextLabel>()),
+      textures_(device_, engine.resources().content_dir(), engine.log()),
+      classes_(engine.registry()),
       canvas_(std::make_unique<ScreenCanvas>(*this)) {
   SDL_Renderer* r = nullptr;
   if (window_) {
@@ -172,49 +140,6 @@ SDL_FRect Renderer::window_rect(Rect r) const {
   return {p.x, p.y, r.w * lb_.scale, r.h * lb_.scale};
 }
 
-SDL_Texture* Renderer::texture(const Picture& p, float want_w, float want_h) {
-  SDL_Renderer* r = device_->renderer;
-  if (!p || !r) return nullptr;
-  auto* entry = dynamic_cast<PictureTexture*>(p.data->cache.get());
-  if (!entry) {
-    auto fresh = std::make_unique<PictureTexture>();
-    fresh->svg = PictureFetch::is_vector(p);
-    entry = fresh.get();
-    p.data->cache = std::move(fresh);
-  }
-  if (entry->failed) return nullptr;
-  const int ww = raster_px(want_w);
-  const int wh = raster_px(want_h);
-  const bool current = entry->valid_for(device_);
-  if (current && (!entry->svg || (ww <= entry->req_w && wh <= entry->req_h))) {
-    entry->scale_for(want_w, want_h);
-    return entry->texture;
-  }
-
-  // Grow only: a picture drawn at several sizes keeps the largest.
-  int req_w = current ? std::max(ww, entry->req_w) : ww;
-  int req_h = current ? std::max(wh, entry->req_h) : wh;
-  SDL_Surface* surface = fetch_ ? fetch_->take(p, req_w, req_h, req_w, req_h) : nullptr;
-  if (!surface) surface = PictureFetch::decode(p, req_w, req_h);
-  if (!entry->svg) req_w = req_h = 0;
-  SDL_Texture* t = surface ? SDL_CreateTextureFromSurface(r, surface) : nullptr;
-  if (!t) {
-    engine_.log().error("render: cannot decode the picture \"" + p.data->path.string() + "\": " + IMG_GetError());
-    if (surface) SDL_FreeSurface(surface);
-    entry->drop();
-    entry->failed = true;
-    return nullptr;
-  }
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  entry->set(device_, t, surface->w, surface->h);
-  entry->req_w = req_w;
-  entry->req_h = req_h;
-  entry->scale_mode = -1;
-  entry->scale_for(want_w, want_h);
-  SDL_FreeSurface(surface);
-  return t;
-}
-
 void Renderer::fill(Rect rr, Color c, float corner_radius) {
   SDL_Renderer* r = device_->renderer;
   if (!r || c.a == 0 || rr.w <= 0 || rr.h <= 0) return;
@@ -252,9 +177,9 @@ void Renderer::picture(const Picture& p, Rect rr, Color tint, float fill) {
   fill = std::clamp(fill, 0.0f, 1.0f);
   if (!p || fill <= 0 || tint.a == 0 || rr.w <= 0 || rr.h <= 0) return;
   SDL_FRect d = window_rect(rr);
-  SDL_Texture* t = texture(p, d.w, d.h);
+  SDL_Texture* t = textures_.picture(p, d.w, d.h);
   if (!t) return;
-  const auto* entry = static_cast<const PictureTexture*>(p.data->cache.get());
+  const CachedTexture* entry = &TextureCache::entry_of(p);
   SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(t, tint.a);
   if (fill >= 1) {
@@ -269,40 +194,7 @@ void Renderer::picture(const Picture& p, Rect rr, Color tint, float fill) {
 const CachedTexture* Renderer::text_texture(std::unique_ptr<BackendCache>& slot, std::uint32_t version,
                                             const std::string& text, float size, Color color, float outline_width,
                                             Color outline, int align) {
-  SDL_Renderer* r = device_->renderer;
-  if (!r) return nullptr;
-  auto* entry = dynamic_cast<TextTexture*>(slot.get());
-  if (!entry) {
-    slot = std::make_unique<TextTexture>();
-    entry = static_cast<TextTexture*>(slot.get());
-  }
-  const int px = std::max(1, static_cast<int>(std::lround(size * lb_.scale)));
-  const int opx = outline_width > 0 ? std::max(1, static_cast<int>(std::lround(outline_width * lb_.scale))) : 0;
-  const Color rgb{color.r, color.g, color.b, 255};
-  const bool same = entry->made && entry->device == device_ && entry->generation == device_->generation &&
-                    entry->version == version && entry->pixel_size == px && entry->outline_px == opx &&
-                    entry->align == align && entry->color == rgb && entry->outline == outline && entry->text == text;
-  if (same) return entry->texture ? entry : nullptr;
-
-  entry->drop();
-  entry->device = device_;
-  entry->generation = device_->generation;
-  entry->made = true;
-  entry->version = version;
-  entry->text = text;
-  entry->pixel_size = px;
-  entry->outline_px = opx;
-  entry->align = align;
-  entry->color = rgb;
-  entry->outline = outline;
-  SDL_Surface* s = text_.render(text, px, rgb, opx, outline, align);
-  if (!s) return nullptr;
-  if (SDL_Texture* t = SDL_CreateTextureFromSurface(r, s)) {
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    entry->set(device_, t, s->w, s->h);
-  }
-  SDL_FreeSurface(s);
-  return entry->texture ? entry : nullptr;
+  return textures_.text(slot, version, text, size, color, outline_width, outline, align, lb_.scale);
 }
 
 void Renderer::blit_text(const CachedTexture& t, Vec2 at, int align, unsigned char alpha) {
@@ -320,38 +212,46 @@ void Renderer::prepare_scene() {
   if (!scene || (prepared_serial_ == engine_.scene_serial() && prepared_scale_ == lb_.scale)) return;
   prepared_serial_ = engine_.scene_serial();
   prepared_scale_ = lb_.scale;
-  for_each_picture(*scene, {sprite_def_, emitter_def_, image_def_}, lb_, false,
-                   [this](const Picture& p, float w, float h) { texture(p, w, h); });
+  for_each_picture(*scene, classes_, lb_, false,
+                   [this](const Picture& p, float w, float h) { textures_.picture(p, w, h); });
   std::size_t world_items = 0, overlay_items = 0;
   for (const auto& o : scene->objects())
     for (const auto& c : o->components()) {
-      const ClassDef* def = &c->class_def();
-      if (def == sprite_def_ || def == emitter_def_) {
-        ++world_items;
-        if (def == emitter_def_) particles_.prepare(*static_cast<const ParticleEmitter*>(c.get()));
-      } else if (def == image_def_) {
-        ++overlay_items;
-      } else if (def == label_def_) {
-        ++overlay_items;
-        const auto* label = static_cast<const TextLabel*>(c.get());
-        if (!label->text.empty())
-          text_texture(label->cache, label->version, label->text, label->font_size, label->color,
-                       label->outline_width, label->outline, label->align);
+      switch (classes_.kind(c->class_def())) {
+        case DrawKind::sprite:
+          ++world_items;
+          break;
+        case DrawKind::emitter:
+          ++world_items;
+          particles_.prepare(*static_cast<const ParticleEmitter*>(c.get()));
+          break;
+        case DrawKind::image:
+          ++overlay_items;
+          break;
+        case DrawKind::label: {
+          ++overlay_items;
+          const auto* label = static_cast<const TextLabel*>(c.get());
+          if (!label->text.empty())
+            text_texture(label->cache, label->version, label->text, label->font_size, label->color,
+                         label->outline_width, label->outline, label->align);
+          break;
+        }
+        case DrawKind::animator:
+        case DrawKind::none:
+          break;
       }
     }
   world_.reserve(world_items);
   overlay_.reserve(overlay_items);
   // Whatever the first frame's fetch did not hand over is not needed again.
-  fetch_.reset();
+  textures_.drop_fetch();
 }
 
 std::vector<PictureFetch::Want> Renderer::first_frame_pictures(Engine& engine, int window_w, int window_h) {
   std::vector<PictureFetch::Want> wants;
   Scene* scene = engine.scene();
   if (!scene) return wants;
-  const Registry& reg = engine.registry();
-  for_each_picture(*scene, {&reg.def<Sprite>(), &reg.def<ParticleEmitter>(), &reg.def<Image>()},
-                   Letterbox::fit(window_w, window_h), true,
+  for_each_picture(*scene, DrawClasses(engine.registry()), Letterbox::fit(window_w, window_h), true,
                    [&wants](const Picture& p, float w, float h) { wants.push_back({p, raster_px(w), raster_px(h)}); });
   return wants;
 }
@@ -366,16 +266,26 @@ void Renderer::collect() {
     if (o->destroyed() || !o->active_in_hierarchy()) continue;
     for (const auto& c : o->components()) {
       ++index;
-      const ClassDef* def = &c->class_def();
-      if (def == sprite_def_) {
-        const auto* s = static_cast<const Sprite*>(c.get());
-        if (s->visible && s->picture) world_.push_back({s->layer, s->order, index, s, nullptr});
-      } else if (def == emitter_def_) {
-        const auto* e = static_cast<const ParticleEmitter*>(c.get());
-        world_.push_back({e->layer, 0, index, nullptr, e});
-      } else if (def == image_def_ || def == label_def_) {
-        const auto* w = static_cast<const Widget*>(c.get());
-        overlay_.push_back({w->layer, index, w});
+      switch (const DrawKind kind = classes_.kind(c->class_def())) {
+        case DrawKind::sprite: {
+          const auto* s = static_cast<const Sprite*>(c.get());
+          if (s->visible && s->picture) world_.push_back({s->layer, s->order, index, s, nullptr});
+          break;
+        }
+        case DrawKind::emitter: {
+          const auto* e = static_cast<const ParticleEmitter*>(c.get());
+          world_.push_back({e->layer, 0, index, nullptr, e});
+          break;
+        }
+        case DrawKind::image:
+        case DrawKind::label: {
+          const auto* w = static_cast<const Widget*>(c.get());
+          overlay_.push_back({w->layer, index, w, kind});
+          break;
+        }
+        case DrawKind::animator:
+        case DrawKind::none:
+          break;
       }
     }
   }
@@ -415,7 +325,7 @@ void Renderer::draw_sprite(const Sprite& s) {
     return;
   }
   if (first > last) return;
-  SDL_Texture* t = texture(s.picture, pw, ph);
+  SDL_Texture* t = textures_.picture(s.picture, pw, ph);
   if (!t) return;
   SDL_SetTextureColorMod(t, s.color.r, s.color.g, s.color.b);
   SDL_SetTextureAlphaMod(t, s.color.a);
@@ -434,7 +344,7 @@ void Renderer::draw_particles(const ParticleEmitter& e) {
   const std::vector<Particle>& ps = particles_.update(e);
   if (ps.empty()) return;
   const float px = std::max(1.0f, e.size * pixels_per_unit * lb_.scale);
-  SDL_Texture* t = e.picture ? texture(e.picture, px, px) : nullptr;
+  SDL_Texture* t = e.picture ? textures_.picture(e.picture, px, px) : nullptr;
   SDL_Renderer* r = device_->renderer;
   const float life = std::max(e.lifetime, 1e-3f);
   for (const Particle& p : ps) {
@@ -452,15 +362,17 @@ void Renderer::draw_particles(const ParticleEmitter& e) {
   }
 }
 
-void Renderer::draw_widget(const Widget& w) {
-  if (const auto* img = dynamic_cast<const Image*>(&w)) {
+void Renderer::draw_widget(const OverlayItem& item) {
+  if (item.kind == DrawKind::image) {
+    const auto* img = static_cast<const Image*>(item.widget);
     if (!img->enabled) return;
     const Rect rr = img->rect();
     if (const Picture& p = img->shown_picture())
       picture(p, rr, img->color, img->fill);
     else
       fill({rr.x, rr.y, rr.w * std::clamp(img->fill, 0.0f, 1.0f), rr.h}, img->color, img->corner_radius);
-  } else if (const auto* label = dynamic_cast<const TextLabel*>(&w)) {
+  } else {
+    const auto* label = static_cast<const TextLabel*>(item.widget);
     if (label->text.empty() || label->color.a == 0) return;
     const CachedTexture* t = text_texture(label->cache, label->version, label->text, label->font_size, label->color,
                                           label->outline_width, label->outline, label->align);
@@ -502,69 +414,13 @@ void Renderer::draw_scene(int out_w, int out_h) {
     else draw_particles(*item.emitter);
   }
   particles_.end();
-  for (const OverlayItem& item : overlay_) draw_widget(*item.widget);
+  for (const OverlayItem& item : overlay_) draw_widget(item);
   draw_provider_overlays();
   canvas_->end_pass();
   SDL_RenderSetClipRect(r, nullptr);
 }
 
-namespace {
-
-// FNV-1a over the raw bytes of a value.
-template <class T>
-void mix(std::uint64_t& h, const T& v) {
-  const auto* p = reinterpret_cast<const unsigned char*>(&v);
-  for (std::size_t i = 0; i < sizeof(T); ++i) h = (h ^ p[i]) * 0x100000001b3ull;
-}
-
-}  // namespace
-
-std::uint64_t Renderer::signature() const {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  int w = 0, hgt = 0;
-  if (device_->renderer) SDL_GetRendererOutputSize(device_->renderer, &w, &hgt);
-  mix(h, w);
-  mix(h, hgt);
-  for (const Overlay* o : engine_.overlays()) {
-    const bool showing = o->showing();
-    mix(h, showing);
-    // An advert on screen counts down and animates: always redraw it.
-    if (showing && o->modal()) mix(h, engine_.time().frame());
-  }
-  Scene* scene = engine_.scene();
-  if (!scene) return h;
-  for (const auto& o : scene->objects()) {
-    if (o->destroyed() || !o->active_in_hierarchy()) continue;
-    for (const auto& c : o->components()) {
-      const ClassDef* def = &c->class_def();
-      if (def == sprite_def_) {
-        const auto* sp = static_cast<const Sprite*>(c.get());
-        if (!sp->visible || !sp->picture) continue;
-        mix(h, sp->picture.data.get());
-        mix(h, o->position());
-        mix(h, o->rotation());
-        mix(h, sp->size);
-        mix(h, sp->color);
-        mix(h, sp->flip_x);
-      } else if (def == emitter_def_) {
-        if (static_cast<const ParticleEmitter*>(c.get())->emitting) mix(h, engine_.time().frame());
-      } else if (def == image_def_) {
-        const auto* img = static_cast<const Image*>(c.get());
-        mix(h, img->rect());
-        mix(h, img->shown_picture().data.get());
-        mix(h, img->fill);
-        mix(h, img->enabled);
-        mix(h, img->color);
-      } else if (def == label_def_) {
-        const auto* label = static_cast<const TextLabel*>(c.get());
-        mix(h, label->rect());
-        mix(h, label->version);
-        mix(h, label->color);
-      }
-    }
-  }
-  return h;
-}
+std::uint64_t Renderer::signature() const { return frame_signature(engine_, classes_, device_->renderer); }
 
 void Renderer::draw_frame() {
   SDL_Renderer* r = device_->renderer;

@@ -4,10 +4,9 @@
 // text labels anchored on the reference), then the providers' overlays. The
 // reference area is letterboxed into any window size.
 //
-// Pictures are decoded once per file and kept in the picture's cache slot
-// (vector art is rasterised at the size it is drawn at); a label's text texture
-// is rebuilt only when its text or look changes. A steady frame allocates
-// nothing.
+// What it draws is found through one class table (DrawClasses); its textures
+// live in a TextureCache; FrameSignature tells whether a frame would change
+// the picture. A steady frame allocates nothing.
 #pragma once
 
 #include <SDL.h>
@@ -20,11 +19,12 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Resources.h"
+#include "platform/render/DrawClasses.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/ParticleField.h"
 #include "platform/render/PictureFetch.h"
 #include "platform/render/RenderDevice.h"
-#include "platform/render/TextRaster.h"
+#include "platform/render/TextureCache.h"
 #include "platform/ui/Widget.h"
 
 namespace eng {
@@ -62,7 +62,7 @@ class Renderer {
   static std::vector<PictureFetch::Want> first_frame_pictures(Engine& engine, int window_w, int window_h);
   // Textures of the first scene are made from the surfaces `fetch` decoded,
   // where it has them; it is let go once that scene is prepared.
-  void set_fetch(std::unique_ptr<PictureFetch> fetch) { fetch_ = std::move(fetch); }
+  void set_fetch(std::unique_ptr<PictureFetch> fetch) { textures_.set_fetch(std::move(fetch)); }
   // Drops every texture made so far; they are rebuilt on their next use.
   void on_device_reset();
 
@@ -95,6 +95,7 @@ class Renderer {
     std::int32_t layer;
     std::uint32_t index;
     const Widget* widget;
+    DrawKind kind;  // image or label
   };
 
   void draw_scene(int out_w, int out_h);
@@ -106,29 +107,21 @@ class Renderer {
   void collect();
   void draw_sprite(const Sprite& s);
   void draw_particles(const ParticleEmitter& e);
-  void draw_widget(const Widget& w);
+  void draw_widget(const OverlayItem& item);
   void draw_provider_overlays();
-  // The picture's texture, rasterised for at least `want_w` x `want_h` pixels
-  // (vector art only); nullptr when it cannot be drawn.
-  SDL_Texture* texture(const Picture& p, float want_w, float want_h);
   Vec2 world_to_window(float x, float y) const;
   SDL_FRect window_rect(Rect r) const;
 
   Engine& engine_;
   std::shared_ptr<RenderDevice> device_;
   SDL_Window* window_;
-  TextRaster text_;
-  // The classes drawn, compared by their table (cheaper than dynamic_cast).
-  const ClassDef* sprite_def_;
-  const ClassDef* emitter_def_;
-  const ClassDef* image_def_;
-  const ClassDef* label_def_;
+  TextureCache textures_;
+  DrawClasses classes_;
   std::unique_ptr<ScreenCanvas> canvas_;
   ParticleField particles_;
   Letterbox lb_;
   SDL_Texture* target_ = nullptr;  // the 1280x720 screenshot target
   double last_now_ = -1;
-  std::unique_ptr<PictureFetch> fetch_;
   std::uint64_t prepared_serial_ = 0;  // the engine's scene serial last prepared (0: none)
   float prepared_scale_ = 0;
   std::vector<WorldItem> world_;

@@ -1,0 +1,54 @@
+// TextureCache: the renderer's textures, kept in the cache slot of what they
+// show. A picture is decoded once per file (vector art rasterised at the size
+// it is drawn at, growing only when drawn larger); a text texture is rebuilt
+// only when its text, look or pixel size changes. Textures made from the first
+// scene's surfaces come from the PictureFetch decoded before the window.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/core/Resources.h"
+#include "platform/render/PictureFetch.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/TextRaster.h"
+
+namespace eng {
+
+class Log;
+
+// The whole pixels a picture drawn `drawn` pixels long is rasterised at.
+int raster_px(float drawn);
+
+class TextureCache {
+ public:
+  TextureCache(std::shared_ptr<RenderDevice> device, const std::filesystem::path& content_dir, Log& log);
+
+  // The picture's texture, rasterised for at least `want_w` x `want_h` pixels
+  // (vector art only); nullptr when it cannot be drawn.
+  SDL_Texture* picture(const Picture& p, float want_w, float want_h);
+  // The texture entry of a picture already made by picture().
+  static const CachedTexture& entry_of(const Picture& p);
+  // A text texture in `slot` for the text at `size` reference pixels shown at
+  // `scale` window pixels per reference pixel: rebuilt only when one of these
+  // inputs changes.
+  const CachedTexture* text(std::unique_ptr<BackendCache>& slot, std::uint32_t version, const std::string& text,
+                            float size, Color color, float outline_width, Color outline, int align, float scale);
+
+  void set_fetch(std::unique_ptr<PictureFetch> fetch) { fetch_ = std::move(fetch); }
+  // Lets the fetch go (the first scene is prepared).
+  void drop_fetch() { fetch_.reset(); }
+
+ private:
+  std::shared_ptr<RenderDevice> device_;
+  TextRaster raster_;
+  Log& log_;
+  std::unique_ptr<PictureFetch> fetch_;
+};
+
+}  // namespace eng
