@@ -70,6 +70,7 @@ struct Setup {
   long ride_frames = 3600, skip = 120;
   double idle_s = 5, session_s = 40, sim_s = 600;
   int headless_runs = 5;
+  bool peer_off = false;  // --no-peer
   fs::path work;
 };
 
@@ -336,7 +337,7 @@ const PeerRun& peer(const Setup& s, const std::string& where, const Env& env, bo
   if (auto it = done.find(key); it != done.end()) return it->second;
   PeerRun& p = done[key];
   if (s.peer.empty()) {
-    p.missing = "peer not run: supertux2 is not installed (Debian package supertux)";
+    p.missing = s.peer_off ? "peer not run (--no-peer)" : "peer not run: supertux2 is not installed (Debian package supertux)";
     return p;
   }
   say(std::string("peer ") + (level ? "in a level" : "at its title") + ", " + where);
@@ -661,6 +662,7 @@ int main(int argc, char** argv) {
       s.game = argv[++i];
     } else if (a == "--no-peer") {
       s.peer.clear();
+      s.peer_off = true;
     } else if (a == "--only" && i + 1 < argc) {
       only = "," + std::string(argv[++i]) + ",";
     } else {

@@ -7,6 +7,10 @@
 #include <utility>
 
 namespace eng {
+namespace {
+// Rasterising is memory-bound soon enough; more workers than this only compete.
+constexpr std::size_t max_workers = 4;
+}  // namespace
 
 PictureFetch::PictureFetch(std::vector<Want> wants) {
   for (Want& want : wants) {
@@ -20,12 +24,21 @@ PictureFetch::PictureFetch(std::vector<Want> wants) {
     }
   }
   if (items_.empty()) return;
-  // The worker only reads the pictures' paths and writes its own items; the
-  // items are read again only after it was joined.
-  worker_ = std::thread([this] {
-    for (Item& item : items_) item.surface = decode(item.picture, item.w, item.h);
-    SDL_TLSCleanup();  // SDL's per-thread error text, made by a failed decode
+  // Largest first: the longest decodes start at once, the small ones fill in.
+  std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    return static_cast<long>(a.w) * a.h > static_cast<long>(b.w) * b.h;
   });
+  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  const std::size_t count = std::min<std::size_t>({items_.size(), cores - 1, max_workers});
+  // The workers only read the pictures' paths and each writes the items it
+  // took; the items are read again only after every worker was joined.
+  for (std::size_t i = 0; i < count; ++i)
+    workers_.emplace_back([this] {
+      for (std::size_t k = next_.fetch_add(1); k < items_.size(); k = next_.fetch_add(1))
+        items_[k].surface = decode(items_[k].picture, items_[k].w, items_[k].h);
+      SDL_TLSCleanup();  // SDL's per-thread error text, made by a failed decode
+      finished_.fetch_add(1, std::memory_order_release);
+    });
 }
 
 PictureFetch::~PictureFetch() {
@@ -35,7 +48,17 @@ PictureFetch::~PictureFetch() {
 }
 
 void PictureFetch::wait() {
-  if (worker_.joinable()) worker_.join();
+  for (std::thread& w : workers_)
+    if (w.joinable()) w.join();
+}
+
+bool PictureFetch::ready() const { return finished_.load(std::memory_order_acquire) == workers_.size(); }
+
+std::vector<PictureFetch::Want> PictureFetch::wants() const {
+  std::vector<Want> out;
+  out.reserve(items_.size());
+  for (const Item& i : items_) out.push_back({i.picture, i.w, i.h});
+  return out;
 }
 
 SDL_Surface* PictureFetch::take(const Picture& p, int w, int h, int& asked_w, int& asked_h) {

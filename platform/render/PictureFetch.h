@@ -1,13 +1,17 @@
-// PictureFetch: decodes pictures into surfaces on a worker thread.
+// PictureFetch: decodes pictures into surfaces on worker threads.
 //
 // A window's first frame needs the pictures of its first scene, and vector art
 // takes tens of milliseconds to rasterise. The window and its renderer take as
 // long to make, and need none of it: the pictures are decoded meanwhile, and
-// the renderer makes its textures from the surfaces found here.
+// the renderer makes its textures from the surfaces found here. A few workers
+// share the pictures, largest first, so the wait is about the largest one's.
+// The renderer also decodes the pictures a scene shows only later this way,
+// after its first frame.
 #pragma once
 
 #include <SDL.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -36,6 +40,11 @@ class PictureFetch {
   // asked for; null when it was not, or failed (the caller decodes it then).
   SDL_Surface* take(const Picture& p, int w, int h, int& asked_w, int& asked_h);
 
+  // Whether every worker has finished (never waits).
+  bool ready() const;
+  // Every picture handed in, decoded or not.
+  std::vector<Want> wants() const;
+
   // Whether the file is vector art (rasterised at the size it is drawn at).
   static bool is_vector(const Picture& p);
   // Decodes a picture file; vector art at `w` x `h` pixels. Null on failure.
@@ -50,7 +59,9 @@ class PictureFetch {
   void wait();
 
   std::vector<Item> items_;
-  std::thread worker_;
+  std::vector<std::thread> workers_;
+  std::atomic<std::size_t> next_{0};     // the next item a worker takes
+  std::atomic<std::size_t> finished_{0};  // workers done
 };
 
 }  // namespace eng

@@ -209,11 +209,32 @@ void Renderer::blit_text(const CachedTexture& t, Vec2 at, int align, unsigned ch
 
 void Renderer::prepare_scene() {
   Scene* scene = engine_.scene();
-  if (!scene || (prepared_serial_ == engine_.scene_serial() && prepared_scale_ == lb_.scale)) return;
+  if (!scene || (prepared_serial_ == engine_.scene_serial() && prepared_scale_ == lb_.scale)) {
+    // The pictures decoded after the scene's first frame become textures
+    // once all of them are there, in one frame early in the scene; the texts
+    // of the objects not yet shown are rendered then too.
+    PictureFetch* later = textures_.later();
+    if (later ? later->ready() : texts_pending_) {
+      if (later)
+        for (const PictureFetch::Want& w : later->wants())
+          textures_.picture(w.picture, static_cast<float>(w.w), static_cast<float>(w.h));
+      textures_.drop_later();
+      prepare_texts(false);
+    }
+    return;
+  }
   prepared_serial_ = engine_.scene_serial();
   prepared_scale_ = lb_.scale;
-  for_each_picture(*scene, classes_, lb_, false,
+  // What the first frame shows is made now; every other picture the scene's
+  // objects may show is decoded on worker threads meanwhile, so objects that
+  // come into view later cost no decoding on the frame thread.
+  for_each_picture(*scene, classes_, lb_, true,
                    [this](const Picture& p, float w, float h) { textures_.picture(p, w, h); });
+  std::vector<PictureFetch::Want> rest;
+  for_each_picture(*scene, classes_, lb_, false, [&](const Picture& p, float w, float h) {
+    if (!textures_.has(p, w, h)) rest.push_back({p, raster_px(w), raster_px(h)});
+  });
+  textures_.set_later(rest.empty() ? nullptr : std::make_unique<PictureFetch>(std::move(rest)));
   std::size_t world_items = 0, overlay_items = 0;
   for (const auto& o : scene->objects())
     for (const auto& c : o->components()) {
@@ -226,16 +247,9 @@ void Renderer::prepare_scene() {
           particles_.prepare(*static_cast<const ParticleEmitter*>(c.get()));
           break;
         case DrawKind::image:
+        case DrawKind::label:
           ++overlay_items;
           break;
-        case DrawKind::label: {
-          ++overlay_items;
-          const auto* label = static_cast<const TextLabel*>(c.get());
-          if (!label->text.empty())
-            text_texture(label->cache, label->version, label->text, label->font_size, label->color,
-                         label->outline_width, label->outline, label->align);
-          break;
-        }
         case DrawKind::animator:
         case DrawKind::none:
           break;
@@ -243,8 +257,26 @@ void Renderer::prepare_scene() {
     }
   world_.reserve(world_items);
   overlay_.reserve(overlay_items);
+  prepare_texts(true);
+  texts_pending_ = true;
   // Whatever the first frame's fetch did not hand over is not needed again.
   textures_.drop_fetch();
+}
+
+void Renderer::prepare_texts(bool active_only) {
+  texts_pending_ = false;
+  Scene* scene = engine_.scene();
+  if (!scene) return;
+  for (const auto& o : scene->objects()) {
+    if (o->destroyed() || (active_only && !o->active_in_hierarchy())) continue;
+    for (const auto& c : o->components()) {
+      if (classes_.kind(c->class_def()) != DrawKind::label) continue;
+      const auto* label = static_cast<const TextLabel*>(c.get());
+      if (!label->text.empty())
+        text_texture(label->cache, label->version, label->text, label->font_size, label->color, label->outline_width,
+                     label->outline, label->align);
+    }
+  }
 }
 
 std::vector<PictureFetch::Want> Renderer::first_frame_pictures(Engine& engine, int window_w, int window_h) {

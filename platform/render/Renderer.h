@@ -99,11 +99,16 @@ class Renderer {
   };
 
   void draw_scene(int out_w, int out_h);
-  // Once per scene (and window scale): decodes every picture and text the
-  // scene's objects may show, active or not, at the size they are drawn at,
-  // and makes room for all of them in the draw lists. Objects coming into view
-  // mid-ride then cost no decoding and no allocation.
+  // Once per scene (and window scale): makes the textures and texts of the
+  // first frame, starts decoding every other picture the scene's objects may
+  // show (active or not, at the size they are drawn at) on worker threads,
+  // and makes room for all of them in the draw lists. On one of the scene's
+  // next frames, once those pictures are all decoded, it makes their textures
+  // and the texts of every other label. Objects coming into view mid-ride
+  // then cost no decoding and no allocation.
   void prepare_scene();
+  // Renders the texts of the scene's labels (of active objects only, or all).
+  void prepare_texts(bool active_only);
   void collect();
   void draw_sprite(const Sprite& s);
   void draw_particles(const ParticleEmitter& e);
@@ -122,6 +127,7 @@ class Renderer {
   Letterbox lb_;
   SDL_Texture* target_ = nullptr;  // the 1280x720 screenshot target
   double last_now_ = -1;
+  bool texts_pending_ = false;  // the texts of labels not yet shown are still to render
   std::uint64_t prepared_serial_ = 0;  // the engine's scene serial last prepared (0: none)
   float prepared_scale_ = 0;
   std::vector<WorldItem> world_;

@@ -76,6 +76,7 @@ SDL_Texture* TextureCache::picture(const Picture& p, float want_w, float want_h)
   int req_w = current ? std::max(ww, entry->req_w) : ww;
   int req_h = current ? std::max(wh, entry->req_h) : wh;
   SDL_Surface* surface = fetch_ ? fetch_->take(p, req_w, req_h, req_w, req_h) : nullptr;
+  if (!surface && later_) surface = later_->take(p, req_w, req_h, req_w, req_h);
   if (!surface) surface = PictureFetch::decode(p, req_w, req_h);
   if (!entry->svg) req_w = req_h = 0;
   SDL_Texture* t = surface ? SDL_CreateTextureFromSurface(r, surface) : nullptr;
@@ -94,6 +95,14 @@ SDL_Texture* TextureCache::picture(const Picture& p, float want_w, float want_h)
   entry->scale_for(want_w, want_h);
   SDL_FreeSurface(surface);
   return t;
+}
+
+bool TextureCache::has(const Picture& p, float want_w, float want_h) const {
+  const auto* entry = p ? static_cast<const PictureTexture*>(p.data->cache.get()) : nullptr;
+  if (!entry) return false;
+  if (entry->failed) return true;
+  return entry->valid_for(device_) &&
+         (!entry->svg || (raster_px(want_w) <= entry->req_w && raster_px(want_h) <= entry->req_h));
 }
 
 const CachedTexture* TextureCache::text(std::unique_ptr<BackendCache>& slot, std::uint32_t version,

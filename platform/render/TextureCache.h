@@ -2,7 +2,9 @@
 // show. A picture is decoded once per file (vector art rasterised at the size
 // it is drawn at, growing only when drawn larger); a text texture is rebuilt
 // only when its text, look or pixel size changes. Textures made from the first
-// scene's surfaces come from the PictureFetch decoded before the window.
+// scene's surfaces come from the PictureFetch decoded before the window, and
+// those of the pictures a scene shows after its first frame from the one the
+// renderer starts when it prepares that scene.
 #pragma once
 
 #include <SDL.h>
@@ -40,15 +42,24 @@ class TextureCache {
   const CachedTexture* text(std::unique_ptr<BackendCache>& slot, std::uint32_t version, const std::string& text,
                             float size, Color color, float outline_width, Color outline, int align, float scale);
 
+  // Whether the picture has its texture for `want_w` x `want_h` pixels (or failed to decode).
+  bool has(const Picture& p, float want_w, float want_h) const;
+
   void set_fetch(std::unique_ptr<PictureFetch> fetch) { fetch_ = std::move(fetch); }
   // Lets the fetch go (the first scene is prepared).
   void drop_fetch() { fetch_.reset(); }
+  // The pictures a scene shows after its first frame, decoding meanwhile;
+  // picture() takes its surfaces from here too (waiting when it must).
+  void set_later(std::unique_ptr<PictureFetch> later) { later_ = std::move(later); }
+  PictureFetch* later() const { return later_.get(); }
+  void drop_later() { later_.reset(); }
 
  private:
   std::shared_ptr<RenderDevice> device_;
   TextRaster raster_;
   Log& log_;
   std::unique_ptr<PictureFetch> fetch_;
+  std::unique_ptr<PictureFetch> later_;
 };
 
 }  // namespace eng
