@@ -70,6 +70,10 @@ int replay(const char* file, long skip, long frames) {
   std::uint64_t steady_frames = 0, steady_allocs = 0, steady_max = 0;
   std::size_t at = 0;
   long frame = 0;
+  // KC_BENCH_ALLOC_BY_OP=1: which recorded calls allocate (diagnostics, on standard error).
+  const bool by_op = std::getenv("KC_BENCH_ALLOC_BY_OP") != nullptr;
+  std::uint64_t op_allocs[DrawOp::present + 1] = {};
+  int noted = 0;
   while (at < log.ops.size() && (frames <= 0 || frame < frames)) {
     std::size_t end = at;
     while (end < log.ops.size() && log.ops[end].kind != DrawOp::present) ++end;
@@ -95,6 +99,7 @@ int replay(const char* file, long skip, long frames) {
     for (std::size_t i = at; i < end; ++i) {
       const DrawOp& op = log.ops[i];
       SDL_Texture* t = texture(op.tex);
+      const std::uint64_t op_a0 = by_op ? benchlog::allocations_on_this_thread() : 0;
       switch (op.kind) {
         case DrawOp::create: break;
         case DrawOp::destroy: dying.push_back(op.tex); break;
@@ -119,6 +124,17 @@ int replay(const char* file, long skip, long frames) {
           break;
         case DrawOp::present: break;
       }
+      if (by_op) {
+        const std::uint64_t n = benchlog::allocations_on_this_thread() - op_a0;
+        if (n > 0) op_allocs[op.kind] += n;
+        if (n > 0 && (op.kind == DrawOp::copy || op.kind == DrawOp::copy_ex) && noted < 40) {
+          ++noted;
+          std::fprintf(stderr, "allocating %s: tex %d src %s%dx%d dst %.2f,%.2f %.2fx%.2f angle %.1f flip %d: %llu\n",
+                       op.kind == DrawOp::copy ? "copy" : "copy_ex", op.tex, op.has_src ? "" : "(all) ", op.src.w,
+                       op.src.h, op.dst.x, op.dst.y, op.dst.w, op.dst.h, op.angle, op.flip,
+                       static_cast<unsigned long long>(n));
+        }
+      }
     }
     if (end < log.ops.size()) SDL_RenderPresent(r);
     const auto t1 = std::chrono::steady_clock::now();
@@ -142,6 +158,9 @@ int replay(const char* file, long skip, long frames) {
     }
     at = end + 1;
   }
+  if (by_op)
+    for (int k = 0; k <= DrawOp::present; ++k)
+      if (op_allocs[k]) std::fprintf(stderr, "op kind %d: %llu allocations\n", k, static_cast<unsigned long long>(op_allocs[k]));
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   std::printf("renderer %s\nframes %zu\nmedian_us %.1f\np99_us %.1f\nmaxrss_kb %ld\n", info.name, costs.size(),

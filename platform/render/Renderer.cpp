@@ -68,6 +68,16 @@ void for_each_picture(const Scene& scene, const DrawClasses& k, const Letterbox&
   }
 }
 
+// A copy drawn within a pixel of its source's size is meant to show the
+// texture at its own size: the destination becomes exactly that size at whole
+// pixels, so the software renderer copies pixel for pixel instead of taking
+// its scaling path (with a temporary buffer) for a fraction of a pixel.
+SDL_FRect exact_size(SDL_FRect d, int src_w, int src_h) {
+  const auto w = static_cast<float>(src_w), h = static_cast<float>(src_h);
+  if (std::abs(d.w - w) >= 1.0f || std::abs(d.h - h) >= 1.0f) return d;
+  return {std::round(d.x), std::round(d.y), w, h};
+}
+
 }  // namespace
 
 SDL_Window* Renderer::make_offscreen_window(int w, int h) {
@@ -183,11 +193,13 @@ void Renderer::picture(const Picture& p, Rect rr, Color tint, float fill) {
   SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(t, tint.a);
   if (fill >= 1) {
+    d = exact_size(d, entry->w, entry->h);
     SDL_RenderCopyF(device_->renderer, t, nullptr, &d);
     return;
   }
   const SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(entry->w * fill))), entry->h};
   d.w *= fill;
+  d = exact_size(d, src.w, src.h);
   SDL_RenderCopyF(device_->renderer, t, &src, &d);
 }
 
@@ -359,16 +371,18 @@ void Renderer::draw_sprite(const Sprite& s) {
   if (first > last) return;
   SDL_Texture* t = textures_.picture(s.picture, pw, ph);
   if (!t) return;
+  const CachedTexture& entry = TextureCache::entry_of(s.picture);
   SDL_SetTextureColorMod(t, s.color.r, s.color.g, s.color.b);
   SDL_SetTextureAlphaMod(t, s.color.a);
   for (long k = first; k <= last; ++k) {
     const Vec2 at = world_to_window(pos.x + static_cast<float>(k) * period, pos.y);
-    const SDL_FRect d{at.x - centre.x, at.y - centre.y, pw, ph};
+    const SDL_FRect d = exact_size({at.x - centre.x, at.y - centre.y, pw, ph}, entry.w, entry.h);
+    const SDL_FPoint turn{s.pivot.x * d.w, (1 - s.pivot.y) * d.h};
     // The plain copy is much cheaper on the software renderer.
     if (rot == 0 && flip == SDL_FLIP_NONE)
       SDL_RenderCopyF(device_->renderer, t, nullptr, &d);
     else
-      SDL_RenderCopyExF(device_->renderer, t, nullptr, &d, -static_cast<double>(rot), &centre, flip);
+      SDL_RenderCopyExF(device_->renderer, t, nullptr, &d, -static_cast<double>(rot), &turn, flip);
   }
 }
 
@@ -377,13 +391,15 @@ void Renderer::draw_particles(const ParticleEmitter& e) {
   if (ps.empty()) return;
   const float px = std::max(1.0f, e.size * pixels_per_unit * lb_.scale);
   SDL_Texture* t = e.picture ? textures_.picture(e.picture, px, px) : nullptr;
+  const CachedTexture* entry = t ? &TextureCache::entry_of(e.picture) : nullptr;
   SDL_Renderer* r = device_->renderer;
   const float life = std::max(e.lifetime, 1e-3f);
   for (const Particle& p : ps) {
     const auto a = static_cast<unsigned char>(static_cast<float>(e.color.a) * std::clamp(1 - p.age / life, 0.0f, 1.0f));
     const Vec2 at = world_to_window(p.position.x, p.position.y);
-    const SDL_FRect d{at.x - px * 0.5f, at.y - px * 0.5f, px, px};
+    SDL_FRect d{at.x - px * 0.5f, at.y - px * 0.5f, px, px};
     if (t) {
+      d = exact_size(d, entry->w, entry->h);
       SDL_SetTextureColorMod(t, e.color.r, e.color.g, e.color.b);
       SDL_SetTextureAlphaMod(t, a);
       SDL_RenderCopyF(r, t, nullptr, &d);
