@@ -95,6 +95,10 @@ eng::Engine& run_engine() {
     fs::create_directories(scratch().root() / "run" / "scenes", ec);
     fs::create_directories(scratch().root() / "run-data", ec);
     scratch().put("run/scenes/ride.json", run_scene);
+    // The game's pictures, sounds and configuration, for fuzzed scenes that use them.
+    for (const auto& entry : fs::directory_iterator(KC_SOURCE_CONTENT_DIR, ec))
+      if (entry.path().filename() != "scenes")
+        fs::create_symlink(entry.path(), scratch().root() / "run" / entry.path().filename(), ec);
     eng::EngineConfig config;
     config.content_dir = scratch().root() / "run";
     config.data_dir = scratch().root() / "run-data";
@@ -142,6 +146,19 @@ std::string scene_file(const std::uint8_t* data, std::size_t size) {
   e.log().take_new();  // keep the capture from growing across inputs
   if (!error.empty() && error.find("fuzz.json") == std::string::npos)
     return "a refusal does not name its file: " + error;
+  if (!error.empty()) return {};
+  // What the loader takes, the game must run: a few frames of the scene.
+  eng::Engine& run = run_engine();
+  scratch().put("run/scenes/fuzzed.json", text_of(data, size));
+  if (run.start("fuzzed").empty()) {
+    run.time().set_scale(1);
+    eng::HeadlessOptions options;
+    options.seconds = 0.5;
+    options.max_frames = 30;
+    std::ostringstream out;
+    eng::run_headless(run, options, out);
+  }
+  run.log().take_new();
   return {};
 }
 
