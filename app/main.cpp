@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
   if (cl.check_content) {
     const fs::path content = find_content(cl, argv[0]);
     const auto findings = check_content(content);
-    for (const auto& f : findings) std::cerr << f << "\n";
+    for (const auto& f : findings) std::cerr << eng::printable(f, 2000) << "\n";
     if (findings.empty()) std::cout << "content " << content.string() << ": no findings\n";
     return findings.empty() ? 0 : 1;
   }
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
     }
     engine.set_services(eng::make_simulated_services(engine));
     if (std::string err = engine.start(first); !err.empty()) {
-      std::cerr << "kovan-cycling: " << err << "\n";
+      std::cerr << "kovan-cycling: " << eng::printable(err, 2000) << "\n";
       return 1;
     }
     std::size_t next_event = 0;

@@ -184,14 +184,14 @@ int run_headless(Engine& engine, const HeadlessOptions& options, std::ostream& o
     const std::string err = run.command(c);
     if (err == "quit") break;
     if (!err.empty()) {
-      std::cerr << "kovan-cycling: script line " << c.line << ": " << err << "\n";
+      std::cerr << "kovan-cycling: script line " << c.line << ": " << printable(err, 2000) << "\n";
       return 1;
     }
     if (engine.quit_requested()) break;
   }
   if (!engine.quit_requested() && options.seconds > 0) run.frames(frames_in(options.seconds));
   if (!engine.failure().empty()) {
-    std::cerr << "kovan-cycling: " << engine.failure() << "\n";
+    std::cerr << "kovan-cycling: " << printable(engine.failure(), 2000) << "\n";
     return 1;
   }
   return 0;

@@ -149,6 +149,8 @@ TEST(BadInput, EachGetsOneClearMessage) {
        "--scene s", 1, "field \"size\": 1e+30 is out of range"},
       {"position nan-like 1e39", R"({"objects": [{"name": "A", "position": [1e39, 0]}]})", "", "--scene s", 1,
        "field \"position\": 1e+39 is out of range"},
+      {"NUL in an object's name", R"({"objects": [{"name": "A\u0000B", "rotation": "left"}]})", "", "--scene s", 1,
+       "object \"A\\x00B\", field \"rotation\": expected a number"},
       {"rotation 1e300", R"({"objects": [{"name": "A", "rotation": 1e300}]})", "", "--scene s", 1,
        "field \"rotation\": 1e+300 is out of range"},
   };
