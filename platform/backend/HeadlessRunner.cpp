@@ -92,7 +92,10 @@ class Run {
       return {};
     }
     if (c.verb == "dump") {
-      out_ << make_dump(engine_, true).dump() << std::endl;
+      // Keys and log lines may hold bytes that are not UTF-8 (a script can set
+      // any key): they are shown replaced, not thrown on.
+      out_ << make_dump(engine_, true).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+           << std::endl;
       return {};
     }
     if (c.verb == "screenshot") return screenshot(a[0]);
@@ -123,7 +126,8 @@ class Run {
       if (last == expected) return {};
       if (i >= limit)
         return "until " + printable(path) + " " + printable(value_text) + ": not reached after " +
-               nlohmann::json(max_s).dump() + " s; last value " + last.dump();
+               nlohmann::json(max_s).dump() + " s; last value " +
+               last.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
       if (!frame()) return "quit";
     }
   }

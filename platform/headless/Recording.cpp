@@ -51,7 +51,7 @@ bool Recording::save(const std::filesystem::path& file, std::string& error) cons
   j["events"] = ev;
   j["end_frame"] = end_frame;
   std::ofstream out(file);
-  out << j.dump(1) << "\n";
+  out << j.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
   if (!out) {
     error = "cannot write the recording \"" + file.string() + "\"";
     return false;
