@@ -21,6 +21,9 @@
 #include "platform/backend/HeadlessRunner.h"
 #include "platform/backend/PlatformParts.h"
 #include "platform/backend/WindowRunner.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/backend/BrowserRunner.h"
+#endif
 #include "platform/core/Engine.h"
 #include "platform/core/InputLimits.h"
 #include "platform/core/Overlay.h"
@@ -108,6 +111,10 @@ int main(int argc, char** argv) {
     std::cerr << "kovan-cycling: " << err << "\nTry 'kovan-cycling --help'.\n";
     return 2;
   }
+#if defined(__EMSCRIPTEN__)
+  // A web page always draws; a script runs in the page (see BrowserRunner).
+  cl.headless = false;
+#endif
   if (cl.help) {
     std::cout << command_line_help();
     return 0;
@@ -168,7 +175,11 @@ int main(int argc, char** argv) {
 
   int code = 0;
   {
+#if defined(__EMSCRIPTEN__)
+    eng::Engine engine(config, eng::browser_parts());
+#else
     eng::Engine engine(config, eng::platform_parts());
+#endif
     register_game_classes(engine.registry());
     if (!cl.headless) {
       if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
@@ -195,13 +206,22 @@ int main(int argc, char** argv) {
       std::cerr << "kovan-cycling: " << eng::printable(err, 2000) << "\n";
       return 1;
     }
-    std::size_t next_event = 0;
     Autoplay bot;
     if (!cl.record.empty()) bot.record = &record;
+#if defined(__EMSCRIPTEN__)
+    // In a web page the browser drives the loop, scripts included; the call
+    // returns only when the loop could not start.
+    eng::BrowserOptions browser;
+    browser.script = headless.script;
+    browser.scripted = !cl.script.empty();
+    if (cl.autoplay) browser.before_frame = [&bot](eng::Engine& e) { bot.before_frame(e); };
+    code = eng::run_browser(engine, browser);
+#else
     if (cl.headless) {
       if (cl.autoplay) headless.before_frame = [&bot](eng::Engine& e) { bot.before_frame(e); };
       code = eng::run_headless(engine, headless, std::cout);
     } else {
+      std::size_t next_event = 0;
       eng::WindowOptions opts;
       opts.fullscreen = cl.fullscreen;
       opts.before_frame = [&](eng::Engine& e) {
@@ -210,6 +230,7 @@ int main(int argc, char** argv) {
       };
       code = eng::run_window(engine, opts);
     }
+#endif
     if (!cl.record.empty()) {
       record.detach(engine);
       record.end_frame = engine.time().frame();

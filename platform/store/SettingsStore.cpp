@@ -227,6 +227,11 @@ void SettingsStore::set_step_hook(StepHook hook) {
   hook_ = std::move(hook);
 }
 
+void SettingsStore::set_saved_hook(std::function<void()> hook) {
+  std::lock_guard lock(save_mutex_);
+  saved_hook_ = std::move(hook);
+}
+
 void SettingsStore::set_write_failure(bool on) {
   std::lock_guard lock(save_mutex_);
   fail_writes_ = on;
@@ -534,6 +539,7 @@ bool SettingsStore::save_locked() {
     failing_ = false;
     log_.info("Settings saved again to " + file_.string() + ".");
   }
+  if (saved_hook_) saved_hook_();
   return true;
 }
 

@@ -91,6 +91,11 @@ class SettingsStore : public Settings {
   // The settings file ("settings.kv" in the folder).
   std::filesystem::path file() const { return file_; }
 
+  // Called on the saving thread after each completed save (the browser build
+  // copies the folder to the browser's own storage then). Set it before the
+  // first write.
+  void set_saved_hook(std::function<void()> hook);
+
   // Test hooks. Both apply to the saves that start after the call.
   void set_step_hook(StepHook hook);
   // While on, every save fails at writing the temporary file as on a full disk.
@@ -148,6 +153,7 @@ class SettingsStore : public Settings {
   bool closed_ = false;
   bool fail_writes_ = false;
   StepHook hook_;
+  std::function<void()> saved_hook_;
   std::chrono::steady_clock::time_point retry_after_{};
 
   // Writer thread.

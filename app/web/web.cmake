@@ -1,0 +1,43 @@
+# The browser build of kovan-cycling (the "web" preset, `make web`): the
+# program becomes kovan-cycling.js + .wasm + .worker.js, the content folder is
+# packed into kovan-cycling.data, and the page (index.html) is copied beside
+# them into KC_WEB_OUTPUT.
+#
+# Threads are real threads (pthreads over SharedArrayBuffer), so the page must
+# be served cross-origin isolated (tools/web/serve.py does). A pool of workers
+# is started with the page: the settings writer, the three simulated
+# providers and the picture decoder each take one as they start, without
+# waiting for the browser.
+set(KC_WEB_OUTPUT "${CMAKE_BINARY_DIR}/web" CACHE PATH "Where the page and its files are written")
+
+set_target_properties(kovan-cycling PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${KC_WEB_OUTPUT}")
+
+# Every content file is a link input, so a changed picture repacks the data.
+file(GLOB_RECURSE KC_WEB_CONTENT CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")
+set(KC_WEB_PRE_JS "${CMAKE_SOURCE_DIR}/platform/store/BrowserStorage.js")
+set_property(TARGET kovan-cycling APPEND PROPERTY LINK_DEPENDS ${KC_WEB_CONTENT} ${KC_WEB_PRE_JS})
+
+target_link_options(kovan-cycling PRIVATE
+  -pthread
+  "SHELL:-s PTHREAD_POOL_SIZE=8"
+  "SHELL:-s INITIAL_MEMORY=268435456"
+  "SHELL:-s ALLOW_MEMORY_GROWTH=0"
+  "SHELL:-s ENVIRONMENT=web,worker"
+  "SHELL:-s EXIT_RUNTIME=0"
+  "SHELL:-s MIN_WEBGL_VERSION=1"
+  "SHELL:-s MAX_WEBGL_VERSION=2"
+  "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency,ccall]"
+  "SHELL:-s EXPORTED_FUNCTIONS=[_main,_kc_command]"
+  # JavaScript helpers SDL's audio calls (emscripten's own SDL port adds them too).
+  "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/app/web/library_funcs.json"
+  -lidbfs.js
+  "SHELL:--pre-js ${KC_WEB_PRE_JS}"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+  "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/content/ASSETS.md")
+
+# The page itself, copied whenever it changes.
+add_custom_command(OUTPUT "${KC_WEB_OUTPUT}/index.html"
+  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/app/web/index.html" "${KC_WEB_OUTPUT}/index.html"
+  DEPENDS "${CMAKE_SOURCE_DIR}/app/web/index.html"
+  VERBATIM)
+add_custom_target(kc-web-page ALL DEPENDS "${KC_WEB_OUTPUT}/index.html")

@@ -1,0 +1,448 @@
+#include "platform/backend/BrowserRunner.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/threading.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "platform/backend/FrameDriver.h"
+#include "platform/backend/PlatformParts.h"
+#include "platform/core/Engine.h"
+#include "platform/core/InputLimits.h"
+#include "platform/core/JsonText.h"
+#include "platform/core/Settings.h"
+#include "platform/headless/Dump.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/PictureFetch.h"
+#include "platform/render/Renderer.h"
+#include "platform/services/ServicesAutomation.h"
+#include "platform/store/SettingsStore.h"
+
+// The page's side (app/web/index.html and platform/store/BrowserStorage.js).
+// Whether the page holds the game: before the first tap, on a phone held
+// upright, with the tab hidden or the window unfocused.
+EM_JS(int, kc_page_holds, (), { return (Module.kcHolds && Module.kcHolds()) ? 1 : 0; });
+// Copies the data folder to the browser's storage (IndexedDB), soon.
+EM_JS(void, kc_persist, (), { if (Module.kcPersist) Module.kcPersist(); });
+// The first frame is on the canvas: the page takes its loading text away.
+EM_JS(void, kc_first_frame, (), { if (Module.kcFirstFrame) Module.kcFirstFrame(); });
+// Tells the page which loop its automation calls (kc_command) go to.
+EM_JS(void, kc_page_loop, (void* loop), { Module.kcLoop = loop; });
+// The game has ended (the exit dialog, or a content failure).
+EM_JS(void, kc_game_ended, (int failed), { if (Module.kcEnded) Module.kcEnded(failed); });
+
+namespace eng {
+namespace {
+
+// Runs on the page's main thread, where the file system and IndexedDB live.
+void persist_on_main_thread() { kc_persist(); }
+
+constexpr int max_frames_per_turn = 4;
+// A scripted run does this much work per browser frame before drawing.
+constexpr double script_slice_seconds = 0.012;
+
+std::string base64(const std::string& bytes) {
+  static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                       static_cast<unsigned char>(bytes[i + 2]);
+    out += {digits[v >> 18], digits[(v >> 12) & 63], digits[(v >> 6) & 63], digits[v & 63]};
+  }
+  if (i + 1 == bytes.size()) {
+    const unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    out += {digits[v >> 18], digits[(v >> 12) & 63], '=', '='};
+  } else if (i + 2 == bytes.size()) {
+    const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8;
+    out += {digits[v >> 18], digits[(v >> 12) & 63], digits[(v >> 6) & 63], '='};
+  }
+  return out;
+}
+
+}  // namespace
+
+// The loop of one page (the engine, its canvas and the script being run).
+class BrowserLoop {
+ public:
+  BrowserLoop(Engine& engine, SDL_Window* window, std::unique_ptr<PictureFetch> fetch, const BrowserOptions& opts)
+      : engine_(engine), window_(window), renderer_(engine, window), opts_(opts), driver_(engine, opts.before_frame) {
+    renderer_.set_fetch(std::move(fetch));
+    last_ = SDL_GetPerformanceCounter();
+  }
+
+  // One automation command run at once, between frames (the page's tests use
+  // it to read a dump or press a button); commands that run frames belong to
+  // scripts. 0, or 1 after printing why the command was refused.
+  int immediate(const std::string& line) {
+    std::vector<ScriptCommand> cmds;
+    std::string err;
+    if (!parse_script(line, cmds, err) || cmds.size() != 1) {
+      std::cerr << "kovan-cycling: " << (err.empty() ? "one command expected" : err) << std::endl;
+      return 1;
+    }
+    const ScriptCommand& c = cmds[0];
+    if (c.verb == "wait" || c.verb == "frames" || c.verb == "until") {
+      std::cerr << "kovan-cycling: " << c.verb << " runs frames: only a script may use it" << std::endl;
+      return 1;
+    }
+    err = command(c);
+    if (err == "quit") {
+      engine_.quit();
+      return 0;
+    }
+    if (!err.empty()) std::cerr << "kovan-cycling: " << err << std::endl;
+    return err.empty() ? 0 : 1;
+  }
+
+  bool ok() const { return renderer_.ok(); }
+  SDL_Renderer* sdl() const { return renderer_.sdl(); }
+
+  static void turn(void* self) { static_cast<BrowserLoop*>(self)->turn(); }
+
+ private:
+  void turn() {
+    pump();
+    if (ended_) return;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    // The first frame runs and is drawn even while the page holds the game.
+    const bool held = !opts_.scripted && ran_ && kc_page_holds() != 0;
+    if (held != held_) {
+      held_ = held;
+      if (held) save_now();
+      last_ = now;  // no catching up on the time away
+      accumulator_ = frame_time;
+      dirty_ = true;
+    }
+    int frames = 0;
+    if (!held) frames = opts_.scripted && next_ <= opts_.script.size() ? script_slice() : paced_frames(now);
+    if (engine_.quit_requested()) {
+      end();
+      return;
+    }
+    if (frames > 0 || dirty_ || !drawn_) draw(now);
+  }
+
+  // Fixed 1/60 s frames paced to the page's clock, as in the window.
+  int paced_frames(Uint64 now) {
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    accumulator_ += std::min(static_cast<double>(now - last_) / freq, 0.25);
+    last_ = now;
+    int frames = 0;
+    while (accumulator_ >= frame_time && frames < max_frames_per_turn && !engine_.quit_requested()) {
+      frame();
+      accumulator_ -= frame_time;
+      ++frames;
+    }
+    if (frames == max_frames_per_turn) accumulator_ = std::min(accumulator_, frame_time);
+    return frames;
+  }
+
+  void frame() {
+    driver_.step();
+    ran_ = true;
+  }
+
+  void draw(Uint64 now) {
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const std::uint64_t sig = renderer_.signature();
+    if (drawn_ && !dirty_ && sig == last_signature_ && static_cast<double>(now - last_draw_) / freq < 2.0) return;
+    renderer_.draw_frame();
+    last_signature_ = sig;
+    last_draw_ = now;
+    dirty_ = false;
+    if (!drawn_) {
+      drawn_ = true;
+      kc_first_frame();
+    }
+  }
+
+  // Saves now and has the browser keep the folder (tab hidden, window left).
+  void save_now() {
+    engine_.settings().flush();
+    kc_persist();
+  }
+
+  void end() {
+    ended_ = true;
+    save_now();
+    emscripten_cancel_main_loop();
+    if (!engine_.failure().empty()) std::cerr << "kovan-cycling: " << engine_.failure() << std::endl;
+    kc_game_ended(engine_.failure().empty() ? 0 : 1);
+  }
+
+  // --- input -------------------------------------------------------------
+
+  void pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+  }
+
+  void press(float window_x, float window_y) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    engine_.input().press_pointer(window_to_reference(static_cast<int>(window_x), static_cast<int>(window_y), w, h));
+  }
+
+  void handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_MOUSEBUTTONDOWN:
+        // Touch arrives as finger events.
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+          press(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        break;
+      case SDL_FINGERDOWN: {
+        // Fingers that come down while one is already down press nothing.
+        if (fingers_++ > 0) break;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        press(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
+        break;
+      }
+      case SDL_FINGERUP:
+        fingers_ = std::max(0, fingers_ - 1);
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.repeat) break;
+        if (e.key.keysym.sym == SDLK_SPACE) engine_.input().press_fire1();
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
+          engine_.input().press_back();
+        break;
+      case SDL_WINDOWEVENT:
+        dirty_ = true;
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        renderer_.on_device_reset();
+        dirty_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // --- the automation script ----------------------------------------------
+
+  // Runs script commands and fixed frames for a slice of the page's time;
+  // returns the frames run.
+  int script_slice() {
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const Uint64 start = SDL_GetPerformanceCounter();
+    int frames = 0;
+    while (next_ <= opts_.script.size() && !engine_.quit_requested()) {
+      if (frames > 0 && static_cast<double>(SDL_GetPerformanceCounter() - start) / freq > script_slice_seconds) break;
+      if (frames_left_ > 0) {
+        frame();
+        --frames_left_;
+        ++frames;
+        continue;
+      }
+      if (until_) {
+        const auto value = dump_path(make_dump(engine_, false), until_->args[0]);
+        if (value == until_expected_) {
+          until_.reset();
+          continue;
+        }
+        if (until_frames_++ >= until_limit_) {
+          fail_script(*until_, "until " + printable(until_->args[0]) + " " + printable(until_text_) +
+                                   ": not reached after " + nlohmann::json(until_max_s_).dump() + " s; last value " +
+                                   value.dump());
+          break;
+        }
+        frame();
+        ++frames;
+        continue;
+      }
+      if (next_ == opts_.script.size()) {
+        ++next_;
+        std::cout << "kovan-cycling: script done" << std::endl;
+        break;
+      }
+      const ScriptCommand& c = opts_.script[next_++];
+      const std::string err = command(c);
+      if (err == "quit") {
+        next_ = opts_.script.size();
+        continue;
+      }
+      if (!err.empty()) fail_script(c, err);
+    }
+    return frames;
+  }
+
+  void fail_script(const ScriptCommand& c, const std::string& err) {
+    std::cerr << "kovan-cycling: script line " << c.line << ": " << err << std::endl;
+    std::cout << "kovan-cycling: script failed" << std::endl;
+    until_.reset();
+    frames_left_ = 0;
+    next_ = opts_.script.size() + 1;
+  }
+
+  // One command: frames to run are left in frames_left_ or until_.
+  std::string command(const ScriptCommand& c) {
+    const auto& a = c.args;
+    // The numbers were checked when the script was parsed.
+    double d = 0;
+    std::int64_t n = 0;
+    if (c.verb == "wait") {
+      if (!parse_number(a[0], 0, max_seconds, d)) return "wait: \"" + printable(a[0]) + "\" is not a number of seconds";
+      frames_left_ = frames_in(d);
+      return {};
+    }
+    if (c.verb == "frames") {
+      if (!parse_whole(a[0], 0, max_frames, n)) return "frames: \"" + printable(a[0]) + "\" is not a count";
+      frames_left_ = n;
+      return {};
+    }
+    if (c.verb == "until") {
+      UntilArgs u;
+      std::string err;
+      if (!split_until(c, u, err)) return err;
+      until_text_ = u.value;
+      if (!parse_json_text(until_text_, until_expected_).empty())
+        return "until: \"" + printable(until_text_) + "\" is not a JSON value";
+      until_ = c;
+      until_max_s_ = u.max_seconds;
+      until_limit_ = frames_in(u.max_seconds);
+      until_frames_ = 0;
+      return {};
+    }
+    if (c.verb == "tap") {
+      engine_.input().press_fire1();
+      return {};
+    }
+    if (c.verb == "back") {
+      engine_.input().press_back();
+      return {};
+    }
+    if (c.verb == "click") return engine_.queue_click(a[0]);
+    if (c.verb == "set") {
+      std::int32_t v = 0;
+      if (!parse_int32(a[1], v)) return "set: \"" + a[1] + "\" is not a 32-bit whole number";
+      engine_.settings().write(a[0], v);
+      return {};
+    }
+    if (c.verb == "spawn") {
+      Scene* scene = engine_.scene();
+      GameObject* original = scene ? scene->find(a[0]) : nullptr;
+      if (!original) return "spawn: no object named \"" + a[0] + "\"";
+      double x = 0, y = 0;
+      if (!parse_number(a[1], -world_limit, world_limit, x) || !parse_number(a[2], -world_limit, world_limit, y))
+        return "spawn: the position is outside the world";
+      scene->instantiate(*original, {static_cast<float>(x), static_cast<float>(y), 0}, original->rotation());
+      return {};
+    }
+    if (c.verb == "dump") {
+      std::cout << make_dump(engine_, true).dump() << std::endl;
+      return {};
+    }
+    if (c.verb == "screenshot") return screenshot(a[0]);
+    if (c.verb == "quit") return "quit";
+    if (c.verb == "ads" || c.verb == "services") {
+      std::vector<std::string> words{c.verb};
+      words.insert(words.end(), a.begin(), a.end());
+      return services_command(engine_, words);
+    }
+    return "unknown command \"" + c.verb + "\"";
+  }
+
+  // The page has no files to write to: the picture is printed as a data URL.
+  std::string screenshot(const std::string& name) {
+    const std::string file = "/tmp/kovan-cycling-screenshot.png";
+    if (!renderer_.save_png(file)) return "screenshot: the frame could not be read back";
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(file.c_str());
+    std::cout << "kovan-cycling: screenshot " << name << " data:image/png;base64," << base64(bytes) << std::endl;
+    dirty_ = true;
+    return {};
+  }
+
+  Engine& engine_;
+  SDL_Window* window_;
+  Renderer renderer_;
+  BrowserOptions opts_;
+  FrameDriver driver_;
+  Uint64 last_ = 0, last_draw_ = 0;
+  double accumulator_ = frame_time;  // the first frame is due at once
+  std::uint64_t last_signature_ = 0;
+  bool dirty_ = true, drawn_ = false, held_ = false, ended_ = false, ran_ = false;
+  int fingers_ = 0;
+  // Script state: the next command, frames still to run, a pending `until`.
+  std::size_t next_ = 0;
+  std::int64_t frames_left_ = 0;
+  std::optional<ScriptCommand> until_;
+  nlohmann::ordered_json until_expected_;
+  std::string until_text_;
+  double until_max_s_ = 0;
+  std::int64_t until_limit_ = 0, until_frames_ = 0;
+};
+
+const EngineParts& browser_parts() {
+  static const EngineParts parts = [] {
+    EngineParts p = platform_parts();
+    // The desktop's settings store, in the folder the page keeps in IndexedDB;
+    // each completed save has the page copy the folder there, on the main thread.
+    p.make_settings = [](const std::filesystem::path& data_dir, Log& log) -> std::unique_ptr<Settings> {
+      auto store = std::make_unique<SettingsStore>(data_dir, log);
+      store->set_saved_hook([] { emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_V, &persist_on_main_thread); });
+      return store;
+    };
+    return p;
+  }();
+  return parts;
+}
+
+int run_browser(Engine& engine, const BrowserOptions& options) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    engine.log().error(std::string("browser: cannot start SDL video: ") + SDL_GetError());
+    return 1;
+  }
+  // The page's stylesheet sizes the canvas to the browser window; a resizable
+  // window follows it.
+  const int w = 1280, h = 720;
+  auto fetch = std::make_unique<PictureFetch>(Renderer::first_frame_pictures(engine, w, h));
+  SDL_Window* window = SDL_CreateWindow("Kovan Cycling", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) {
+    engine.log().error(std::string("browser: cannot make the canvas's window: ") + SDL_GetError());
+    return 1;
+  }
+  // Lives as long as the page.
+  auto* loop = new BrowserLoop(engine, window, std::move(fetch), options);
+  if (!loop->ok()) {
+    engine.log().error("browser: no renderer for the canvas (WebGL)");
+    delete loop;
+    SDL_DestroyWindow(window);
+    return 1;
+  }
+  SDL_RendererInfo info{};
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererInfo(loop->sdl(), &info);
+  SDL_GetRendererOutputSize(loop->sdl(), &out_w, &out_h);
+  engine.log().info(std::string("browser: video ") + SDL_GetCurrentVideoDriver() + ", renderer " +
+                    (info.name ? info.name : "?") + ", canvas " + std::to_string(out_w) + "x" + std::to_string(out_h));
+  kc_page_loop(loop);
+  // The page's animation frames drive the loop; this call does not return, and
+  // the caller's frame (the engine with it) stays as it is.
+  emscripten_set_main_loop_arg(&BrowserLoop::turn, loop, 0, 1);
+  return 0;
+}
+
+}  // namespace eng
+
+// The page's automation entry: Module.ccall('kc_command', 'number',
+// ['number', 'string'], [Module.kcLoop, 'dump']).
+extern "C" EMSCRIPTEN_KEEPALIVE int kc_command(void* loop, const char* line) {
+  return loop ? static_cast<eng::BrowserLoop*>(loop)->immediate(line) : 1;
+}

@@ -1,0 +1,383 @@
+#!/usr/bin/python3
+"""The browser build's tests: the page in Debian's headless chromium.
+
+Serves build/web on a loopback port, drives chromium over the DevTools
+protocol (tools/web/cdp.py) and checks, case by case:
+
+  - the start-up loading screen leads to "Homepage";
+  - help is shown once, then the slideshow, then the ride; after a reload
+    play skips help (the saved "HelpCounter" came back from IndexedDB);
+  - a ride with taps, a crash, the video offer and the game-over panel;
+  - the upgrade shop sells a level for coins;
+  - a value written stays after a reload, and after the tab is closed one
+    second after writing;
+  - a phone-sized landscape viewport with touch emulation: "Tap to start",
+    then a touch jumps, and two fingers at once make one press; upright, the
+    page asks to turn the phone and the game stands still;
+  - a blurred window pauses the ride and saves;
+  - without WebGL the page says so;
+  - the home screen drawn in the browser matches the native headless
+    screenshot of the same frame;
+  - the same script and seed give the same dump fields (scene, distance,
+    coins, deadValue, settings) in the browser and natively.
+
+Usage: test_web.py --web build/web --native build/ci/kovan-cycling [--out DIR] [--only NAME]
+"""
+import argparse
+import base64
+import functools
+import http.server
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+import serve  # noqa: E402
+
+DONE = "kovan-cycling: script done"
+FAILED = "kovan-cycling: script failed"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise Failure(what)
+
+
+class Suite:
+    def __init__(self, web, native, out):
+        self.web, self.native, self.out = web, native, out
+        handler = functools.partial(serve.Handler, directory=web)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.server.quiet = True
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.base = f"http://127.0.0.1:{self.server.server_address[1]}/index.html"
+
+    def url(self, script=None, **query):
+        q = dict(query)
+        if script is not None:
+            q["script"] = script
+        return self.base + ("?" + urllib.parse.urlencode(q, quote_via=urllib.parse.quote) if q else "")
+
+    # --- running scripts ----------------------------------------------------
+
+    def run_script(self, page, script, timeout=90, **query):
+        """Runs a script in the page; returns its dumps and screenshots (name -> PNG bytes)."""
+        page.navigate(self.url(script, **query))
+        page.wait_console(lambda t: t.startswith(DONE) or t.startswith(FAILED), timeout)
+        return self.collect(page)
+
+    @staticmethod
+    def collect(page):
+        lines = [t for _, t in page.console]
+        bad = [t for k, t in page.console if k in ("error", "exception") and "script line" in t]
+        if any(t.startswith(FAILED) for t in lines):
+            raise Failure("the script failed in the page: " + "; ".join(bad or lines[-5:]))
+        dumps = [json.loads(t) for t in lines if t.startswith("{")]
+        shots = {}
+        for t in lines:
+            if t.startswith("kovan-cycling: screenshot "):
+                name, url = t[len("kovan-cycling: screenshot "):].split(" ", 1)
+                shots[name] = base64.b64decode(url.split("base64,", 1)[1])
+        return dumps, shots
+
+    def run_native(self, script, *args):
+        """Runs a script in the native headless build; returns its dumps."""
+        with tempfile.TemporaryDirectory() as data:
+            env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+            r = subprocess.run([self.native, "--headless", "--data-dir", data, *args, "--script", "-"],
+                               input=script, capture_output=True, text=True, env=env, timeout=300)
+            if r.returncode != 0:
+                raise Failure("native run failed: " + r.stderr[-500:])
+            return [json.loads(line) for line in r.stdout.splitlines() if line.startswith("{")]
+
+    @staticmethod
+    def dump_now(page):
+        """A dump of the page's current frame, through the page's automation entry."""
+        start = len(page.console)
+        page.evaluate("Module.ccall('kc_command', 'number', ['number', 'string'], [Module.kcLoop, 'dump'])")
+        i = page.wait_console(lambda t: t.startswith("{"), 10, start)
+        return json.loads(page.console[i][1])
+
+    @staticmethod
+    def wait_started(page, timeout=30):
+        deadline = time.monotonic() + timeout
+        while not page.evaluate("!!(window.Module && Module.kcLoop && window.kcFirstFrameMs)"):
+            if time.monotonic() > deadline:
+                raise Failure("the game did not start in the page")
+            page.pump(0.1)
+
+    # --- the cases ----------------------------------------------------------
+
+    def case_startup_to_homepage(self, b):
+        p = b.new_page()
+        dumps, _ = self.run_script(p, 'dump\nuntil scene "Homepage" 30\ndump\n')
+        check(dumps[0]["scene"] == "startup", f"first scene {dumps[0]['scene']!r}, not the loading screen")
+        check("LoadingBack" in dumps[0]["objects"], "the loading screen has no loading bar")
+        check(dumps[1]["scene"] == "Homepage", "no home screen after the loading screen")
+        b.close_page(p)
+
+    def case_help_once_and_slideshow(self, b):
+        p = b.new_page()
+        script = ('until scene "Homepage" 30\nclick select_lvl.play\nuntil scene "Help" 5\ndump\n'
+                  'click HelpPage.close\nuntil scene "wait" 5\ndump\nuntil scene "1" 15\ndump\n')
+        dumps, _ = self.run_script(p, script)
+        check([d["scene"] for d in dumps] == ["Help", "wait", "1"], "help, slideshow, ride: " +
+              str([d["scene"] for d in dumps]))
+        check("HelpCounter" in dumps[-1]["settings"], "HelpCounter was not written")
+        # A reload: the saved HelpCounter comes back from IndexedDB, help is skipped.
+        p.pump(1.0)
+        dumps, _ = self.run_script(p, 'until scene "Homepage" 30\nclick select_lvl.play\nframes 3\ndump\n')
+        check(dumps[0]["scene"] == "wait", f"after a reload play led to {dumps[0]['scene']!r}, not the slideshow")
+        b.close_page(p)
+
+    def case_ride_crash_game_over(self, b):
+        p = b.new_page()
+        script = ('until scene "Homepage" 30\nset HelpCounter 2\nset stored_coins 0\nclick select_lvl.play\n'
+                  'until scene "1" 10\nwait 2\ndump\ntap\nframes 6\ndump\nwait 1\ntap\nframes 6\ndump\nwait 2\n'
+                  'spawn Cone -4.6 -3.05\nuntil state.Coin_Genrator.deadValue 1 4\ndump\n'
+                  'until state.Coin_Genrator.watch_video.active true 4\nclick Coin_Genrator.WatchVideo\nwait 1.5\n'
+                  'dump\nads close\nuntil state.Coin_Genrator.game_over.active true 10\nwait 0.5\ndump\n'
+                  'screenshot game_over\n')
+        dumps, shots = self.run_script(p, script)
+        before, jump1, jump2, crash, _advert, over = dumps
+        check(before["state"]["Coin_Genrator"]["run"] is True, "the ride does not run")
+        for d in (jump1, jump2):
+            check(d["state"]["Hanuman_jump"]["instance"]["velocity"][1] > 0, "a tap did not make the rider jump")
+        check(jump2["state"]["major_distance"]["start"] > before["state"]["major_distance"]["start"],
+              "the distance did not grow")
+        check(crash["state"]["Coin_Genrator"]["deadValue"] == 1, "no crash on the cone")
+        check(over["state"]["Coin_Genrator"]["game_over"]["active"] is True, "no game-over panel")
+        check("HighestDistance" in over["settings"], "the best distance was not saved")
+        with open(os.path.join(self.out, "game_over.png"), "wb") as f:
+            f.write(shots["game_over"])
+        b.close_page(p)
+
+    def case_shop(self, b):
+        p = b.new_page()
+        script = ('until scene "Homepage" 30\nset stored_coins 2600\nclick Upgrade.Upgrade_click\nwait 0.5\ndump\n'
+                  'click upgradeController.clickOnButton(1)\nwait 0.1\ndump\nscreenshot shop\n')
+        dumps, shots = self.run_script(p, script)
+        before, after = dumps[0]["settings"], dumps[1]["settings"]
+        check(after.get("stored_coins", 0) < before.get("stored_coins", 0), "buying a level spent no coins")
+        levels = [k for k in after if k.startswith("Image") and after[k] != before.get(k, 0)]
+        check(levels, "no upgrade level changed")
+        with open(os.path.join(self.out, "shop.png"), "wb") as f:
+            f.write(shots["shop"])
+        b.close_page(p)
+
+    def case_value_survives_reload_and_close(self, b):
+        p = b.new_page()
+        self.run_script(p, "frames 2\nset stored_coins 4321\nframes 2\n")
+        p.pump(0.6)
+        p.reload()
+        self.wait_started(p)
+        check(self.dump_now(p)["settings"].get("stored_coins") == 4321, "the value was lost in a reload")
+        # Written, then the tab closed a second later.
+        self.run_script(p, "frames 2\nset stored_coins 8765\nframes 2\n")
+        time.sleep(1.0)
+        b.close_page(p)
+        q = b.new_page()
+        q.navigate(self.url(scene="Homepage"))
+        self.wait_started(q)
+        check(self.dump_now(q)["settings"].get("stored_coins") == 8765,
+              "the value was lost when the tab closed a second after writing")
+        b.close_page(q)
+
+    def case_phone_touch(self, b):
+        p = b.new_page()
+        p.viewport(844, 390, mobile=True, touch=True, scale=2)
+        p.navigate(self.url(scene="1", seed="5"))
+        self.wait_started(p)
+        check(p.evaluate("getComputedStyle(document.getElementById('start')).display") == "flex",
+              "no \"Tap to start\" before the first tap")
+        frame0 = self.dump_now(p)["frame"]
+        p.pump(0.5)
+        check(self.dump_now(p)["frame"] == frame0, "the game ran before the first tap")
+        p.touch([(422, 195)])  # the tap that starts the page (and its sound)
+        check(p.evaluate("getComputedStyle(document.getElementById('start')).display") == "none",
+              "\"Tap to start\" stayed after a tap")
+        canvas = p.evaluate("[Module.canvas.width, Module.canvas.height]")
+        check(canvas == [1688, 780], f"the canvas is {canvas}, not the window at the device's pixel ratio")
+        p.pump(2.5)  # the ride gets going
+        d = self.dump_now(p)
+        check(d["state"]["Hanuman_jump"]["fingercount"] == 0, "the rider jumped before a touch")
+        p.touch([(500, 200), (600, 250)])  # two fingers at once: one press
+        p.pump(0.15)
+        d = self.dump_now(p)
+        hj = d["state"]["Hanuman_jump"]
+        check(hj["instance"]["velocity"][1] > 0, "a touch did not make the rider jump")
+        check(hj["fingercount"] == 1, f"two fingers made {hj['fingercount']} jumps")
+        # Upright: the picture asking to turn the phone, and the game stands still.
+        p.viewport(390, 844, mobile=True, touch=True, scale=2)
+        p.pump(0.3)
+        check(p.evaluate("getComputedStyle(document.getElementById('rotate')).display") == "flex",
+              "no \"turn your phone\" picture when upright")
+        p.screenshot(os.path.join(self.out, "phone_upright.png"))
+        f1 = self.dump_now(p)["frame"]
+        p.pump(0.5)
+        check(self.dump_now(p)["frame"] == f1, "the game ran while the phone was upright")
+        p.viewport(844, 390, mobile=True, touch=True, scale=2)
+        p.pump(0.5)
+        check(self.dump_now(p)["frame"] > f1, "the game did not go on when the phone was turned")
+        p.screenshot(os.path.join(self.out, "phone_landscape.png"))
+        b.close_page(p)
+
+    def case_blur_pauses_and_saves(self, b):
+        p = b.new_page()
+        p.navigate(self.url(scene="1", seed="2"))
+        self.wait_started(p)
+        p.evaluate("document.getElementById('start').dispatchEvent(new PointerEvent('pointerdown'))")
+        p.pump(1.0)
+        self.run_cmd(p, "set stored_coins 1357")
+        persisted = p.evaluate("Module.kcPersisted")
+        p.evaluate("window.dispatchEvent(new Event('blur'))")
+        p.pump(0.5)
+        f1 = self.dump_now(p)["frame"]
+        p.pump(0.5)
+        check(self.dump_now(p)["frame"] == f1, "the ride went on with the window blurred")
+        check(p.evaluate("Module.kcPersisted") > persisted, "leaving the window did not save to the browser")
+        p.evaluate("window.dispatchEvent(new Event('focus'))")
+        p.pump(0.5)
+        check(self.dump_now(p)["frame"] > f1, "the ride did not go on with the focus back")
+        b.close_page(p)
+
+    @staticmethod
+    def run_cmd(page, line):
+        r = page.evaluate("Module.ccall('kc_command', 'number', ['number', 'string'], [Module.kcLoop, %s])"
+                          % json.dumps(line))
+        check(r == 0, f"the page refused {line!r}")
+
+    def case_no_webgl_message(self, b):
+        nb = cdp.Browser(extra_args=["--disable-3d-apis"])
+        try:
+            p = nb.new_page()
+            p.navigate(self.base)
+            p.pump(1.0)
+            text = p.evaluate("document.getElementById('message').innerText")
+            shown = p.evaluate("getComputedStyle(document.getElementById('message')).display")
+            check(shown == "flex" and "WebGL" in (text or ""), f"without WebGL the page shows {text!r}")
+        finally:
+            nb.close()
+
+    def case_home_matches_native(self, b):
+        script = ('set stored_coins 2600\nset Image0 2\nset Image3 5\nuntil scene "Homepage" 20\nwait 1\n'
+                  'screenshot home\n')
+        nb = cdp.Browser()  # a fresh profile: the same saved values as the native run
+        try:
+            p = nb.new_page()
+            _, shots = self.run_script(p, script, seed="1")
+            web_png = shots["home"]
+        finally:
+            nb.close()
+        native_png = os.path.join(self.out, "home_native.png")
+        self.run_native(script.replace("screenshot home", "screenshot " + native_png), "--seed", "1")
+        with open(os.path.join(self.out, "home_browser.png"), "wb") as f:
+            f.write(web_png)
+        with open(native_png, "rb") as f:
+            native = f.read()
+        # Compared in a page: both pictures drawn on a 2D canvas, pixel by pixel.
+        p = b.new_page()
+        p.navigate(self.base.replace("index.html", "") + "kovan-cycling.js")  # any same-origin page
+        stats = p.evaluate("""(async () => {
+            const load = src => new Promise((ok, bad) => { const i = new Image(); i.onload = () => ok(i);
+                                                           i.onerror = bad; i.src = src; });
+            const a = await load('data:image/png;base64,%s'), b = await load('data:image/png;base64,%s');
+            if (a.width !== b.width || a.height !== b.height) return {size: [a.width, a.height, b.width, b.height]};
+            const px = img => { const c = document.createElement('canvas'); c.width = img.width; c.height = img.height;
+                                const g = c.getContext('2d'); g.drawImage(img, 0, 0);
+                                return g.getImageData(0, 0, img.width, img.height).data; };
+            const da = px(a), db = px(b);
+            let sum = 0, off = 0;
+            for (let i = 0; i < da.length; i += 4) {
+              const d = Math.max(Math.abs(da[i] - db[i]), Math.abs(da[i + 1] - db[i + 1]), Math.abs(da[i + 2] - db[i + 2]));
+              sum += d; if (d > 48) off++;
+            }
+            return {mean: sum / (da.length / 4), off: off / (da.length / 4), w: a.width, h: a.height};
+        })()""" % (base64.b64encode(web_png).decode(), base64.b64encode(native).decode()))
+        b.close_page(p)
+        check("size" not in stats, f"picture sizes differ: {stats.get('size')}")
+        print(f"    home screen, browser against native: mean difference {stats['mean']:.2f} of 255, "
+              f"{stats['off'] * 100:.2f}% of pixels off by more than 48")
+        check(stats["mean"] < 4 and stats["off"] < 0.02, f"the pictures differ: {stats}")
+
+    def case_same_dumps_as_native(self, b):
+        script = ('wait 2\ntap\nwait 0.7\ntap\nwait 3\ndump\nset stored_coins 12\nwait 2\ndump\n'
+                  'spawn Cone -4.6 -3.05\nuntil state.Coin_Genrator.deadValue 1 4\nwait 1\ndump\n')
+        native = self.run_native(script, "--scene", "1", "--seed", "11")
+        nb = cdp.Browser()
+        try:
+            p = nb.new_page()
+            web, _ = self.run_script(p, script, scene="1", seed="11")
+        finally:
+            nb.close()
+        check(len(web) == len(native), f"{len(web)} dumps in the browser, {len(native)} natively")
+        fields = {
+            "scene": lambda d: d["scene"],
+            "distance": lambda d: d["state"]["major_distance"]["start"],
+            "coins": lambda d: d["state"]["Coin_Genrator"]["count_coin"],
+            "deadValue": lambda d: d["state"]["Coin_Genrator"]["deadValue"],
+            "settings": lambda d: d["settings"],
+        }
+        differ = []
+        for i, (w, n) in enumerate(zip(web, native)):
+            for name, get in fields.items():
+                if get(w) != get(n):
+                    differ.append(f"dump {i + 1} {name}: browser {get(w)!r}, native {get(n)!r}")
+        print("    compared " + ", ".join(f"{k}={fields[k](web[-1])!r}" for k in ("scene", "distance", "coins",
+                                                                               "deadValue")))
+        check(not differ, "; ".join(differ))
+
+    def run(self, only):
+        cases = [(n[5:], getattr(self, n)) for n in dir(self) if n.startswith("case_")]
+        order = ["startup_to_homepage", "help_once_and_slideshow", "ride_crash_game_over", "shop",
+                 "value_survives_reload_and_close", "phone_touch", "blur_pauses_and_saves", "no_webgl_message",
+                 "home_matches_native", "same_dumps_as_native"]
+        cases.sort(key=lambda c: order.index(c[0]) if c[0] in order else len(order))
+        if only:
+            cases = [c for c in cases if c[0] in only]
+        failed = []
+        b = cdp.Browser()
+        try:
+            for name, fn in cases:
+                start = time.monotonic()
+                try:
+                    fn(b)
+                    print(f"PASS {name} ({time.monotonic() - start:.1f} s)", flush=True)
+                except Exception as e:  # a failure of one case is reported, the others still run
+                    failed.append(name)
+                    detail = str(e) if isinstance(e, (Failure, TimeoutError)) else traceback.format_exc()
+                    print(f"FAIL {name}: {detail}", flush=True)
+                    for pg in list(b.pages):
+                        b.close_page(pg)
+        finally:
+            b.close()
+            self.server.shutdown()
+        print(f"{len(cases) - len(failed)} of {len(cases)} browser cases passed"
+              + (": failed " + ", ".join(failed) if failed else ""))
+        return 1 if failed else 0
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--web", default="build/web")
+    ap.add_argument("--native", required=True)
+    ap.add_argument("--out", default="build/web-test")
+    ap.add_argument("--only", nargs="*")
+    a = ap.parse_args()
+    os.makedirs(a.out, exist_ok=True)
+    return Suite(os.path.abspath(a.web), os.path.abspath(a.native), a.out).run(a.only)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
