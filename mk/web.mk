@@ -9,7 +9,7 @@ WEB_PACKAGES := emscripten dpkg-dev cmake ninja-build pkg-config chromium python
 WEB_JOBS ?= $(shell nproc)
 PORT ?= 8080
 
-.PHONY: web web-tools web-deps web-run
+.PHONY: web web-tools web-deps web-run test-web
 
 web-tools:
 	@bash tools/web/apt-setup.sh $(WEB_PACKAGES)
@@ -25,3 +25,8 @@ web: web-deps
 web-run:
 	@test -f build/web/kovan-cycling.wasm || { echo "build/web is empty: run 'make web' first"; exit 1; }
 	@/usr/bin/python3 tools/web/serve.py --port $(PORT) build/web
+
+# The page in headless chromium, against the native build of PRESET for the
+# comparisons (home screen picture, dumps of the same script and seed).
+test-web: web build
+	/usr/bin/python3 tools/web/test_web.py --web build/web --native build/$(PRESET)/kovan-cycling --out build/web-test

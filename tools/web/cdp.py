@@ -113,8 +113,8 @@ class Page:
         self.send("Page.navigate", {"url": url})
 
     def reload(self):
-        self.console.clear()
-        self.send("Page.reload", {"ignoreCache": False})
+        """Loads the page's address again; returns once the new document is committed."""
+        self.navigate(self.evaluate("location.href"))
 
     def viewport(self, width, height, mobile=False, touch=False, scale=1):
         self.send("Emulation.setDeviceMetricsOverride",
