@@ -1,6 +1,8 @@
 # Reliability campaigns: `make fuzz` runs every libFuzzer target for
 # FUZZ_SECONDS each (clang build in build/fuzz); `make soak` runs the long
-# store kill campaign (KC_SOAK=1) in the sanitizer build.
+# store kill campaign (KC_SOAK=1) in the sanitizer build. A target with a
+# dictionary (fuzz/dict/<target>.dict: the words and the awkward numbers of its
+# input, such as nan, inf and 1e39) is given it.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := scene_file settings_file script recording services_config
 FUZZ_BUILD := build/fuzz
@@ -19,8 +21,9 @@ fuzz: fuzz-build
 	  work=$(FUZZ_BUILD)/corpus/$$t; mkdir -p $$work $(FUZZ_BUILD)/crashes; \
 	  echo "== fuzz $$t for $(FUZZ_SECONDS) s"; \
 	  log=$(FUZZ_BUILD)/$$t.log; \
+	  dict=""; [ -f fuzz/dict/$$t.dict ] && dict="-dict=fuzz/dict/$$t.dict"; \
 	  if ! SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-	    $(FUZZ_BUILD)/fuzz/kc-fuzz-$$(echo $$t | tr _ -) $$work fuzz/corpus/$$t fuzz/regressions/$$t \
+	    $(FUZZ_BUILD)/fuzz/kc-fuzz-$$(echo $$t | tr _ -) $$work fuzz/corpus/$$t fuzz/regressions/$$t $$dict \
 	      -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -max_len=16384 -print_final_stats=1 \
 	      -artifact_prefix=$(FUZZ_BUILD)/crashes/$$t- >$$log 2>&1; then \
 	    tail -n 40 $$log; echo "fuzz $$t: crashed, input in $(FUZZ_BUILD)/crashes/"; exit 1; \
