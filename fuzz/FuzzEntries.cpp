@@ -87,17 +87,27 @@ constexpr std::string_view run_scene = R"({"objects": [
  ]})";
 
 // The engine that scripts and recordings run in, on its own content folder.
-// It keeps a scene alive between inputs, so it is never destroyed: at exit the
-// engine's object handles would outlive the table they live in.
+// It keeps a scene alive between inputs, so it is not destroyed at exit (the
+// engine's object handles would outlive the table they live in); it is made
+// anew every few hundred inputs, so that the settings the inputs write do not
+// pile up and slow every later dump.
 eng::Engine& run_engine() {
-  static eng::Engine* e = [] {
+  static int uses = 0;
+  static eng::Engine* e = nullptr;
+  if (e && ++uses % 500 == 0) {
+    delete e;
+    e = nullptr;
+  }
+  if (!e) e = [] {
     std::error_code ec;
     fs::create_directories(scratch().root() / "run" / "scenes", ec);
     fs::create_directories(scratch().root() / "run-data", ec);
     scratch().put("run/scenes/ride.json", run_scene);
+    fs::remove_all(scratch().root() / "run-data", ec);
+    fs::create_directories(scratch().root() / "run-data", ec);
     // The game's pictures, sounds and configuration, for fuzzed scenes that use them.
     for (const auto& entry : fs::directory_iterator(KC_SOURCE_CONTENT_DIR, ec))
-      if (entry.path().filename() != "scenes")
+      if (entry.path().filename() != "scenes" && !fs::exists(scratch().root() / "run" / entry.path().filename()))
         fs::create_symlink(entry.path(), scratch().root() / "run" / entry.path().filename(), ec);
     eng::EngineConfig config;
     config.content_dir = scratch().root() / "run";
