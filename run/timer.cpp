@@ -42,7 +42,12 @@ void timer::on_create() {
   float* slot_fields[saved::upgrade_slots] = {&coinremainingTime2, &coinremainingTime3, &parashootremainingtime,
                                               &magnetRemainingTime, &invinsibleremainingTime};
   for (int slot = 0; slot < saved::upgrade_slots; ++slot) {
-    const std::int32_t level = saved::clamp_upgrade_level(engine().settings().read(saved::upgrade_key(slot)));
+    const std::int32_t stored = engine().settings().read(saved::upgrade_key(slot));
+    const std::int32_t level = saved::clamp_upgrade_level(stored);
+    if (level != stored)
+      engine().log().info("Upgrade level " + std::string(saved::upgrade_key(slot)) + "=" + std::to_string(stored) +
+                          " is outside 0 to " + std::to_string(saved::max_upgrade_level) + "; " +
+                          std::to_string(level) + " is used.");
     *slot_fields[slot] += seconds_per_level * static_cast<float>(level);
   }
   temp1 = coinremainingTime2;

@@ -7,6 +7,7 @@
 #include "platform/core/InputLimits.h"
 #include "platform/core/JsonText.h"
 #include "platform/headless/Script.h"
+#include "platform/store/SettingsStore.h"
 
 namespace eng {
 
@@ -87,6 +88,7 @@ bool Recording::load(const std::filesystem::path& file, Recording& out, std::str
   if (j.contains("settings")) {
     if (!j["settings"].is_object()) return bad("\"settings\" must be an object");
     for (const auto& [k, v] : j["settings"].items()) {
+      if (!SettingsStore::valid_key(k)) return bad("the settings store takes no key \"" + printable(k) + "\"");
       if (!v.is_number_integer()) return bad("setting \"" + printable(k) + "\" must be a whole number");
       const auto n = v.get<std::int64_t>();
       if (n < INT32_MIN || n > INT32_MAX) return bad("setting \"" + printable(k) + "\" is outside the 32-bit range");

@@ -4,6 +4,7 @@
 
 #include "platform/core/InputLimits.h"
 #include "platform/core/JsonText.h"
+#include "platform/store/SettingsStore.h"
 
 namespace eng {
 namespace {
@@ -38,6 +39,9 @@ std::string check(const ScriptCommand& c) {
   if (v == "click") return n == 1 ? "" : "click takes one action (click Class.operation)";
   if (v == "set") {
     if (n != 2) return "set takes a key and a whole number (set KEY VALUE)";
+    if (!SettingsStore::valid_key(c.args[0]))
+      return "set: the settings store takes no key \"" + printable(c.args[0]) + "\" (at most " +
+             std::to_string(SettingsStore::max_key_length) + " bytes, no '=', no control bytes, not starting with '#')";
     return parse_whole(c.args[1], INT32_MIN, INT32_MAX, whole)
                ? ""
                : "set: \"" + printable(c.args[1]) + "\" is not a 32-bit whole number";

@@ -69,6 +69,11 @@ TEST_F(Timers, FullDurationsAddTwoSecondsPerLevel) {
     EXPECT_EQ(t().temp3, c.temp3);
     EXPECT_EQ(t().temp4, c.temp4);
     EXPECT_EQ(t().temp5, c.temp5);
+    // Each level read outside 0..5 says so once.
+    int outside = 0, lines = 0;
+    for (std::int32_t level : c.levels) outside += level < 0 || level > 5;
+    for (const auto& l : engine->log().all()) lines += l.text.rfind("Upgrade level Image", 0) == 0;
+    EXPECT_EQ(lines, outside);
     engine.reset();
   }
 }
