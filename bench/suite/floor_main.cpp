@@ -127,10 +127,12 @@ int replay(const char* file, long skip, long frames) {
       if (by_op) {
         const std::uint64_t n = benchlog::allocations_on_this_thread() - op_a0;
         if (n > 0) op_allocs[op.kind] += n;
-        if (n > 0 && (op.kind == DrawOp::copy || op.kind == DrawOp::copy_ex) && noted < 40) {
+        if (n > 1 && (op.kind == DrawOp::copy || op.kind == DrawOp::copy_ex) && noted < 40) {
           ++noted;
-          std::fprintf(stderr, "allocating %s: tex %d src %s%dx%d dst %.2f,%.2f %.2fx%.2f angle %.1f flip %d: %llu\n",
-                       op.kind == DrawOp::copy ? "copy" : "copy_ex", op.tex, op.has_src ? "" : "(all) ", op.src.w,
+          int tw = 0, th = 0;
+          if (t) SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+          std::fprintf(stderr, "allocating %s: tex %d (%dx%d) src %s%dx%d dst %.2f,%.2f %.2fx%.2f angle %.1f flip %d: %llu\n",
+                       op.kind == DrawOp::copy ? "copy" : "copy_ex", op.tex, tw, th, op.has_src ? "" : "(all) ", op.src.w,
                        op.src.h, op.dst.x, op.dst.y, op.dst.w, op.dst.h, op.angle, op.flip,
                        static_cast<unsigned long long>(n));
         }

@@ -15,13 +15,12 @@ constexpr std::size_t max_workers = 4;
 PictureFetch::PictureFetch(std::vector<Want> wants) {
   for (Want& want : wants) {
     if (!want.picture || want.w <= 0 || want.h <= 0) continue;
-    auto it = std::find_if(items_.begin(), items_.end(), [&](const Item& i) { return i.picture == want.picture; });
-    if (it == items_.end()) {
-      items_.push_back({std::move(want.picture), want.w, want.h, nullptr});
-    } else {
-      it->w = std::max(it->w, want.w);
-      it->h = std::max(it->h, want.h);
-    }
+    const bool vector = is_vector(want.picture);
+    // Vector art once for each size, a bitmap once.
+    auto it = std::find_if(items_.begin(), items_.end(), [&](const Item& i) {
+      return i.picture == want.picture && (!vector || (i.w == want.w && i.h == want.h));
+    });
+    if (it == items_.end()) items_.push_back({std::move(want.picture), want.w, want.h, nullptr});
   }
   if (items_.empty()) return;
   // Largest first: the longest decodes start at once, the small ones fill in.
@@ -61,13 +60,13 @@ std::vector<PictureFetch::Want> PictureFetch::wants() const {
   return out;
 }
 
-SDL_Surface* PictureFetch::take(const Picture& p, int w, int h, int& asked_w, int& asked_h) {
-  auto it = std::find_if(items_.begin(), items_.end(), [&](const Item& i) { return i.picture == p; });
+SDL_Surface* PictureFetch::take(const Picture& p, int w, int h) {
+  if (!p) return nullptr;
+  const bool vector = is_vector(p);
+  auto it = std::find_if(items_.begin(), items_.end(),
+                         [&](const Item& i) { return i.picture == p && (!vector || (i.w == w && i.h == h)); });
   if (it == items_.end()) return nullptr;
   wait();
-  if (!it->surface || (is_vector(p) && (it->w < w || it->h < h))) return nullptr;
-  asked_w = it->w;
-  asked_h = it->h;
   return std::exchange(it->surface, nullptr);
 }
 
@@ -78,13 +77,42 @@ bool PictureFetch::is_vector(const Picture& p) {
   return e[0] == '.' && (e[1] | 32) == 's' && (e[2] | 32) == 'v' && (e[3] | 32) == 'g';
 }
 
-SDL_Surface* PictureFetch::decode(const Picture& p, int w, int h) {
+namespace {
+
+// Vector art rasterised to fit `w` x `h` (either 0: that side follows the
+// picture's own proportions).
+SDL_Surface* rasterise(const Picture& p, int w, int h) {
   SDL_RWops* rw = SDL_RWFromFile(p.data->path.c_str(), "rb");
   if (!rw) return nullptr;
-  if (!is_vector(p)) return IMG_Load_RW(rw, 1);
   SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
   SDL_RWclose(rw);
   return s;
+}
+
+}  // namespace
+
+SDL_Surface* PictureFetch::decode(const Picture& p, int w, int h) {
+  if (!is_vector(p)) {
+    SDL_RWops* rw = SDL_RWFromFile(p.data->path.c_str(), "rb");
+    return rw ? IMG_Load_RW(rw, 1) : nullptr;
+  }
+  // The raster is exactly `w` x `h`, so it is copied without scaling. The
+  // rasteriser keeps the picture's proportions: rasterised to the exact width
+  // (or, when that falls short of the height, to the exact height), the other
+  // side is brought to size once here rather than on every draw.
+  SDL_Surface* s = rasterise(p, w, 0);
+  if (s && s->h < h) {
+    SDL_FreeSurface(s);
+    s = rasterise(p, 0, h);
+  }
+  if (!s || (s->w == w && s->h == h)) return s;
+  SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, w, h, s->format->BitsPerPixel, s->format->format);
+  if (exact && SDL_SoftStretchLinear(s, nullptr, exact, nullptr) != 0) {
+    SDL_FreeSurface(exact);
+    exact = nullptr;
+  }
+  SDL_FreeSurface(s);
+  return exact;
 }
 
 }  // namespace eng

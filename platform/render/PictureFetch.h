@@ -28,17 +28,17 @@ class PictureFetch {
     int w = 0, h = 0;
   };
 
-  // Starts decoding `wants` (each picture once, at its largest size).
+  // Starts decoding `wants` (vector art once for each size, a bitmap once).
   explicit PictureFetch(std::vector<Want> wants);
   // Waits for the worker and frees the surfaces nobody took.
   ~PictureFetch();
   PictureFetch(const PictureFetch&) = delete;
   PictureFetch& operator=(const PictureFetch&) = delete;
 
-  // Hands over the decoded surface of `p` when it was decoded for at least
-  // `w` x `h` pixels (waiting for the worker first), with the size it was
-  // asked for; null when it was not, or failed (the caller decodes it then).
-  SDL_Surface* take(const Picture& p, int w, int h, int& asked_w, int& asked_h);
+  // Hands over the decoded surface of `p` (vector art: rasterised at `w` x
+  // `h` pixels), waiting for the workers first; null when it was not asked
+  // for, was handed over already, or failed (the caller decodes it then).
+  SDL_Surface* take(const Picture& p, int w, int h);
 
   // Whether every worker has finished (never waits).
   bool ready() const;
@@ -47,7 +47,8 @@ class PictureFetch {
 
   // Whether the file is vector art (rasterised at the size it is drawn at).
   static bool is_vector(const Picture& p);
-  // Decodes a picture file; vector art at `w` x `h` pixels. Null on failure.
+  // Decodes a picture file; vector art at exactly `w` x `h` pixels (its
+  // proportions follow). Null on failure.
   static SDL_Surface* decode(const Picture& p, int w, int h);
 
  private:

@@ -187,9 +187,9 @@ void Renderer::picture(const Picture& p, Rect rr, Color tint, float fill) {
   fill = std::clamp(fill, 0.0f, 1.0f);
   if (!p || fill <= 0 || tint.a == 0 || rr.w <= 0 || rr.h <= 0) return;
   SDL_FRect d = window_rect(rr);
-  SDL_Texture* t = textures_.picture(p, d.w, d.h);
-  if (!t) return;
-  const CachedTexture* entry = &TextureCache::entry_of(p);
+  const CachedTexture* entry = textures_.picture(p, d.w, d.h);
+  if (!entry) return;
+  SDL_Texture* t = entry->texture;
   SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(t, tint.a);
   if (fill >= 1) {
@@ -369,9 +369,10 @@ void Renderer::draw_sprite(const Sprite& s) {
     return;
   }
   if (first > last) return;
-  SDL_Texture* t = textures_.picture(s.picture, pw, ph);
-  if (!t) return;
-  const CachedTexture& entry = TextureCache::entry_of(s.picture);
+  const CachedTexture* made = textures_.picture(s.picture, pw, ph);
+  if (!made) return;
+  const CachedTexture& entry = *made;
+  SDL_Texture* t = entry.texture;
   SDL_SetTextureColorMod(t, s.color.r, s.color.g, s.color.b);
   SDL_SetTextureAlphaMod(t, s.color.a);
   for (long k = first; k <= last; ++k) {
@@ -382,16 +383,38 @@ void Renderer::draw_sprite(const Sprite& s) {
     if (rot == 0 && flip == SDL_FLIP_NONE)
       SDL_RenderCopyF(device_->renderer, t, nullptr, &d);
     else
-      SDL_RenderCopyExF(device_->renderer, t, nullptr, &d, -static_cast<double>(rot), &turn, flip);
+      turned_quad(t, d, turn, rot, flip != SDL_FLIP_NONE, s.color);
   }
+}
+
+void Renderer::turned_quad(SDL_Texture* t, const SDL_FRect& d, SDL_FPoint turn, float rot, bool flip, Color tint) {
+  // Two textured triangles. SDL's software renderer turns a rotated copy in
+  // temporary surfaces made for every call; triangles it fills in place. The
+  // vertex colour is the tint (a texture's colour mod does not apply to them).
+  const float a = -rot * (3.14159265358979f / 180.0f);  // clockwise on screen, y down
+  const float c = std::cos(a), sn = std::sin(a);
+  const float px = d.x + turn.x, py = d.y + turn.y;
+  const float xs[4] = {d.x, d.x + d.w, d.x + d.w, d.x};
+  const float ys[4] = {d.y, d.y, d.y + d.h, d.y + d.h};
+  const float us[4] = {flip ? 1.0f : 0.0f, flip ? 0.0f : 1.0f, flip ? 0.0f : 1.0f, flip ? 1.0f : 0.0f};
+  const float vs[4] = {0, 0, 1, 1};
+  const SDL_Color col{tint.r, tint.g, tint.b, tint.a};
+  vertices_.clear();
+  indices_.clear();
+  for (int i = 0; i < 4; ++i) {
+    const float dx = xs[i] - px, dy = ys[i] - py;
+    vertices_.push_back({{px + dx * c - dy * sn, py + dx * sn + dy * c}, col, {us[i], vs[i]}});
+  }
+  for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(i);
+  SDL_RenderGeometry(device_->renderer, t, vertices_.data(), 4, indices_.data(), 6);
 }
 
 void Renderer::draw_particles(const ParticleEmitter& e) {
   const std::vector<Particle>& ps = particles_.update(e);
   if (ps.empty()) return;
   const float px = std::max(1.0f, e.size * pixels_per_unit * lb_.scale);
-  SDL_Texture* t = e.picture ? textures_.picture(e.picture, px, px) : nullptr;
-  const CachedTexture* entry = t ? &TextureCache::entry_of(e.picture) : nullptr;
+  const CachedTexture* entry = e.picture ? textures_.picture(e.picture, px, px) : nullptr;
+  SDL_Texture* t = entry ? entry->texture : nullptr;
   SDL_Renderer* r = device_->renderer;
   const float life = std::max(e.lifetime, 1e-3f);
   for (const Particle& p : ps) {

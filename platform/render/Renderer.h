@@ -111,6 +111,9 @@ class Renderer {
   void prepare_texts(bool active_only);
   void collect();
   void draw_sprite(const Sprite& s);
+  // `t` over `d` turned by `rot` degrees (counter-clockwise) around `turn`
+  // (relative to d), mirrored left to right with `flip`, tinted.
+  void turned_quad(SDL_Texture* t, const SDL_FRect& d, SDL_FPoint turn, float rot, bool flip, Color tint);
   void draw_particles(const ParticleEmitter& e);
   void draw_widget(const OverlayItem& item);
   void draw_provider_overlays();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -12,22 +13,39 @@ namespace {
 
 constexpr int max_raster = 4096;
 
-// A picture's texture, with what it was asked to be rasterised at.
-struct PictureTexture : CachedTexture {
-  bool svg = false;
+// Vector art keeps at most this many rasters (sizes it is drawn at); a
+// picture drawn at more sizes than that is scaled from the nearest raster.
+constexpr std::size_t max_rasters = 8;
+
+// One raster of a picture, with the size it was asked to be rasterised at.
+struct Raster : CachedTexture {
   int req_w = 0, req_h = 0;
   int scale_mode = -1;  // the SDL_ScaleMode last set on the texture
 
   // Vector art drawn at its raster size is copied pixel for pixel; scaled
-  // (a picture shown at several sizes keeps its largest raster) and bitmaps
-  // are smoothed.
-  void scale_for(float drawn_w, float drawn_h) {
+  // (a picture drawn at more sizes than it keeps rasters of) and bitmaps are
+  // smoothed.
+  void scale_for(bool svg, float drawn_w, float drawn_h) {
     const bool exact = svg && std::abs(drawn_w - static_cast<float>(w)) < 1.0f &&
                        std::abs(drawn_h - static_cast<float>(h)) < 1.0f;
     const int mode = exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
     if (mode == scale_mode) return;
     scale_mode = mode;
     SDL_SetTextureScaleMode(texture, static_cast<SDL_ScaleMode>(mode));
+  }
+};
+
+// A picture's slot: its rasters (a bitmap has one, at its own size; vector
+// art one for each whole-pixel size it is drawn at).
+struct PictureTexture : BackendCache {
+  bool svg = false;
+  bool failed = false;  // the file did not decode: drawn as nothing, reported once
+  std::vector<std::unique_ptr<Raster>> rasters;
+
+  const Raster* find(int w, int h) const {
+    for (const auto& r : rasters)
+      if (!svg || (r->req_w == w && r->req_h == h)) return r.get();
+    return nullptr;
   }
 };
 
@@ -49,11 +67,7 @@ TextureCache::TextureCache(std::shared_ptr<RenderDevice> device, const std::file
 
 // A picture's slot holds only what picture() put there, a text slot only what
 // text() put there: the casts below read back their own entries.
-const CachedTexture& TextureCache::entry_of(const Picture& p) {
-  return *static_cast<const PictureTexture*>(p.data->cache.get());
-}
-
-SDL_Texture* TextureCache::picture(const Picture& p, float want_w, float want_h) {
+const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float want_h) {
   SDL_Renderer* r = device_->renderer;
   if (!p || !r) return nullptr;
   auto* entry = static_cast<PictureTexture*>(p.data->cache.get());
@@ -64,45 +78,58 @@ SDL_Texture* TextureCache::picture(const Picture& p, float want_w, float want_h)
     p.data->cache = std::move(fresh);
   }
   if (entry->failed) return nullptr;
+  // Rasters of an earlier renderer (or from before a device reset) are gone.
+  std::erase_if(entry->rasters, [this](const std::unique_ptr<Raster>& x) { return !x->valid_for(device_); });
   const int ww = raster_px(want_w);
   const int wh = raster_px(want_h);
-  const bool current = entry->valid_for(device_);
-  if (current && (!entry->svg || (ww <= entry->req_w && wh <= entry->req_h))) {
-    entry->scale_for(want_w, want_h);
-    return entry->texture;
+  if (const Raster* found = entry->find(ww, wh)) {
+    auto* raster = const_cast<Raster*>(found);
+    raster->scale_for(entry->svg, want_w, want_h);
+    return raster;
+  }
+  if (entry->rasters.size() >= max_rasters) {
+    // Drawn at too many sizes: the smallest raster at least as large, else the largest.
+    Raster* best = nullptr;
+    for (const auto& x : entry->rasters) {
+      const bool covers = x->req_w >= ww && x->req_h >= wh;
+      const bool best_covers = best && best->req_w >= ww && best->req_h >= wh;
+      const long area = static_cast<long>(x->req_w) * x->req_h;
+      const long best_area = best ? static_cast<long>(best->req_w) * best->req_h : 0;
+      if (!best || (covers && (!best_covers || area < best_area)) || (!covers && !best_covers && area > best_area))
+        best = x.get();
+    }
+    best->scale_for(entry->svg, want_w, want_h);
+    return best;
   }
 
-  // Grow only: a picture drawn at several sizes keeps the largest.
-  int req_w = current ? std::max(ww, entry->req_w) : ww;
-  int req_h = current ? std::max(wh, entry->req_h) : wh;
-  SDL_Surface* surface = fetch_ ? fetch_->take(p, req_w, req_h, req_w, req_h) : nullptr;
-  if (!surface && later_) surface = later_->take(p, req_w, req_h, req_w, req_h);
-  if (!surface) surface = PictureFetch::decode(p, req_w, req_h);
-  if (!entry->svg) req_w = req_h = 0;
+  SDL_Surface* surface = fetch_ ? fetch_->take(p, ww, wh) : nullptr;
+  if (!surface && later_) surface = later_->take(p, ww, wh);
+  if (!surface) surface = PictureFetch::decode(p, ww, wh);
   SDL_Texture* t = surface ? SDL_CreateTextureFromSurface(r, surface) : nullptr;
   if (!t) {
     log_.error("render: cannot decode the picture \"" + p.data->path.string() + "\": " + IMG_GetError());
     if (surface) SDL_FreeSurface(surface);
-    entry->drop();
+    entry->rasters.clear();
     entry->failed = true;
     return nullptr;
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  entry->set(device_, t, surface->w, surface->h);
-  entry->req_w = req_w;
-  entry->req_h = req_h;
-  entry->scale_mode = -1;
-  entry->scale_for(want_w, want_h);
+  auto raster = std::make_unique<Raster>();
+  raster->set(device_, t, surface->w, surface->h);
+  raster->req_w = entry->svg ? ww : 0;
+  raster->req_h = entry->svg ? wh : 0;
+  raster->scale_for(entry->svg, want_w, want_h);
   SDL_FreeSurface(surface);
-  return t;
+  entry->rasters.push_back(std::move(raster));
+  return entry->rasters.back().get();
 }
 
 bool TextureCache::has(const Picture& p, float want_w, float want_h) const {
   const auto* entry = p ? static_cast<const PictureTexture*>(p.data->cache.get()) : nullptr;
   if (!entry) return false;
   if (entry->failed) return true;
-  return entry->valid_for(device_) &&
-         (!entry->svg || (raster_px(want_w) <= entry->req_w && raster_px(want_h) <= entry->req_h));
+  const Raster* found = entry->find(raster_px(want_w), raster_px(want_h));
+  return found && found->valid_for(device_);
 }
 
 const CachedTexture* TextureCache::text(std::unique_ptr<BackendCache>& slot, std::uint32_t version,

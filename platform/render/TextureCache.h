@@ -1,6 +1,7 @@
 // TextureCache: the renderer's textures, kept in the cache slot of what they
-// show. A picture is decoded once per file (vector art rasterised at the size
-// it is drawn at, growing only when drawn larger); a text texture is rebuilt
+// show. A bitmap is decoded once per file; vector art is rasterised once for
+// each whole-pixel size it is drawn at, so it is copied without scaling; a
+// text texture is rebuilt
 // only when its text, look or pixel size changes. Textures made from the first
 // scene's surfaces come from the PictureFetch decoded before the window, and
 // those of the pictures a scene shows after its first frame from the one the
@@ -31,11 +32,11 @@ class TextureCache {
  public:
   TextureCache(std::shared_ptr<RenderDevice> device, const std::filesystem::path& content_dir, Log& log);
 
-  // The picture's texture, rasterised for at least `want_w` x `want_h` pixels
-  // (vector art only); nullptr when it cannot be drawn.
-  SDL_Texture* picture(const Picture& p, float want_w, float want_h);
-  // The texture entry of a picture already made by picture().
-  static const CachedTexture& entry_of(const Picture& p);
+  // The picture's texture for drawing it `want_w` x `want_h` pixels large:
+  // vector art rasterised at those whole pixels (up to a few sizes a picture;
+  // beyond, the nearest raster), a bitmap at its own size; with the size it
+  // has. Null when it cannot be drawn.
+  const CachedTexture* picture(const Picture& p, float want_w, float want_h);
   // A text texture in `slot` for the text at `size` reference pixels shown at
   // `scale` window pixels per reference pixel: rebuilt only when one of these
   // inputs changes.

@@ -1,10 +1,11 @@
 // Pictures decoded ahead of a window's first frame: which ones the first scene
-// asks for, and when a fetched surface may stand in for decoding again.
+// asks for, and which fetched surfaces stand in for decoding again.
 #include <SDL.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/render/PictureFetch.h"
 #include "platform/render/Renderer.h"
@@ -34,26 +35,29 @@ TEST_F(PictureFetchTest, FirstFrameAsksForActiveObjectsAtTheirDrawnSize) {
   EXPECT_EQ(wants[0].h, 128);
 }
 
-TEST_F(PictureFetchTest, HandsOverOnlyWhatWasDecodedLargeEnough) {
+TEST_F(PictureFetchTest, HandsOverVectorArtAtEachSizeAskedAndBitmapsOnce) {
   eng::Resources& res = t_.engine().resources();
   const eng::Picture disc = res.picture("disc.svg"), red = res.picture("red.png"), broken = res.picture("broken.png");
-  eng::PictureFetch fetch({{disc, 64, 32}, {disc, 40, 48}, {red, 1, 1}, {broken, 4, 4}});
-  int w = 0, h = 0;
-  // Asked twice, decoded once at the larger of each side.
-  EXPECT_EQ(fetch.take(disc, 80, 10, w, h), nullptr);  // wider than decoded: decode again
-  SDL_Surface* s = fetch.take(disc, 64, 48, w, h);
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(w, 64);
-  EXPECT_EQ(h, 48);
-  SDL_FreeSurface(s);
-  EXPECT_EQ(fetch.take(disc, 8, 8, w, h), nullptr);  // handed over once
+  eng::PictureFetch fetch({{disc, 64, 32}, {disc, 40, 48}, {disc, 64, 32}, {red, 1, 1}, {red, 9, 9}, {broken, 4, 4}});
+  EXPECT_EQ(fetch.wants().size(), 4u);  // the repeated size and the bitmap's second size are decoded once
+  // Vector art only at the very sizes asked for: anything else is decoded by the caller.
+  EXPECT_EQ(fetch.take(disc, 64, 48), nullptr);
+  for (const auto& [w, h] : {std::pair{64, 32}, std::pair{40, 48}}) {
+    SDL_Surface* s = fetch.take(disc, w, h);
+    ASSERT_NE(s, nullptr) << w << "x" << h;
+    EXPECT_EQ(s->w, w);
+    EXPECT_EQ(s->h, h);
+    SDL_FreeSurface(s);
+    EXPECT_EQ(fetch.take(disc, w, h), nullptr);  // handed over once
+  }
+  EXPECT_TRUE(fetch.ready());
   // A bitmap is the size it is, whatever it is drawn at.
-  s = fetch.take(red, 500, 500, w, h);
+  SDL_Surface* s = fetch.take(red, 500, 500);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->w, 8);
   SDL_FreeSurface(s);
-  EXPECT_EQ(fetch.take(broken, 4, 4, w, h), nullptr);  // failed: the caller decodes and reports it
-  EXPECT_EQ(fetch.take(res.picture("missing.png"), 4, 4, w, h), nullptr);
+  EXPECT_EQ(fetch.take(broken, 4, 4), nullptr);  // failed: the caller decodes and reports it
+  EXPECT_EQ(fetch.take(res.picture("missing.png"), 4, 4), nullptr);
 }
 
 }  // namespace

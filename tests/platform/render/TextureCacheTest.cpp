@@ -1,0 +1,93 @@
+// The renderer's picture textures: vector art rasterised at exactly each size
+// it is drawn at (so it is copied without scaling), bitmaps once.
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "platform/core/Log.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/TextureCache.h"
+#include "tests/platform/render/RenderTestContent.h"
+
+namespace {
+
+class TextureCacheTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    t_.usual_pictures();
+    window_ = eng::Renderer::make_offscreen_window(64, 64);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+    device_->renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(device_->renderer, nullptr) << SDL_GetError();
+  }
+  void TearDown() override {
+    cache_.reset();
+    if (device_->renderer) SDL_DestroyRenderer(std::exchange(device_->renderer, nullptr));
+    if (window_) SDL_DestroyWindow(window_);
+  }
+  eng::TextureCache& cache() {
+    if (!cache_) cache_ = std::make_unique<eng::TextureCache>(device_, t_.content(), log_);
+    return *cache_;
+  }
+
+  kc_test::RenderTestContent t_;
+  eng::Log log_;
+  std::shared_ptr<eng::RenderDevice> device_ = std::make_shared<eng::RenderDevice>();
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<eng::TextureCache> cache_;
+};
+
+TEST_F(TextureCacheTest, VectorArtGetsARasterOfExactlyEachSizeItIsDrawnAt) {
+  const eng::Picture disc = t_.engine().resources().picture("disc.svg");
+  struct Case {
+    float w, h;
+    int raster_w, raster_h;
+  };
+  // Fractions round up to whole pixels; a size that does not keep the
+  // picture's proportions is still rasterised at exactly that size.
+  const Case cases[] = {{64, 32, 64, 32}, {40, 40, 40, 40}, {825.6f, 256, 826, 256}, {12, 90, 12, 90}};
+  std::set<const eng::CachedTexture*> made;
+  for (const Case& c : cases) {
+    const eng::CachedTexture* t = cache().picture(disc, c.w, c.h);
+    ASSERT_NE(t, nullptr) << c.w << "x" << c.h;
+    EXPECT_EQ(t->w, c.raster_w) << c.w << "x" << c.h;
+    EXPECT_EQ(t->h, c.raster_h) << c.w << "x" << c.h;
+    EXPECT_TRUE(cache().has(disc, c.w, c.h));
+    made.insert(t);
+  }
+  EXPECT_EQ(made.size(), std::size(cases));
+  // Drawn again at a size it has: the same texture, nothing decoded.
+  EXPECT_EQ(cache().picture(disc, 64, 32), cache().picture(disc, 63.5f, 31.2f));
+  EXPECT_FALSE(cache().has(disc, 65, 32));
+}
+
+TEST_F(TextureCacheTest, ABitmapIsDecodedOnceWhateverItIsDrawnAt) {
+  const eng::Picture red = t_.engine().resources().picture("red.png");
+  const eng::CachedTexture* a = cache().picture(red, 100, 50);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->w, 8);
+  EXPECT_EQ(cache().picture(red, 3, 3), a);
+  EXPECT_TRUE(cache().has(red, 500, 500));
+}
+
+TEST_F(TextureCacheTest, APictureDrawnAtManySizesKeepsAFewRastersAndScalesTheNearest) {
+  const eng::Picture disc = t_.engine().resources().picture("disc.svg");
+  std::set<const eng::CachedTexture*> made;
+  for (int px = 20; px < 40; ++px) made.insert(cache().picture(disc, static_cast<float>(px), static_cast<float>(px)));
+  EXPECT_LT(made.size(), 20u);
+  const int kept = static_cast<int>(made.size());
+  // Past the limit: the smallest raster at least as large, else the largest.
+  const eng::CachedTexture* small = cache().picture(disc, 10, 10);
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(small->w, 20);
+  const eng::CachedTexture* large = cache().picture(disc, 90, 90);
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(large->w, 20 + kept - 1);
+}
+
+}  // namespace
