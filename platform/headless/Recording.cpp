@@ -51,6 +51,12 @@ bool Recording::save(const std::filesystem::path& file, std::string& error) cons
   }
   j["events"] = ev;
   j["end_frame"] = end_frame;
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    error = "cannot write the recording \"" + file.string() + "\": not a regular file";
+    return false;
+  }
   std::ofstream out(file);
   out << j.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
   if (!out) {

@@ -62,6 +62,7 @@ TEST(Replay, BrokenRecordingGetsOneMessage) {
   const std::pair<const char*, const char*> cases[] = {
       {"not json", "not valid JSON"},
       {R"({"seed": 1, "scene": "1"})", "\"end_frame\""},
+      {R"({"seed": 1, "scene": "1", "end_frame": 5, "settings": {"a=b": 1}})", "the settings store takes no key \"a=b\""},
       {R"({"seed": 1, "scene": "1", "end_frame": 5, "events": [{"frame": 3, "kind": "fly"}]})", "unknown event kind"},
       {R"({"seed": 1, "scene": "1", "end_frame": 5, "events": [{"frame": 3, "kind": "tap"}, {"frame": 1, "kind": "tap"}]})",
        "not in frame order"},
