@@ -51,9 +51,28 @@ std::string Engine::start(const std::string& scene_name) {
     fail(err);
     return err;
   }
+  make_current(std::move(scene));
+  return {};
+}
+
+void Engine::make_current(std::unique_ptr<Scene> scene) {
   scene_ = std::move(scene);
   ++scene_serial_;
-  return {};
+  scene_fresh_ = true;
+}
+
+void Engine::load_scene(const std::string& name) {
+  if (!pending_scene_.empty()) {
+    log_.info("Scene \"" + name + "\" not loaded: \"" + pending_scene_ + "\" is already loading");
+    return;
+  }
+  pending_scene_ = name;
+}
+
+bool Engine::game_time_held() const {
+  for (const Overlay* o : overlays_)
+    if (o->holds_game_time()) return true;
+  return false;
 }
 
 std::string Engine::invoke(const ClickAction& action, GameObject* source) {
@@ -95,6 +114,12 @@ void Engine::frame(double dt) {
   time_.begin_frame(dt);
   if (!scene_) return;
 
+  // A scene loaded at the end of the last frame is made before its first input.
+  if (scene_fresh_) {
+    scene_fresh_ = false;
+    scene_->wake_and_create();
+  }
+
   // 1. Events: provider events first, then presses.
   input_.begin_frame();
   main_queue_.drain();
@@ -102,6 +127,9 @@ void Engine::frame(double dt) {
   overlay_scratch_.assign(overlays_.begin(), overlays_.end());
   for (Overlay* o : overlay_scratch_) o->tick(time_.unscaled_delta());
   route_presses();
+  // A full-screen advert took the screen: the game waits for it, as when the
+  // window loses focus (the advert's own time is unscaled and runs on).
+  if (game_time_held()) return;
 
   // 2. Physics at a fixed step of scaled time, with a catch-up limit.
   accumulator_ = std::min(accumulator_ + time_.delta(), 1.0 / 3.0);
@@ -130,8 +158,7 @@ void Engine::frame(double dt) {
       fail(err);
       return;
     }
-    scene_ = std::move(next);
-    ++scene_serial_;
+    make_current(std::move(next));
     // What only the old scene drew or played is decoded again if it returns.
     resources_.release_unused();
   }

@@ -9,9 +9,13 @@
 //      allows (at most a third of a second a frame): physics hooks, the Box2D
 //      step, then the contact hooks;
 //   3. wake and creation steps of objects new this frame, then frame ticks;
+//      a scene loaded at the end of the last frame has its wake and creation
+//      steps before step 1, so its first input finds every component made;
 //   4. timed routines whose wait has run out resume;
 //   5. deferred destruction; a pending scene load replaces the scene (objects
-//      marked to survive are kept).
+//      marked to survive are kept). The first load asked for in a frame wins:
+//      later loads, and presses that would follow one, do nothing (logged).
+// While an overlay holds game time (a full-screen advert) only step 1 runs.
 // Rendering (step 6) belongs to the backend that drives the loop.
 #pragma once
 
@@ -81,8 +85,13 @@ class Engine {
 
   // Loads the first scene now; returns an error message or an empty string.
   std::string start(const std::string& scene_name);
-  // Loads a scene by name at the end of this frame.
-  void load_scene(const std::string& name) { pending_scene_ = name; }
+  // Loads a scene by name at the end of this frame; a later request in the
+  // same frame is refused with a log line.
+  void load_scene(const std::string& name);
+  // The scene asked for in this frame, empty when none.
+  const std::string& pending_scene() const { return pending_scene_; }
+  // True while an overlay takes the screen away from the game.
+  bool game_time_held() const;
   // Runs one frame of `dt` seconds of unscaled time (steps 1 to 5).
   void frame(double dt);
 
@@ -104,6 +113,7 @@ class Engine {
  private:
   std::string load_into(Scene& scene, const std::string& name);
   void route_presses();
+  void make_current(std::unique_ptr<Scene> scene);
 
   EngineConfig config_;
   EngineParts parts_;
@@ -122,6 +132,7 @@ class Engine {
   std::vector<Overlay*> overlay_scratch_;
   std::unique_ptr<Scene> scene_;
   std::uint64_t scene_serial_ = 0;
+  bool scene_fresh_ = false;  // loaded, its wake and creation steps not yet run
   std::string pending_scene_;
   std::vector<std::string> sounds_;
   double accumulator_ = 0;

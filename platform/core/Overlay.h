@@ -13,6 +13,9 @@ class Overlay {
   virtual bool showing() const = 0;
   // True when presses and the back key go to this overlay.
   virtual bool modal() const { return showing(); }
+  // True while this overlay takes the screen away from the game (a full-screen
+  // advert): game time stands still as when the window loses focus.
+  virtual bool holds_game_time() const { return false; }
   virtual void press(Vec2 point) {}
   virtual void back() {}
   // Runs on the main loop every frame with the unscaled frame time.

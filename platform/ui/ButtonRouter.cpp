@@ -28,6 +28,16 @@ std::string ButtonRouter::queue_click(Engine& engine, const std::string& action)
   return "no active button with the action \"" + action + "\"";
 }
 
+void ButtonRouter::press(Engine& engine, Button& button) {
+  // Two presses in one frame (two fingers, a double click): once one of them
+  // has asked for another scene, the rest belong to a screen that is going.
+  if (const std::string& next = engine.pending_scene(); !next.empty()) {
+    engine.log().info("Press of \"" + button.on_click.text + "\" ignored: \"" + next + "\" is already loading");
+    return;
+  }
+  if (auto err = engine.invoke(button.on_click, &button.object()); !err.empty()) engine.log().error(err);
+}
+
 void ButtonRouter::route(Engine& engine) {
   Input& input = engine.input();
   bool on_no_button = false;
@@ -36,7 +46,7 @@ void ButtonRouter::route(Engine& engine) {
     for (Button* b : active_buttons(engine))
       if (b->takes(p)) hit = b;  // the topmost wins
     if (hit) {
-      if (auto err = engine.invoke(hit->on_click, &hit->object()); !err.empty()) engine.log().error(err);
+      press(engine, *hit);
     } else {
       on_no_button = true;
     }
@@ -45,7 +55,7 @@ void ButtonRouter::route(Engine& engine) {
   for (const std::string& action : std::exchange(pending_clicks_, {})) {
     for (Button* b : active_buttons(engine))
       if (b->on_click.text == action) {
-        if (auto err = engine.invoke(b->on_click, &b->object()); !err.empty()) engine.log().error(err);
+        press(engine, *b);
         break;
       }
   }

@@ -1,7 +1,8 @@
 // ButtonRouter: presses to the scene's buttons. A press goes to the topmost
 // active button it lands on (buttons in overlay layer order, then scene
 // order); a press on no button counts as "Fire1". Queued automation clicks run
-// the action of the active button bound to them.
+// the action of the active button bound to them. Once a press has asked for
+// another scene, later presses of the frame do nothing (a log line says so).
 #pragma once
 
 #include <string>
@@ -23,6 +24,9 @@ class ButtonRouter : public InputRouter {
   static std::vector<Button*> active_buttons(Engine& engine);
 
  private:
+  // Runs the button's action unless a scene load is already pending.
+  void press(Engine& engine, Button& button);
+
   std::vector<std::string> pending_clicks_;
 };
 

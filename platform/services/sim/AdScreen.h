@@ -7,7 +7,8 @@
 // the end (or the wait) the advert closes by itself `auto_close` seconds later
 // unless the player closes it first. A press on the picture is a click on the
 // advert (the player leaves the application). The back key works as the close
-// control. Time is unscaled: pausing the game does not stop an advert.
+// control. Time is unscaled: pausing the game does not stop an advert, and
+// while one is on screen the game itself stands still.
 #pragma once
 
 #include <functional>
@@ -38,6 +39,7 @@ class AdScreen : public Overlay {
   bool close(bool force = false);
 
   bool showing() const override { return showing_; }
+  bool holds_game_time() const override { return showing_; }
   void press(Vec2 point) override;
   void back() override { close(); }
   void tick(float unscaled_dt) override;
