@@ -4,7 +4,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/ObjRef.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Reflect.h"
 #include "platform/render/Animator.h"
 
 class AnimationController : public eng::Component {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Reflect.h"
 
 class HelpPage : public eng::Component {
  public:

@@ -1,6 +1,7 @@
 #include "frontend/MainMenuManager.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 #include "services/OrbelinSdk.h"
 #include "services/PlayGameScript.h"
 

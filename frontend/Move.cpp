@@ -1,3 +1,5 @@
 #include "frontend/Move.h"
 
+#include "platform/core/Registry.h"
+
 void Move::reflect(eng::ClassBuilder<Move>&) {}

@@ -3,6 +3,7 @@
 #include "frontend/sampleupgradeScript.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/store/SettingsStore.h"
 #include "saved/SavedKeys.h"

@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "platform/render/Image.h"
 #include "saved/SavedKeys.h"

@@ -5,7 +5,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/ObjRef.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Resources.h"
 #include "platform/ui/Button.h"
 

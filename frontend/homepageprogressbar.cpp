@@ -6,6 +6,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Registry.h"
 #include "platform/render/Image.h"
 
 void homepageprogressbar::reflect(eng::ClassBuilder<homepageprogressbar>& c) {

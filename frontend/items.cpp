@@ -1,5 +1,7 @@
 #include "frontend/items.h"
 
+#include "platform/core/Registry.h"
+
 void items::reflect(eng::RecordBuilder<items>& r) {
   r.field("image", &items::image)
       .field("imageText", &items::imageText)

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/ClickAction.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Resources.h"
 
 struct items {

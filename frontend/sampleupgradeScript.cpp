@@ -1,5 +1,7 @@
 #include "frontend/sampleupgradeScript.h"
 
+#include "platform/core/Registry.h"
+
 void sampleupgradeScript::reflect(eng::ClassBuilder<sampleupgradeScript>& c) {
   c.field("image", &sampleupgradeScript::image)
       .field("imageText", &sampleupgradeScript::imageText)

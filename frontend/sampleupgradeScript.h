@@ -8,7 +8,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/ObjRef.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Reflect.h"
 #include "platform/render/Image.h"
 #include "platform/render/TextLabel.h"
 #include "platform/ui/Button.h"

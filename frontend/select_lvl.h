@@ -8,7 +8,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/ObjRef.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Reflect.h"
 
 class select_lvl : public eng::Behaviour<select_lvl> {
  public:

@@ -5,6 +5,7 @@
 #include "frontend/sampleupgradeScript.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Widget.h"

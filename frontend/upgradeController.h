@@ -15,7 +15,7 @@
 #include "frontend/items.h"
 #include "platform/core/Component.h"
 #include "platform/core/ObjRef.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Routine.h"
 #include "platform/render/TextLabel.h"
 

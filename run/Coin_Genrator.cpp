@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"

@@ -17,7 +17,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/ObjRef.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Reflect.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Image.h"
 #include "platform/render/ParticleEmitter.h"

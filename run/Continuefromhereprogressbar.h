@@ -6,7 +6,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/ObjRef.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Reflect.h"
 
 class Continuefromhereprogressbar : public eng::Behaviour<Continuefromhereprogressbar> {
  public:

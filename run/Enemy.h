@@ -11,7 +11,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/ObjRef.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Routine.h"
 
 class Enemy : public eng::Behaviour<Enemy> {

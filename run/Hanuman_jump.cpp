@@ -1,6 +1,7 @@
 #include "run/Hanuman_jump.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 #include "run/Coin_Genrator.h"
 #include "saved/SavedKeys.h"
 #include "sound/SoundRule.h"

@@ -15,7 +15,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/ObjRef.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Reflect.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Animator.h"
 

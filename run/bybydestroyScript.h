@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Reflect.h"
 
 class bybydestroyScript : public eng::Component {
  public:

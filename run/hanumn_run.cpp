@@ -1,6 +1,7 @@
 #include "run/hanumn_run.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 #include "run/Coin_Genrator.h"
 #include "run/major_distance.h"
 #include "services/OrbelinSdk.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/core/Component.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Reflect.h"
 
 class hanumn_run : public eng::Behaviour<hanumn_run> {
  public:

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "run/Coin_Genrator.h"
 #include "saved/SavedKeys.h"

@@ -14,7 +14,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/ObjRef.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Reflect.h"
 #include "platform/render/TextLabel.h"
 
 class major_distance : public eng::Behaviour<major_distance> {

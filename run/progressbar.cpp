@@ -1,6 +1,7 @@
 #include "run/progressbar.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 #include "platform/render/Image.h"
 #include "run/Coin_Genrator.h"
 #include "run/Hanuman_jump.h"

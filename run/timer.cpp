@@ -4,6 +4,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "run/Coin_Genrator.h"
 #include "run/Hanuman_jump.h"

@@ -12,7 +12,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/ObjRef.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Reflect.h"
 #include "platform/render/TextLabel.h"
 
 class timer : public eng::Behaviour<timer> {

@@ -7,6 +7,7 @@
 
 #include "frontend/upgradeController.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "platform/services/Services.h"
 #include "run/Coin_Genrator.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/Registry.h"
+#include "platform/core/Reflect.h"
 #include "platform/services/LumariAdRequest.h"
 #include "platform/services/LumariEvent.h"
 #include "platform/services/sim/LumariBanner.h"

@@ -1,6 +1,7 @@
 #include "services/PlayGameScript.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 #include "platform/services/Services.h"
 #include "services/KovanCyclingAdv.h"
 

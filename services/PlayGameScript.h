@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/Registry.h"
+#include "platform/core/Reflect.h"
 
 namespace eng {
 class GameServicesClient;

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <cmath>
 #include <iostream>
 #include <memory>
 #include <sstream>

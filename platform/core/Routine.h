@@ -24,7 +24,6 @@ class Routine {
  public:
   struct promise_type {
     double wait_seconds = 0.0;  // the wait asked for by the last co_await
-    bool waiting = false;
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -63,10 +62,7 @@ class Routine {
 struct WaitSeconds {
   double seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const noexcept {
-    h.promise().wait_seconds = seconds;
-    h.promise().waiting = true;
-  }
+  void await_suspend(Routine::Handle h) const noexcept { h.promise().wait_seconds = seconds; }
   void await_resume() const noexcept {}
 };
 
