@@ -1,6 +1,9 @@
 // kovan-cycling: the command line, the choice of backend (a window, or
 // headless for tests, tools and benchmarks) and the frame loop's start.
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -106,6 +109,13 @@ class ReplayFolder {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Large buffers (decoded pictures, the surfaces textures are made from) are
+  // mapped and given back when freed. glibc raises that threshold after the
+  // first such buffer is freed, so later pictures came from the heap and their
+  // memory stayed: some 10 MB of a whole session's peak.
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   CommandLine cl;
   if (std::string err = parse_command_line(argc, argv, cl); !err.empty()) {
     std::cerr << "kovan-cycling: " << err << "\nTry 'kovan-cycling --help'.\n";

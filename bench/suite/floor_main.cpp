@@ -33,6 +33,11 @@ using benchlog::process_cpu_us;
 using benchlog::thread_cpu_us;
 
 SDL_Renderer* open_renderer(SDL_Window*& window) {
+  // As the game's renderer does: SDL's software renderer draws into the
+  // window's own framebuffer, not into a GL texture.
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (driver && SDL_strcasecmp(driver, "software") == 0 && !SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   window = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280, 720, 0);
   if (!window) return nullptr;

@@ -346,8 +346,10 @@ const PeerRun& peer(const Setup& s, const std::string& where, const Env& env, bo
   e["HOME"] = home.string();
   e["XDG_DATA_HOME"] = (home / "data").string();
   e["XDG_CONFIG_HOME"] = (home / "config").string();
-  // Its own SDL renderer on SDL's software renderer off screen, OpenGL on a display.
-  const bool gl = env.count("DISPLAY") != 0;
+  // Its OpenGL renderer on a display with SDL's default renderer, else its
+  // own SDL renderer (on SDL's software renderer, where the game uses that).
+  const auto driver = env.find("SDL_RENDER_DRIVER");
+  const bool gl = env.count("DISPLAY") != 0 && (driver == env.end() || driver->second != "software");
   std::vector<std::string> argv = {s.peer, "--userdir", (home / "user").string(), "-w", "-g", "1280x720",
                                    "--renderer", gl ? "opengl" : "sdl"};
   if (level) argv.push_back((fs::path("/usr/share/games/supertux2") / peer_level).string());
