@@ -3,7 +3,8 @@
 # time, twice with the same seed, with random taps and pauses. Prints the live
 # objects and resident memory per quarter, the peak memory, and whether both
 # rides ended in the same state; fails on a sanitizer report, a growth or a
-# difference.
+# difference. The long ride with continues is run for the same length: from
+# its tenth minute the live objects and the obstacles on the road must stay flat.
 #
 #   tools/soak.sh [BUILD_DIR]     (default build/debug, the debug preset)
 #   SOAK_SECONDS=3660 SOAK_SEED=7 tools/soak.sh
@@ -28,7 +29,7 @@ seed=${SOAK_SEED:-7}
 echo "soak: riding $seconds s of frames, seed $seed, two rides side by side ($build)"
 start=$(date +%s)
 status=0
-KC_SOAK_SECONDS=$seconds KC_SOAK_SEED=$seed SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-  "$tests" --gtest_filter='Soak.AutoplayRide*' --gtest_brief=1 || status=$?
+KC_SOAK_SECONDS=$seconds KC_SOAK_LONG_SECONDS=$seconds KC_SOAK_SEED=$seed SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+  "$tests" --gtest_filter='Soak.AutoplayRide*:Soak.LongRide*' --gtest_brief=1 || status=$?
 echo "soak: $(( $(date +%s) - start )) s of wall time, $([ $status = 0 ] && echo passed || echo FAILED)"
 exit $status
