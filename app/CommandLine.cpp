@@ -80,13 +80,17 @@ std::string parse_command_line(int argc, char** argv, CommandLine& out) {
       out.headless = true;
     } else if (a == "--seed") {
       std::string v;
-      if (!value(v) || !parse_seed(v.c_str(), out.seed))
-        return "--seed needs a whole number from 0 to 18446744073709551615, not \"" + eng::printable(v) + "\"";
+      const bool given = value(v);
+      if (!given || !parse_seed(v.c_str(), out.seed))
+        return "--seed needs a whole number from 0 to 18446744073709551615" +
+               (given ? ", not \"" + eng::printable(v) + "\"" : std::string());
     } else if (a == "--seconds") {
       std::string v;
-      if (!value(v) || !eng::parse_number(v, 0, eng::max_seconds, out.seconds))
+      const bool given = value(v);
+      if (!given || !eng::parse_number(v, 0, eng::max_seconds, out.seconds))
         return "--seconds needs a number of seconds from 0 to " +
-               std::to_string(static_cast<long long>(eng::max_seconds)) + ", not \"" + eng::printable(v) + "\"";
+               std::to_string(static_cast<long long>(eng::max_seconds)) +
+               (given ? ", not \"" + eng::printable(v) + "\"" : std::string());
     } else {
       return "unknown option \"" + eng::printable(a) + "\"";
     }

@@ -37,6 +37,18 @@ TEST(CommandLine, RefusesBadFlags) {
       {{"--seconds", "-1"}, "--seconds needs a number"},
       {{"--scene"}, "--scene needs a scene name"},
       {{"--replay"}, "--replay needs a file name"},
+      // Numbers out of range or not finite, and empty names.
+      {{"--seconds", "inf"}, "--seconds needs a number of seconds from 0 to 86400, not \"inf\""},
+      {{"--seconds", "1e308"}, "not \"1e308\""},
+      {{"--seconds", "nan"}, "not \"nan\""},
+      {{"--seconds", "86400.5"}, "not \"86400.5\""},
+      {{"--seconds"}, "--seconds needs a number of seconds from 0 to 86400"},
+      {{"--seed", ""}, "--seed needs a whole number"},
+      {{"--seed", "18446744073709551616"}, "not \"18446744073709551616\""},
+      {{"--data-dir", ""}, "--data-dir needs a folder"},
+      {{"--content-dir", ""}, "--content-dir needs a folder"},
+      {{"--script", ""}, "--script needs a file name"},
+      {{"--record", ""}, "--record needs a file name"},
   };
   for (const auto& [args, message] : cases) {
     std::string err;
