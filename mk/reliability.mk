@@ -22,8 +22,9 @@ fuzz: fuzz-build
 	  echo "== fuzz $$t for $(FUZZ_SECONDS) s"; \
 	  log=$(FUZZ_BUILD)/$$t.log; \
 	  dict=""; [ -f fuzz/dict/$$t.dict ] && dict="-dict=fuzz/dict/$$t.dict"; \
+	  seen=""; [ -d fuzz/regressions/$$t ] && seen=fuzz/regressions/$$t; \
 	  if ! SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-	    $(FUZZ_BUILD)/fuzz/kc-fuzz-$$(echo $$t | tr _ -) $$work fuzz/corpus/$$t fuzz/regressions/$$t $$dict \
+	    $(FUZZ_BUILD)/fuzz/kc-fuzz-$$(echo $$t | tr _ -) $$work fuzz/corpus/$$t $$seen $$dict \
 	      -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -max_len=16384 -print_final_stats=1 \
 	      -artifact_prefix=$(FUZZ_BUILD)/crashes/$$t- >$$log 2>&1; then \
 	    tail -n 40 $$log; echo "fuzz $$t: crashed, input in $(FUZZ_BUILD)/crashes/"; exit 1; \
