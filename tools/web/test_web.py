@@ -10,7 +10,8 @@ protocol (tools/web/cdp.py) and checks, case by case:
   - a ride with taps, a crash, the video offer and the game-over panel;
   - the upgrade shop sells a level for coins;
   - a value written stays after a reload, and after the tab is closed one
-    second after writing;
+    second after writing; a damaged settings file in the browser's storage is
+    one console line, and the game goes on from the backup;
   - a phone-sized landscape viewport with touch emulation: "Tap to start",
     then a touch jumps, and two fingers at once make one press; upright, the
     page asks to turn the phone and the game stands still;
@@ -194,6 +195,32 @@ class Suite:
               "the value was lost when the tab closed a second after writing")
         b.close_page(q)
 
+    def case_damaged_storage(self, b):
+        p = b.new_page()
+        # Two saves, a wall-clock second apart: the second keeps the first as the backup.
+        self.run_script(p, "frames 2\nset stored_coins 111\n", scene="Homepage")
+        p.pump(1.0)
+        self.run_cmd(p, "set stored_coins 222")
+        p.pump(1.0)
+        # The saved file damaged in the browser's storage: the backup is the last good copy.
+        backup = p.evaluate("FS.readFile('/kovan-cycling/settings.kv.bak', {encoding: 'utf8'})")
+        good = int([line for line in backup.splitlines() if line.startswith("stored_coins=")][0].split("=")[1])
+        check(good in (111, 222), f"the backup holds {good} coins")
+        before = p.evaluate("Module.kcPersisted")
+        p.evaluate("FS.writeFile('/kovan-cycling/settings.kv', 'stored_coins=9x\\n#crc32 00000000\\n'); Module.kcPersist()")
+        deadline = time.monotonic() + 10
+        while p.evaluate("Module.kcPersisted") == before:
+            check(time.monotonic() < deadline, "the damaged file was not copied to the browser's storage")
+            p.pump(0.1)
+        p.reload()
+        self.wait_started(p)
+        coins = self.dump_now(p)["settings"].get("stored_coins")
+        errors = [t for k, t in p.console if k == "error" and "settings" in t.lower()]
+        check(len(errors) == 1, f"{len(errors)} console errors about the damaged settings: {errors}")
+        print("    " + errors[0][:300])
+        check(coins == good, f"after the damage the game has {coins} coins, not the last good copy's {good}")
+        b.close_page(p)
+
     def case_phone_touch(self, b):
         p = b.new_page()
         p.viewport(844, 390, mobile=True, touch=True, scale=2)
@@ -341,7 +368,7 @@ class Suite:
     def run(self, only):
         cases = [(n[5:], getattr(self, n)) for n in dir(self) if n.startswith("case_")]
         order = ["startup_to_homepage", "help_once_and_slideshow", "ride_crash_game_over", "shop",
-                 "value_survives_reload_and_close", "phone_touch", "blur_pauses_and_saves", "no_webgl_message",
+                 "value_survives_reload_and_close", "damaged_storage", "phone_touch", "blur_pauses_and_saves", "no_webgl_message",
                  "home_matches_native", "same_dumps_as_native"]
         cases.sort(key=lambda c: order.index(c[0]) if c[0] in order else len(order))
         if only:
