@@ -44,6 +44,7 @@ test: build
 
 bench: release bench-deps
 	./build/release/bench/kc-bench-suite
+	@$(MAKE) --no-print-directory bench-web
 
 screenshots: release
 	bash tools/screenshots.sh build/release/kovan-cycling docs
