@@ -4,10 +4,13 @@
 # them into KC_WEB_OUTPUT.
 #
 # Threads are real threads (pthreads over SharedArrayBuffer), so the page must
-# be served cross-origin isolated (tools/web/serve.py does). A pool of workers
-# is started with the page: the settings writer, the three simulated
-# providers and the picture decoder each take one as they start, without
-# waiting for the browser.
+# be served cross-origin isolated (tools/web/serve.py does). A thread can only
+# start on a worker made before, because a new worker loads only once the
+# main thread returns to the browser, and the main thread may be waiting for
+# that thread (a picture decode it needs now). The pool made with the page
+# holds every thread that can run at once: the settings writer and the three
+# simulated providers, and three picture fetches of four decoders each (the
+# first frame's, a scene's later pictures, and the next one replacing it).
 set(KC_WEB_OUTPUT "${CMAKE_BINARY_DIR}/web" CACHE PATH "Where the page and its files are written")
 
 set_target_properties(kovan-cycling PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${KC_WEB_OUTPUT}")
@@ -19,7 +22,7 @@ set_property(TARGET kovan-cycling APPEND PROPERTY LINK_DEPENDS ${KC_WEB_CONTENT}
 
 target_link_options(kovan-cycling PRIVATE
   -pthread
-  "SHELL:-s PTHREAD_POOL_SIZE=8"
+  "SHELL:-s PTHREAD_POOL_SIZE=16"
   "SHELL:-s INITIAL_MEMORY=268435456"
   "SHELL:-s ALLOW_MEMORY_GROWTH=0"
   "SHELL:-s ENVIRONMENT=web,worker"

@@ -12,6 +12,7 @@ prints the page's console lines until "kovan-cycling: script done" (or S s).
 import base64
 import json
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -49,12 +50,13 @@ class Page:
             self.events.append(msg)
 
     def _read(self, timeout):
-        self.ws.settimeout(timeout)
-        try:
-            raw = self.ws.recv()
-        except websocket.WebSocketTimeoutException:
+        # Wait for the socket first: a timeout inside recv() could cut a long
+        # message (a screenshot line) in two and lose the rest of the stream.
+        ready, _, _ = select.select([self.ws.sock], [], [], timeout)
+        if not ready:
             return None
-        return json.loads(raw)
+        self.ws.settimeout(120)
+        return json.loads(self.ws.recv())
 
     def send(self, method, params=None, timeout=60):
         self.next_id += 1

@@ -15,6 +15,8 @@ protocol (tools/web/cdp.py) and checks, case by case:
   - a phone-sized landscape viewport with touch emulation: "Tap to start",
     then a touch jumps, and two fingers at once make one press; upright, the
     page asks to turn the phone and the game stands still;
+  - Space jumps and Escape pauses; the canvas follows a resized window; the
+    fullscreen button goes fullscreen;
   - a blurred window pauses the ride and saves;
   - without WebGL the page says so;
   - the home screen drawn in the browser matches the native headless
@@ -260,6 +262,38 @@ class Suite:
         p.screenshot(os.path.join(self.out, "phone_landscape.png"))
         b.close_page(p)
 
+    def case_keyboard_resize_fullscreen(self, b):
+        p = b.new_page()
+        p.viewport(1000, 500)
+        p.navigate(self.url(scene="1", seed="4"))
+        self.wait_started(p)
+        p.key(" ", "Space", 32)  # the first key starts the page like a tap
+        check(p.evaluate("getComputedStyle(document.getElementById('start')).display") == "none",
+              "\"Tap to start\" stayed after a key")
+        p.pump(2.5)
+        p.key(" ", "Space", 32)
+        p.pump(0.15)
+        hj = self.dump_now(p)["state"]["Hanuman_jump"]
+        check(hj["fingercount"] == 1 and hj["instance"]["velocity"][1] > 0, "Space did not make the rider jump")
+        p.pump(1.5)
+        p.key("Escape", "Escape", 27)
+        p.pump(0.2)
+        check(self.dump_now(p)["time_scale"] == 0, "Escape did not pause the ride")
+        # The canvas follows the window, live.
+        check(p.evaluate("[Module.canvas.width, Module.canvas.height]") == [1000, 500], "the canvas is not the window")
+        p.viewport(700, 700)
+        p.pump(0.3)
+        check(p.evaluate("[Module.canvas.width, Module.canvas.height]") == [700, 700],
+              "the canvas did not follow a resized window")
+        p.screenshot(os.path.join(self.out, "square_window.png"))
+        # The fullscreen button.
+        box = p.evaluate("(r => [r.x + r.width / 2, r.y + r.height / 2])"
+                         "(document.getElementById('fullscreen').getBoundingClientRect())")
+        p.click(*box)
+        p.pump(0.3)
+        check(p.evaluate("!!document.fullscreenElement"), "the fullscreen button did not go fullscreen")
+        b.close_page(p)
+
     def case_blur_pauses_and_saves(self, b):
         p = b.new_page()
         p.navigate(self.url(scene="1", seed="2"))
@@ -368,7 +402,7 @@ class Suite:
     def run(self, only):
         cases = [(n[5:], getattr(self, n)) for n in dir(self) if n.startswith("case_")]
         order = ["startup_to_homepage", "help_once_and_slideshow", "ride_crash_game_over", "shop",
-                 "value_survives_reload_and_close", "damaged_storage", "phone_touch", "blur_pauses_and_saves", "no_webgl_message",
+                 "value_survives_reload_and_close", "damaged_storage", "phone_touch", "keyboard_resize_fullscreen", "blur_pauses_and_saves", "no_webgl_message",
                  "home_matches_native", "same_dumps_as_native"]
         cases.sort(key=lambda c: order.index(c[0]) if c[0] in order else len(order))
         if only:
