@@ -4,17 +4,15 @@
 # table and tools/check_includes.cmake checks every #include against it, so the
 # layering is what the build enforces, not a convention.
 #
-#                 app
-#                  |
-#        backend --+-- game (run frontend sound saved services)
-#           |             |
-#        headless         |
-#           |             |
-#   services  render  physics  audio  store
-#        \      |        |      /      /
-#         +---- ui ------+-----+------+
-#               |
-#              core          (core uses nothing else of ours)
+#   app ─────────────────────────► game (run frontend sound saved services)
+#    │                               │
+#    ▼                               │
+#   backend ──► headless             │
+#    │            │                  │
+#    ▼            ▼                  ▼
+#   services   render ──► ui     physics   audio   store
+#    │            │       │         │        │       │
+#    └────────────┴───────┴─────────┴────────┴───────┴──► core ──► (nothing of ours)
 
 set(KC_PARTS core ui store physics audio render services headless backend game app)
 
