@@ -31,7 +31,7 @@
 #include "platform/core/InputLimits.h"
 #include "platform/core/Overlay.h"
 #include "platform/headless/Recording.h"
-#include "platform/services/Services.h"
+#include "platform/services/sim/SimulatedServices.h"
 #include "platform/store/DataFolder.h"
 #include "platform/store/SettingsStore.h"
 

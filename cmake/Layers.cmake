@@ -14,7 +14,7 @@
 #    │            │       │         │        │       │
 #    └────────────┴───────┴─────────┴────────┴───────┴──► core ──► (nothing of ours)
 
-set(KC_PARTS core ui store physics audio render services headless backend game app)
+set(KC_PARTS core ui store physics audio render services services_sim headless backend game app)
 
 set(KC_PART_core_FOLDERS platform/core)
 set(KC_PART_core_PUBLIC)
@@ -40,9 +40,15 @@ set(KC_PART_render_FOLDERS platform/render)
 set(KC_PART_render_PUBLIC core ui)
 set(KC_PART_render_PRIVATE)
 
-set(KC_PART_services_FOLDERS platform/services platform/services/sim)
+# The providers as the game sees them (interfaces), and the simulated ones:
+# the game reaches only the first.
+set(KC_PART_services_FOLDERS platform/services)
 set(KC_PART_services_PUBLIC core)
 set(KC_PART_services_PRIVATE)
+
+set(KC_PART_services_sim_FOLDERS platform/services/sim)
+set(KC_PART_services_sim_PUBLIC core services)
+set(KC_PART_services_sim_PRIVATE)
 
 set(KC_PART_headless_FOLDERS platform/headless)
 set(KC_PART_headless_PUBLIC core)
@@ -59,4 +65,4 @@ set(KC_PART_game_PRIVATE)
 
 set(KC_PART_app_FOLDERS app)
 set(KC_PART_app_PUBLIC core game headless backend)
-set(KC_PART_app_PRIVATE ui render audio store services)
+set(KC_PART_app_PRIVATE ui render audio store services services_sim)

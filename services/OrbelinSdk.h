@@ -14,11 +14,11 @@
 
 #include "platform/core/Reflect.h"
 #include "platform/services/LumariAdRequest.h"
+#include "platform/services/LumariBanner.h"
 #include "platform/services/LumariEvent.h"
-#include "platform/services/sim/LumariBanner.h"
-#include "platform/services/sim/LumariInterstitial.h"
-#include "platform/services/sim/LumariRewardedVideo.h"
-#include "platform/services/sim/VireoAds.h"
+#include "platform/services/LumariInterstitial.h"
+#include "platform/services/LumariRewardedVideo.h"
+#include "platform/services/VireoAds.h"
 
 class OrbelinSdk : public eng::Behaviour<OrbelinSdk> {
  public:

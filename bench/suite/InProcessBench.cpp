@@ -24,7 +24,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/services/Services.h"
+#include "platform/services/sim/SimulatedServices.h"
 #include "platform/store/SettingsStore.h"
 
 namespace benchlog {

@@ -24,7 +24,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TextLabel.h"
-#include "platform/services/Services.h"
+#include "platform/services/sim/SimulatedServices.h"
 
 namespace benchlog {
 namespace {

@@ -1,13 +1,8 @@
-// Services: the simulated providers the game reaches (the two ad networks and
-// the game-services client), their screens and the automation hooks.
-//
-// make_simulated_services() reads content/config/services.json and
-// identifiers.json, builds the providers and registers their overlays with the
-// engine; the app hands the result to Engine::set_services before the first
-// scene. Each provider's clock is driven by the frame loop (unscaled time), its
-// events are raised on its own worker thread and posted to the engine's main
-// queue. The providers stop their threads when Services goes, which must be
-// before the engine (Engine's destructor closes its queue, then releases this).
+// Services: the providers the game reaches, as interfaces: the two ad networks
+// and the game-services client, with the configuration they were made from
+// and the automation hooks of headless runs. The engine holds one
+// (Engine::set_services); the simulated providers are sim/SimulatedServices,
+// and a browser or phone build brings its own beside them.
 #pragma once
 
 #include <memory>
@@ -15,54 +10,28 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/ServicesAutomation.h"
+#include "platform/services/GameServicesClient.h"
+#include "platform/services/LumariAds.h"
 #include "platform/services/ServicesConfig.h"
-#include "platform/services/sim/AdScript.h"
-#include "platform/services/sim/BannerStrip.h"
-#include "platform/services/sim/GameServicesClient.h"
-#include "platform/services/sim/LumariAds.h"
-#include "platform/services/sim/VireoAds.h"
+#include "platform/services/VireoAds.h"
 
 namespace eng {
 
-class Engine;
-
 class Services {
  public:
-  Services(Engine& engine, const ServicesConfig& config);
-  ~Services();
-  Services(const Services&) = delete;
-  Services& operator=(const Services&) = delete;
+  virtual ~Services() = default;
 
-  LumariAds* lumari() { return lumari_.get(); }
-  VireoAds* vireo() { return vireo_.get(); }
-  GameServicesClient* game_services() { return game_services_.get(); }
+  virtual LumariAds* lumari() = 0;
+  virtual VireoAds* vireo() = 0;
+  virtual GameServicesClient* game_services() = 0;
   // For holders that must notice when the client has gone.
-  std::weak_ptr<GameServicesClient> game_services_handle() { return game_services_; }
-  const ServicesConfig& config() const { return config_; }
-  AdScript& script() { return script_; }
+  virtual std::weak_ptr<GameServicesClient> game_services_handle() = 0;
+  virtual const ServicesConfig& config() const = 0;
 
-  // "lumari-video", "lumari-interstitial", "vireo" or empty.
-  std::string advert_on_screen() const;
-  // The automation commands (see services_command); an error text or empty.
-  std::string command(const std::vector<std::string>& words);
-  nlohmann::ordered_json dump() const;
-
- private:
-  class Pump;
-  AdScreen* shown_screen() const;
-
-  Engine& engine_;
-  ServicesConfig config_;
-  AdScript script_;
-  std::unique_ptr<LumariAds> lumari_;
-  std::unique_ptr<VireoAds> vireo_;
-  std::shared_ptr<GameServicesClient> game_services_;
-  std::unique_ptr<Pump> pump_;
-  std::unique_ptr<BannerStrip> banner_;
+  // The automation commands (see ServicesAutomation.h); an error text or empty.
+  virtual std::string command(const std::vector<std::string>& words) = 0;
+  // What the providers hold and show, for the dump.
+  virtual nlohmann::ordered_json dump() const = 0;
 };
-
-// Builds the simulated providers from the content's configuration.
-std::shared_ptr<Services> make_simulated_services(Engine& engine);
 
 }  // namespace eng

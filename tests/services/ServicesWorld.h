@@ -17,7 +17,8 @@
 #include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/render/TextLabel.h"
-#include "platform/services/Services.h"
+#include "platform/services/ServicesAutomation.h"
+#include "platform/services/sim/SimulatedServices.h"
 #include "run/Coin_Genrator.h"
 #include "services/ServicesClasses.h"
 
@@ -41,6 +42,7 @@ inline void write_file(const fs::path& p, const std::string& text) {
 struct ServicesWorld {
   fs::path root;
   std::unique_ptr<eng::Engine> engine;
+  std::shared_ptr<eng::SimulatedServices> sim;  // also held by the engine
 
   // `tweak` may change services.json and identifiers.json before the start.
   explicit ServicesWorld(const json& scene, const std::function<void(json& services, json& ids)>& tweak = {},
@@ -62,10 +64,12 @@ struct ServicesWorld {
     register_services_classes(engine->registry());
     engine->registry().add<Coin_Genrator>("Coin_Genrator");
     engine->registry().add<upgradeController>("upgradeController");
-    engine->set_services(eng::make_simulated_services(*engine));
+    sim = eng::make_simulated_services(*engine);
+    engine->set_services(sim);
   }
   ~ServicesWorld() {
     const fs::path r = root;
+    sim.reset();
     engine.reset();
     if (!keep) fs::remove_all(r);
   }
@@ -90,7 +94,7 @@ struct ServicesWorld {
     return eng::services_command(*engine, words);
   }
   json dump() { return eng::services_dump(*engine); }
-  eng::Services& services() { return *engine->services(); }
+  eng::SimulatedServices& services() { return *sim; }
 
   std::vector<std::string> lines() const {
     std::vector<std::string> out;

@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "platform/services/Services.h"
+#include "platform/services/sim/SimulatedServices.h"
 #include "services/OrbelinSdk.h"
 #include "tests/services/ServicesWorld.h"
 
@@ -48,19 +48,20 @@ TEST(ProviderHandOff, ManyCyclesOfEveryProviderWhileFramesRun) {
   ServicesWorld w(fixture_scene(false, false), quick_providers);
   ASSERT_EQ(w.start(), "");
   w.frames(10);
-  eng::Services& s = w.services();
-  eng::LumariAds& lumari = *s.lumari();
-  eng::VireoAds& vireo = *s.vireo();
-  eng::GameServicesClient& gs = *s.game_services();
+  eng::SimulatedServices& s = w.services();
+  eng::SimLumariAds& lumari = *s.lumari();
+  eng::SimVireoAds& vireo = *s.vireo();
+  eng::SimGameServicesClient& gs = *s.game_services();
   ASSERT_TRUE(lumari.initialized());
   ASSERT_TRUE(vireo.initialized());
 
   Tally t;
-  const auto& video = lumari.rewarded_video();
+  const auto& video = lumari.video();
   video->OnAdLoaded.subscribe([&](const void*, const eng::LumariEventArgs&) { t.hit(t.video_loaded); });
   video->OnAdClosed.subscribe([&](const void*, const eng::LumariEventArgs&) { t.hit(t.video_closed); });
   video->OnAdRewarded.subscribe([&](const void*, const eng::LumariReward&) { t.hit(t.video_rewarded); });
-  auto interstitial = lumari.create_interstitial("soak-unit");
+  // The simulated network makes simulated interstitials.
+  auto interstitial = std::static_pointer_cast<eng::SimLumariInterstitial>(lumari.create_interstitial("soak-unit"));
   interstitial->OnAdLoaded.subscribe(
       [&](const void*, const eng::LumariEventArgs&) { t.hit(t.interstitial_loaded); });
   interstitial->OnAdClosed.subscribe(

@@ -1,11 +1,11 @@
 #include "platform/services/sim/BannerStrip.h"
 
 #include "platform/core/Canvas.h"
-#include "platform/services/sim/LumariAds.h"
+#include "platform/services/sim/SimLumariAds.h"
 
 namespace eng {
 
-BannerStrip::BannerStrip(LumariAds& network, Resources& resources)
+BannerStrip::BannerStrip(SimLumariAds& network, Resources& resources)
     : network_(network), picture_(resources.picture("ad_banner.svg")) {}
 
 bool BannerStrip::showing() const {

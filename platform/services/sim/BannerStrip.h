@@ -8,20 +8,20 @@
 
 namespace eng {
 
-class LumariAds;
+class SimLumariAds;
 
 class BannerStrip : public Overlay {
  public:
   static constexpr float height = 100;
 
-  BannerStrip(LumariAds& network, Resources& resources);
+  BannerStrip(SimLumariAds& network, Resources& resources);
   bool showing() const override;
   bool modal() const override { return false; }
   void draw(Canvas& canvas) const override;
   int z() const override { return 50; }
 
  private:
-  LumariAds& network_;
+  SimLumariAds& network_;
   Picture picture_;
 };
 

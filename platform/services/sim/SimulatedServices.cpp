@@ -1,4 +1,4 @@
-#include "platform/services/Services.h"
+#include "platform/services/sim/SimulatedServices.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/Overlay.h"
@@ -9,9 +9,9 @@ using ojson = nlohmann::ordered_json;
 
 // Drives the providers' clocks from the frame loop. Registered before the
 // screens, so answers due this frame are handed over before the screens tick.
-class Services::Pump : public Overlay {
+class SimulatedServices::Pump : public Overlay {
  public:
-  explicit Pump(Services& s) : s_(s) {}
+  explicit Pump(SimulatedServices& s) : s_(s) {}
   bool showing() const override { return false; }
   void tick(float unscaled_dt) override {
     s_.lumari_->thread().advance(unscaled_dt);
@@ -21,15 +21,15 @@ class Services::Pump : public Overlay {
   void draw(Canvas&) const override {}
 
  private:
-  Services& s_;
+  SimulatedServices& s_;
 };
 
-Services::Services(Engine& engine, const ServicesConfig& config)
+SimulatedServices::SimulatedServices(Engine& engine, const ServicesConfig& config)
     : engine_(engine),
       config_(config),
-      lumari_(std::make_unique<LumariAds>(config, engine.resources(), engine.main_queue(), engine.log(), script_)),
-      vireo_(std::make_unique<VireoAds>(config, engine.resources(), engine.main_queue(), engine.log(), script_)),
-      game_services_(std::make_shared<GameServicesClient>(config, engine.config().data_dir, engine.main_queue(),
+      lumari_(std::make_unique<SimLumariAds>(config, engine.resources(), engine.main_queue(), engine.log(), script_)),
+      vireo_(std::make_unique<SimVireoAds>(config, engine.resources(), engine.main_queue(), engine.log(), script_)),
+      game_services_(std::make_shared<SimGameServicesClient>(config, engine.config().data_dir, engine.main_queue(),
                                                           engine.log())),
       pump_(std::make_unique<Pump>(*this)),
       banner_(std::make_unique<BannerStrip>(*lumari_, engine.resources())) {
@@ -41,7 +41,7 @@ Services::Services(Engine& engine, const ServicesConfig& config)
   engine_.add_overlay(&game_services_->screen());
 }
 
-Services::~Services() {
+SimulatedServices::~SimulatedServices() {
   engine_.remove_overlay(pump_.get());
   engine_.remove_overlay(banner_.get());
   engine_.remove_overlay(&lumari_->video_screen());
@@ -54,20 +54,20 @@ Services::~Services() {
   lumari_->thread().stop();
 }
 
-AdScreen* Services::shown_screen() const {
+AdScreen* SimulatedServices::shown_screen() const {
   for (AdScreen* s : {&lumari_->video_screen(), &lumari_->interstitial_screen(), &vireo_->screen()})
     if (s->showing()) return s;
   return nullptr;
 }
 
-std::string Services::advert_on_screen() const {
+std::string SimulatedServices::advert_on_screen() const {
   if (lumari_->video_screen().showing()) return "lumari-video";
   if (lumari_->interstitial_screen().showing()) return "lumari-interstitial";
   if (vireo_->screen().showing()) return "vireo";
   return {};
 }
 
-std::string Services::command(const std::vector<std::string>& w) {
+std::string SimulatedServices::command(const std::vector<std::string>& w) {
   auto is = [&](std::size_t n, std::initializer_list<const char*> words) {
     if (w.size() != n) return false;
     std::size_t i = 0;
@@ -79,8 +79,8 @@ std::string Services::command(const std::vector<std::string>& w) {
     const bool ready = w[2] == "ready";
     if (w[1] == "lumari-video") {
       lumari_->set_video_fill(ready);
-      if (ready) lumari_->rewarded_video()->make_ready();
-      else lumari_->rewarded_video()->drop();
+      if (ready) lumari_->video()->make_ready();
+      else lumari_->video()->drop();
       return {};
     }
     if (w[1] == "lumari-interstitial") {
@@ -119,9 +119,9 @@ std::string Services::command(const std::vector<std::string>& w) {
          "ads close, services signed-in true|false)";
 }
 
-ojson Services::dump() const {
+ojson SimulatedServices::dump() const {
   ojson ads = ojson::object();
-  const auto& video = lumari_->rewarded_video();
+  const auto& video = lumari_->video();
   ojson lumari = {{"enabled", lumari_->enabled()},
                   {"initialized", lumari_->initialized()},
                   {"video", {{"loaded", video->is_loaded()}, {"loading", video->loading()}}}};
@@ -143,7 +143,7 @@ ojson Services::dump() const {
   if (AdScreen* s = shown_screen()) ads["countdown"] = s->countdown();
   ads["next_outcome"] = script_.next ? ojson(AdScript::name(*script_.next)) : ojson(nullptr);
 
-  const GameServicesClient& gs = *game_services_;
+  const SimGameServicesClient& gs = *game_services_;
   const char* page = "none";
   if (game_services_->screen().page() == GameServicesScreen::Page::achievements) page = "achievements";
   if (game_services_->screen().page() == GameServicesScreen::Page::leaderboard) page = "leaderboard";
@@ -157,9 +157,9 @@ ojson Services::dump() const {
   return {{"ads", ads}, {"services", services}};
 }
 
-std::shared_ptr<Services> make_simulated_services(Engine& engine) {
+std::shared_ptr<SimulatedServices> make_simulated_services(Engine& engine) {
   const ServicesConfig config = load_services_config(engine.resources().content_dir() / "config", engine.log());
-  return std::make_shared<Services>(engine, config);
+  return std::make_shared<SimulatedServices>(engine, config);
 }
 
 }  // namespace eng

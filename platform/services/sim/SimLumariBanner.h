@@ -1,4 +1,4 @@
-// LumariBanner: the first ad network's banner, created for an ad unit, a size
+// SimLumariBanner: the first ad network's banner, created for an ad unit, a size
 // and a screen position. load(request) answers "loaded" or "failed to load"
 // after the configured latency; once loaded and shown it is drawn in the
 // bottom strip of the screen (a non-modal overlay) until hidden.
@@ -9,29 +9,22 @@
 #include <memory>
 #include <string>
 
-#include "platform/services/LumariAdRequest.h"
-#include "platform/services/LumariEvent.h"
+#include "platform/services/LumariBanner.h"
 
 namespace eng {
 
-class LumariAds;
+class SimLumariAds;
 
-enum class LumariAdSize { SmartBanner, Banner };
-enum class LumariAdPosition { Bottom, Top };
 
-class LumariBanner : public std::enable_shared_from_this<LumariBanner> {
+class SimLumariBanner : public LumariBanner, public std::enable_shared_from_this<SimLumariBanner> {
  public:
-  LumariBanner(LumariAds& network, std::string unit_id, LumariAdSize size, LumariAdPosition position)
+  SimLumariBanner(SimLumariAds& network, std::string unit_id, LumariAdSize size, LumariAdPosition position)
       : network_(&network), unit_(std::move(unit_id)), size_(size), position_(position) {}
 
-  LumariEvent<LumariEventArgs> OnAdLoaded;
-  LumariEvent<LumariAdFailedToLoadEventArgs> OnAdFailedToLoad;
-  LumariEvent<LumariEventArgs> OnAdClosed;
-  LumariEvent<LumariEventArgs> OnAdLeavingApplication;
 
-  void load(const LumariAdRequest& request);
-  void show() { shown_ = true; }
-  void hide() { shown_ = false; }
+  void load(const LumariAdRequest& request) override;
+  void show() override { shown_ = true; }
+  void hide() override { shown_ = false; }
 
   bool is_loaded() const { return loaded_; }
   bool shown() const { return shown_; }
@@ -41,10 +34,10 @@ class LumariBanner : public std::enable_shared_from_this<LumariBanner> {
   LumariAdPosition position() const { return position_; }
 
  private:
-  friend class LumariAds;
-  void emit(std::function<void(LumariBanner&)> raise);
+  friend class SimLumariAds;
+  void emit(std::function<void(SimLumariBanner&)> raise);
 
-  LumariAds* network_;
+  SimLumariAds* network_;
   std::string unit_;
   LumariAdSize size_;
   LumariAdPosition position_;

@@ -1,4 +1,4 @@
-#include "platform/services/sim/GameServicesClient.h"
+#include "platform/services/sim/SimGameServicesClient.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,30 +16,30 @@ constexpr std::size_t kept_posts = 64;    // posts listed for the dump
 using ojson = nlohmann::ordered_json;
 }  // namespace
 
-GameServicesClient::GameServicesClient(const ServicesConfig& config, const std::filesystem::path& data_dir,
+SimGameServicesClient::SimGameServicesClient(const ServicesConfig& config, const std::filesystem::path& data_dir,
                                        MainQueue& queue, Log& log)
     : config_(config), file_(data_dir / "game_services.json"), log_(log), thread_("GameServices", queue, log) {
   load_file();
 }
 
-GameServicesClient::~GameServicesClient() { thread_.stop(); }
+SimGameServicesClient::~SimGameServicesClient() { thread_.stop(); }
 
-void GameServicesClient::debug(const std::string& line) {
+void SimGameServicesClient::debug(const std::string& line) {
   if (debug_) log_.info("GameServices: " + line);
 }
 
-void GameServicesClient::initialize(const GameServicesClientConfiguration&) { initialized_ = true; }
+void SimGameServicesClient::initialize(const GameServicesClientConfiguration&) { initialized_ = true; }
 
-void GameServicesClient::activate() { active_ = initialized_; }
+void SimGameServicesClient::activate() { active_ = initialized_; }
 
-void GameServicesClient::answer(Callback cb, bool success, double seconds) {
+void SimGameServicesClient::answer(Callback cb, bool success, double seconds) {
   if (!cb) return;
   thread_.after(seconds, [cb = std::move(cb), success]() -> ProviderThread::Event {
     return [cb, success] { cb(success); };
   });
 }
 
-void GameServicesClient::authenticate(Callback on_done) {
+void SimGameServicesClient::authenticate(Callback on_done) {
   if (!enabled() || !ready()) {
     answer(std::move(on_done), false, config_.game_services.sign_in_seconds);
     return;
@@ -64,14 +64,14 @@ void GameServicesClient::authenticate(Callback on_done) {
   });
 }
 
-void GameServicesClient::sign_out() {
+void SimGameServicesClient::sign_out() {
   if (sign_in_timer_ != 0) thread_.cancel(std::exchange(sign_in_timer_, 0));
   for (auto& cb : std::exchange(waiting_, {})) answer(std::move(cb), false, 0);
   if (authenticated_) debug("signed out");
   authenticated_ = false;
 }
 
-void GameServicesClient::set_signed_in(bool on) {
+void SimGameServicesClient::set_signed_in(bool on) {
   config_.game_services.sign_in_succeeds = on;
   if (sign_in_timer_ != 0) thread_.cancel(std::exchange(sign_in_timer_, 0));
   if (!enabled() || !ready()) on = false;
@@ -79,7 +79,7 @@ void GameServicesClient::set_signed_in(bool on) {
   for (auto& cb : std::exchange(waiting_, {})) answer(std::move(cb), on, 0);
 }
 
-void GameServicesClient::report_progress(const std::string& achievement_id, double percent, Callback on_done) {
+void SimGameServicesClient::report_progress(const std::string& achievement_id, double percent, Callback on_done) {
   if (std::find(reported_.begin(), reported_.end(), achievement_id) == reported_.end())
     reported_.push_back(achievement_id);
   const bool ok = enabled() && ready() && authenticated_;
@@ -93,13 +93,13 @@ void GameServicesClient::report_progress(const std::string& achievement_id, doub
   answer(std::move(on_done), ok, config_.game_services.report_seconds);
 }
 
-void GameServicesClient::increment(const std::string& achievement_id, std::int32_t steps, Callback on_done) {
+void SimGameServicesClient::increment(const std::string& achievement_id, std::int32_t steps, Callback on_done) {
   const bool ok = enabled() && ready() && authenticated_;
   if (ok) steps_[achievement_id] += steps;
   answer(std::move(on_done), ok, config_.game_services.report_seconds);
 }
 
-void GameServicesClient::report_score(std::int64_t score, const std::string& leaderboard_id, Callback on_done) {
+void SimGameServicesClient::report_score(std::int64_t score, const std::string& leaderboard_id, Callback on_done) {
   const bool ok = enabled() && ready() && authenticated_;
   posted_.push_back(ojson{{"leaderboard", leaderboard_id}, {"score", score}, {"accepted", ok}});
   if (posted_.size() > kept_posts) posted_.erase(posted_.begin());
@@ -115,12 +115,12 @@ void GameServicesClient::report_score(std::int64_t score, const std::string& lea
   answer(std::move(on_done), ok, config_.game_services.report_seconds);
 }
 
-std::vector<std::int64_t> GameServicesClient::scores(const std::string& leaderboard_id) const {
+std::vector<std::int64_t> SimGameServicesClient::scores(const std::string& leaderboard_id) const {
   auto it = boards_.find(leaderboard_id);
   return it == boards_.end() ? std::vector<std::int64_t>{} : it->second;
 }
 
-void GameServicesClient::show_achievements() {
+void SimGameServicesClient::show_achievements() {
   if (!enabled() || !ready()) return;
   std::vector<GameServicesScreen::Row> rows;
   for (const AchievementInfo& a : config_.game_services.achievements) {
@@ -130,7 +130,7 @@ void GameServicesClient::show_achievements() {
   screen_.open(GameServicesScreen::Page::achievements, "Achievements", std::move(rows));
 }
 
-void GameServicesClient::show_leaderboard() {
+void SimGameServicesClient::show_leaderboard() {
   if (!enabled() || !ready()) return;
   std::vector<GameServicesScreen::Row> rows;
   const auto it = config_.game_services.ids.find(config_.game_services.leaderboard_key);
@@ -141,7 +141,7 @@ void GameServicesClient::show_leaderboard() {
   screen_.open(GameServicesScreen::Page::leaderboard, config_.game_services.leaderboard_title, std::move(rows));
 }
 
-void GameServicesClient::refresh_screen() {
+void SimGameServicesClient::refresh_screen() {
   if (screen_.page() == GameServicesScreen::Page::achievements) show_achievements();
   if (screen_.page() == GameServicesScreen::Page::leaderboard) show_leaderboard();
 }
@@ -149,7 +149,7 @@ void GameServicesClient::refresh_screen() {
 // The file is read entry by entry: a malformed entry is skipped and the well
 // formed ones are kept. A file that does not read, or has a malformed entry,
 // is kept aside as "game_services.json.damaged-N" before anything replaces it.
-void GameServicesClient::load_file() {
+void SimGameServicesClient::load_file() {
   std::string text;
   const int err = read_regular_file(file_, text, max_json_file_size);
   if (err == ENOENT) return;
@@ -209,7 +209,7 @@ void GameServicesClient::load_file() {
                                   : std::string("starting with no achievements or scores")));
 }
 
-void GameServicesClient::save_file() {
+void SimGameServicesClient::save_file() {
   ojson doc = ojson::object();
   doc["achievements"] = unlocked_;
   ojson boards = ojson::object();

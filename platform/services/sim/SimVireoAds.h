@@ -1,4 +1,4 @@
-// VireoAds: the second ad network, simulated: rewarded videos by placement.
+// SimVireoAds: the second ad network, simulated: rewarded videos by placement.
 //
 // initialize(game id, test mode) starts loading; once loaded the network is
 // ready for its default placement and, when configured, for "rewardedVideo".
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/services/ServicesConfig.h"
+#include "platform/services/VireoAds.h"
 #include "platform/services/sim/AdScreen.h"
 #include "platform/services/sim/AdScript.h"
 #include "platform/services/sim/ProviderThread.h"
@@ -22,23 +23,19 @@ class Log;
 class MainQueue;
 class Resources;
 
-enum class VireoShowResult { Failed, Skipped, Finished };
-
-class VireoAds {
+class SimVireoAds : public VireoAds {
  public:
-  using ResultCallback = std::function<void(VireoShowResult)>;
+  SimVireoAds(const ServicesConfig& config, Resources& resources, MainQueue& queue, Log& log, AdScript& script);
+  ~SimVireoAds() override;
+  SimVireoAds(const SimVireoAds&) = delete;
+  SimVireoAds& operator=(const SimVireoAds&) = delete;
 
-  VireoAds(const ServicesConfig& config, Resources& resources, MainQueue& queue, Log& log, AdScript& script);
-  ~VireoAds();
-  VireoAds(const VireoAds&) = delete;
-  VireoAds& operator=(const VireoAds&) = delete;
-
-  void initialize(const std::string& game_id, bool test_mode);
+  void initialize(const std::string& game_id, bool test_mode) override;
   // Ready for the default placement.
-  bool is_ready() const { return ready_; }
+  bool is_ready() const override { return ready_; }
   // Ready for a named placement.
-  bool is_ready(const std::string& placement) const;
-  void show(const std::string& placement, ResultCallback on_result);
+  bool is_ready(const std::string& placement) const override;
+  void show(const std::string& placement, ResultCallback on_result) override;
 
   // Simulation state and controls.
   bool enabled() const { return config_.vireo.enabled; }

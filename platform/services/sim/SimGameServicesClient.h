@@ -1,4 +1,4 @@
-// GameServicesClient: the online game-services client, simulated: sign-in,
+// SimGameServicesClient: the online game-services client, simulated: sign-in,
 // achievements, one leaderboard and their screens.
 //
 // Answers (sign-in, reports) arrive later than the call returns, after the
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/GameServicesClient.h"
 #include "platform/services/ServicesConfig.h"
 #include "platform/services/sim/GameServicesScreen.h"
 #include "platform/services/sim/ProviderThread.h"
@@ -27,36 +28,26 @@ namespace eng {
 class Log;
 class MainQueue;
 
-// The client configuration; the game uses the default one.
-struct GameServicesClientConfiguration {
-  class Builder {
-   public:
-    GameServicesClientConfiguration Build() const { return {}; }
-  };
-};
-
-class GameServicesClient {
+class SimGameServicesClient : public GameServicesClient {
  public:
-  using Callback = std::function<void(bool success)>;
-
-  GameServicesClient(const ServicesConfig& config, const std::filesystem::path& data_dir, MainQueue& queue,
+  SimGameServicesClient(const ServicesConfig& config, const std::filesystem::path& data_dir, MainQueue& queue,
                      Log& log);
-  ~GameServicesClient();
-  GameServicesClient(const GameServicesClient&) = delete;
-  GameServicesClient& operator=(const GameServicesClient&) = delete;
+  ~SimGameServicesClient() override;
+  SimGameServicesClient(const SimGameServicesClient&) = delete;
+  SimGameServicesClient& operator=(const SimGameServicesClient&) = delete;
 
-  void initialize(const GameServicesClientConfiguration& configuration);
+  void initialize(const GameServicesClientConfiguration& configuration) override;
   // Makes this client the provider the operations below go to.
-  void activate();
-  void set_debug_logging(bool on) { debug_ = on; }
-  void authenticate(Callback on_done);
-  bool is_authenticated() const { return authenticated_; }
-  void sign_out();
-  void report_progress(const std::string& achievement_id, double percent, Callback on_done);
-  void increment(const std::string& achievement_id, std::int32_t steps, Callback on_done);
-  void report_score(std::int64_t score, const std::string& leaderboard_id, Callback on_done);
-  void show_achievements();
-  void show_leaderboard();
+  void activate() override;
+  void set_debug_logging(bool on) override { debug_ = on; }
+  void authenticate(Callback on_done) override;
+  bool is_authenticated() const override { return authenticated_; }
+  void sign_out() override;
+  void report_progress(const std::string& achievement_id, double percent, Callback on_done) override;
+  void increment(const std::string& achievement_id, std::int32_t steps, Callback on_done) override;
+  void report_score(std::int64_t score, const std::string& leaderboard_id, Callback on_done) override;
+  void show_achievements() override;
+  void show_leaderboard() override;
 
   // Simulation state and controls.
   bool enabled() const { return config_.game_services.enabled; }
@@ -72,7 +63,7 @@ class GameServicesClient {
   const std::vector<std::string>& achievements_reported() const { return reported_; }
   nlohmann::ordered_json scores_posted() const { return posted_; }
   GameServicesScreen& screen() { return screen_; }
-  Log& log() { return log_; }
+  Log& log() override { return log_; }
   ProviderThread& thread() { return thread_; }
   const std::filesystem::path& file() const { return file_; }
 

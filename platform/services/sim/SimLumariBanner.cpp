@@ -1,12 +1,12 @@
-#include "platform/services/sim/LumariBanner.h"
+#include "platform/services/sim/SimLumariBanner.h"
 
-#include "platform/services/sim/LumariAds.h"
+#include "platform/services/sim/SimLumariAds.h"
 
 namespace eng {
 
-void LumariBanner::emit(std::function<void(LumariBanner&)> raise) {
+void SimLumariBanner::emit(std::function<void(SimLumariBanner&)> raise) {
   if (!network_) return;
-  std::weak_ptr<LumariBanner> weak = weak_from_this();
+  std::weak_ptr<SimLumariBanner> weak = weak_from_this();
   network_->thread().after(0, [weak, raise = std::move(raise)]() -> ProviderThread::Event {
     auto self = weak.lock();
     if (!self) return {};
@@ -14,9 +14,9 @@ void LumariBanner::emit(std::function<void(LumariBanner&)> raise) {
   });
 }
 
-void LumariBanner::load(const LumariAdRequest&) {
+void SimLumariBanner::load(const LumariAdRequest&) {
   if (!network_ || !network_->enabled() || load_timer_ != 0) return;
-  std::weak_ptr<LumariBanner> weak = weak_from_this();
+  std::weak_ptr<SimLumariBanner> weak = weak_from_this();
   load_timer_ = network_->thread().after(network_->config().lumari.banner.load_seconds,
                                          [weak]() -> ProviderThread::Event {
     auto self = weak.lock();

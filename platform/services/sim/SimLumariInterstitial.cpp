@@ -1,12 +1,12 @@
-#include "platform/services/sim/LumariInterstitial.h"
+#include "platform/services/sim/SimLumariInterstitial.h"
 
-#include "platform/services/sim/LumariAds.h"
+#include "platform/services/sim/SimLumariAds.h"
 
 namespace eng {
 
-void LumariInterstitial::emit(std::function<void(LumariInterstitial&)> raise) {
+void SimLumariInterstitial::emit(std::function<void(SimLumariInterstitial&)> raise) {
   if (!network_) return;
-  std::weak_ptr<LumariInterstitial> weak = weak_from_this();
+  std::weak_ptr<SimLumariInterstitial> weak = weak_from_this();
   network_->thread().after(0, [weak, raise = std::move(raise)]() -> ProviderThread::Event {
     auto self = weak.lock();
     if (!self) return {};
@@ -14,11 +14,11 @@ void LumariInterstitial::emit(std::function<void(LumariInterstitial&)> raise) {
   });
 }
 
-void LumariInterstitial::load(const LumariAdRequest& request) {
+void SimLumariInterstitial::load(const LumariAdRequest& request) {
   if (!network_ || !network_->enabled()) return;
   request_ = request;
   if (loaded_ || load_timer_ != 0) return;
-  std::weak_ptr<LumariInterstitial> weak = weak_from_this();
+  std::weak_ptr<SimLumariInterstitial> weak = weak_from_this();
   load_timer_ = network_->thread().after(network_->config().lumari.interstitial.load_seconds,
                                          [weak]() -> ProviderThread::Event {
     auto self = weak.lock();
@@ -32,22 +32,22 @@ void LumariInterstitial::load(const LumariAdRequest& request) {
   });
 }
 
-bool LumariInterstitial::on_screen() const {
+bool SimLumariInterstitial::on_screen() const {
   return network_ && network_->interstitial_screen().showing() && network_->latest_interstitial().get() == this;
 }
 
-void LumariInterstitial::show() {
+void SimLumariInterstitial::show() {
   if (!network_ || !loaded_ || network_->interstitial_screen().showing()) return;
   loaded_ = false;
-  std::weak_ptr<LumariInterstitial> weak = weak_from_this();
-  emit([](LumariInterstitial& a) { a.OnAdOpening.raise(&a, {}); });
+  std::weak_ptr<SimLumariInterstitial> weak = weak_from_this();
+  emit([](SimLumariInterstitial& a) { a.OnAdOpening.raise(&a, {}); });
   AdScreen::Hooks hooks;
   hooks.on_close = [weak](bool) {
-    if (auto self = weak.lock()) self->emit([](LumariInterstitial& a) { a.OnAdClosed.raise(&a, {}); });
+    if (auto self = weak.lock()) self->emit([](SimLumariInterstitial& a) { a.OnAdClosed.raise(&a, {}); });
   };
   hooks.on_click = [weak] {
     if (auto self = weak.lock())
-      self->emit([](LumariInterstitial& a) { a.OnAdLeavingApplication.raise(&a, {}); });
+      self->emit([](SimLumariInterstitial& a) { a.OnAdLeavingApplication.raise(&a, {}); });
   };
   const ServicesConfig& c = network_->config();
   network_->interstitial_screen().open(AdScreen::Kind::interstitial, network_->interstitial_creative(),
@@ -55,14 +55,14 @@ void LumariInterstitial::show() {
                                        std::move(hooks));
 }
 
-void LumariInterstitial::make_ready() {
+void SimLumariInterstitial::make_ready() {
   if (!network_ || !network_->enabled()) return;
   if (load_timer_ != 0) network_->thread().cancel(std::exchange(load_timer_, 0));
   if (loaded_) return;
   loaded_ = true;
-  emit([](LumariInterstitial& a) { a.OnAdLoaded.raise(&a, {}); });
+  emit([](SimLumariInterstitial& a) { a.OnAdLoaded.raise(&a, {}); });
 }
 
-void LumariInterstitial::drop() { loaded_ = false; }
+void SimLumariInterstitial::drop() { loaded_ = false; }
 
 }  // namespace eng

@@ -1,4 +1,4 @@
-#include "platform/services/sim/VireoAds.h"
+#include "platform/services/sim/SimVireoAds.h"
 
 #include <utility>
 
@@ -7,25 +7,25 @@
 
 namespace eng {
 
-VireoAds::VireoAds(const ServicesConfig& config, Resources& resources, MainQueue& queue, Log& log,
+SimVireoAds::SimVireoAds(const ServicesConfig& config, Resources& resources, MainQueue& queue, Log& log,
                    AdScript& script)
     : config_(config), resources_(resources), script_(script), thread_("Vireo", queue, log) {}
 
-VireoAds::~VireoAds() { thread_.stop(); }
+SimVireoAds::~SimVireoAds() { thread_.stop(); }
 
-void VireoAds::initialize(const std::string& game_id, bool test_mode) {
+void SimVireoAds::initialize(const std::string& game_id, bool test_mode) {
   if (!enabled() || initialized_ || !is_vireo_game_id(game_id)) return;
   initialized_ = true;
   test_mode_ = test_mode;
   load();
 }
 
-bool VireoAds::is_ready(const std::string& placement) const {
+bool SimVireoAds::is_ready(const std::string& placement) const {
   if (placement.empty()) return ready_;
   return ready_ && placement == "rewardedVideo" && config_.vireo.rewarded_placement;
 }
 
-void VireoAds::load() {
+void SimVireoAds::load() {
   if (load_timer_ != 0 || ready_) return;
   load_timer_ = thread_.after(config_.vireo.load_seconds, [this]() -> ProviderThread::Event {
     load_timer_ = 0;
@@ -34,19 +34,19 @@ void VireoAds::load() {
   });
 }
 
-void VireoAds::set_fill(bool on) {
+void SimVireoAds::set_fill(bool on) {
   config_.vireo.available = on;
   if (!enabled()) return;
   if (load_timer_ != 0) thread_.cancel(std::exchange(load_timer_, 0));
   ready_ = on && initialized_;
 }
 
-void VireoAds::answer(ResultCallback cb, VireoShowResult r) {
+void SimVireoAds::answer(ResultCallback cb, VireoShowResult r) {
   if (!cb) return;
   thread_.after(0, [cb = std::move(cb), r]() -> ProviderThread::Event { return [cb, r] { cb(r); }; });
 }
 
-void VireoAds::show(const std::string& placement, ResultCallback on_result) {
+void SimVireoAds::show(const std::string& placement, ResultCallback on_result) {
   if (!initialized_ || screen_.showing()) {
     answer(std::move(on_result), VireoShowResult::Failed);
     return;

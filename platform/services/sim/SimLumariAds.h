@@ -1,4 +1,4 @@
-// LumariAds: the first ad network, simulated. It keeps the single rewarded-video
+// SimLumariAds: the first ad network, simulated. It keeps the single rewarded-video
 // service, creates interstitials and banners, and owns the worker thread that
 // raises their events and the screens that show them.
 //
@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "platform/core/Resources.h"
+#include "platform/services/LumariAds.h"
 #include "platform/services/ServicesConfig.h"
 #include "platform/services/sim/AdScreen.h"
 #include "platform/services/sim/AdScript.h"
-#include "platform/services/sim/LumariBanner.h"
-#include "platform/services/sim/LumariInterstitial.h"
-#include "platform/services/sim/LumariRewardedVideo.h"
+#include "platform/services/sim/SimLumariBanner.h"
+#include "platform/services/sim/SimLumariInterstitial.h"
+#include "platform/services/sim/SimLumariRewardedVideo.h"
 #include "platform/services/sim/ProviderThread.h"
 
 namespace eng {
@@ -25,20 +26,22 @@ namespace eng {
 class Log;
 class MainQueue;
 
-class LumariAds {
+class SimLumariAds : public LumariAds {
  public:
-  LumariAds(const ServicesConfig& config, Resources& resources, MainQueue& queue, Log& log, AdScript& script);
-  ~LumariAds();
-  LumariAds(const LumariAds&) = delete;
-  LumariAds& operator=(const LumariAds&) = delete;
+  SimLumariAds(const ServicesConfig& config, Resources& resources, MainQueue& queue, Log& log, AdScript& script);
+  ~SimLumariAds() override;
+  SimLumariAds(const SimLumariAds&) = delete;
+  SimLumariAds& operator=(const SimLumariAds&) = delete;
 
   // Starts the network; `on_done` is called on the main loop when it is ready.
-  void initialize(std::function<void()> on_done);
+  void initialize(std::function<void()> on_done) override;
   // The single rewarded-video service.
-  const std::shared_ptr<LumariRewardedVideo>& rewarded_video() const { return video_; }
-  std::shared_ptr<LumariInterstitial> create_interstitial(const std::string& unit_id);
+  std::shared_ptr<LumariRewardedVideo> rewarded_video() const override { return video_; }
+  std::shared_ptr<LumariInterstitial> create_interstitial(const std::string& unit_id) override;
   std::shared_ptr<LumariBanner> create_banner(const std::string& unit_id, LumariAdSize size,
-                                              LumariAdPosition position);
+                                              LumariAdPosition position) override;
+  // The simulated video service itself (automation, dump).
+  const std::shared_ptr<SimLumariRewardedVideo>& video() const { return video_; }
 
   bool enabled() const { return config_.lumari.enabled; }
   bool initialized() const { return initialized_; }
@@ -57,10 +60,10 @@ class LumariAds {
   void set_video_fill(bool on) { config_.lumari.video.available = on; }
   void set_interstitial_fill(bool on) { config_.lumari.interstitial.available = on; }
   // Ad objects made so far (still held by someone), newest last.
-  std::shared_ptr<LumariInterstitial> latest_interstitial() const { return last_interstitial_.lock(); }
-  std::shared_ptr<LumariBanner> latest_banner() const { return last_banner_.lock(); }
+  std::shared_ptr<SimLumariInterstitial> latest_interstitial() const { return last_interstitial_.lock(); }
+  std::shared_ptr<SimLumariBanner> latest_banner() const { return last_banner_.lock(); }
   // Every banner still held by someone, for drawing.
-  std::vector<std::shared_ptr<LumariBanner>> banners() const;
+  std::vector<std::shared_ptr<SimLumariBanner>> banners() const;
 
  private:
   ServicesConfig config_;
@@ -69,11 +72,11 @@ class LumariAds {
   AdScript& script_;
   ProviderThread thread_;
   AdScreen video_screen_, interstitial_screen_;
-  std::shared_ptr<LumariRewardedVideo> video_;
-  std::vector<std::weak_ptr<LumariInterstitial>> interstitials_;
-  std::vector<std::weak_ptr<LumariBanner>> banners_;
-  std::weak_ptr<LumariInterstitial> last_interstitial_;
-  std::weak_ptr<LumariBanner> last_banner_;
+  std::shared_ptr<SimLumariRewardedVideo> video_;
+  std::vector<std::weak_ptr<SimLumariInterstitial>> interstitials_;
+  std::vector<std::weak_ptr<SimLumariBanner>> banners_;
+  std::weak_ptr<SimLumariInterstitial> last_interstitial_;
+  std::weak_ptr<SimLumariBanner> last_banner_;
   bool initialized_ = false;
   int creative_ = 0;
 };

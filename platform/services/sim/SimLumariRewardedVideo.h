@@ -1,4 +1,4 @@
-// LumariRewardedVideo: the first ad network's single rewarded-video service.
+// SimLumariRewardedVideo: the first ad network's single rewarded-video service.
 //
 // load(request, unit) asks for a video; after the configured latency the
 // service raises "loaded" (or "failed to load" with the network's message when
@@ -14,28 +14,21 @@
 #include <memory>
 #include <string>
 
-#include "platform/services/LumariAdRequest.h"
-#include "platform/services/LumariEvent.h"
+#include "platform/services/LumariRewardedVideo.h"
 
 namespace eng {
 
-class LumariAds;
+class SimLumariAds;
 
-class LumariRewardedVideo : public std::enable_shared_from_this<LumariRewardedVideo> {
+class SimLumariRewardedVideo : public LumariRewardedVideo,
+                               public std::enable_shared_from_this<SimLumariRewardedVideo> {
  public:
-  explicit LumariRewardedVideo(LumariAds& network) : network_(&network) {}
+  explicit SimLumariRewardedVideo(SimLumariAds& network) : network_(&network) {}
 
-  LumariEvent<LumariEventArgs> OnAdLoaded;
-  LumariEvent<LumariAdFailedToLoadEventArgs> OnAdFailedToLoad;
-  LumariEvent<LumariEventArgs> OnAdOpening;
-  LumariEvent<LumariEventArgs> OnAdStarted;
-  LumariEvent<LumariReward> OnAdRewarded;
-  LumariEvent<LumariEventArgs> OnAdClosed;
-  LumariEvent<LumariEventArgs> OnAdLeavingApplication;
 
-  void load(const LumariAdRequest& request, const std::string& unit_id);
-  bool is_loaded() const { return loaded_; }
-  void show();
+  void load(const LumariAdRequest& request, const std::string& unit_id) override;
+  bool is_loaded() const override { return loaded_; }
+  void show() override;
 
   // Simulation state and controls (automation, dump).
   bool loading() const { return load_timer_ != 0; }
@@ -47,10 +40,10 @@ class LumariRewardedVideo : public std::enable_shared_from_this<LumariRewardedVi
   const std::string& unit_id() const { return unit_; }
 
  private:
-  friend class LumariAds;
-  void emit(std::function<void(LumariRewardedVideo&)> raise);
+  friend class SimLumariAds;
+  void emit(std::function<void(SimLumariRewardedVideo&)> raise);
 
-  LumariAds* network_;  // cleared when the network goes
+  SimLumariAds* network_;  // cleared when the network goes
   LumariAdRequest request_;
   std::string unit_;
   std::uint64_t load_timer_ = 0;

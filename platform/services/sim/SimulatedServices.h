@@ -1,0 +1,67 @@
+// SimulatedServices: the simulated providers the game reaches (the two ad networks and
+// the game-services client), their screens and the automation hooks.
+//
+// make_simulated_services() reads content/config/services.json and
+// identifiers.json, builds the providers and registers their overlays with the
+// engine; the app hands the result to Engine::set_services before the first
+// scene. Each provider's clock is driven by the frame loop (unscaled time), its
+// events are raised on its own worker thread and posted to the engine's main
+// queue. The providers stop their threads when SimulatedServices goes, which must be
+// before the engine (Engine's destructor closes its queue, then releases this).
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/services/Services.h"
+#include "platform/services/ServicesConfig.h"
+#include "platform/services/sim/AdScript.h"
+#include "platform/services/sim/BannerStrip.h"
+#include "platform/services/sim/SimGameServicesClient.h"
+#include "platform/services/sim/SimLumariAds.h"
+#include "platform/services/sim/SimVireoAds.h"
+
+namespace eng {
+
+class Engine;
+
+class SimulatedServices : public Services {
+ public:
+  SimulatedServices(Engine& engine, const ServicesConfig& config);
+  ~SimulatedServices() override;
+  SimulatedServices(const SimulatedServices&) = delete;
+  SimulatedServices& operator=(const SimulatedServices&) = delete;
+
+  SimLumariAds* lumari() override { return lumari_.get(); }
+  SimVireoAds* vireo() override { return vireo_.get(); }
+  SimGameServicesClient* game_services() override { return game_services_.get(); }
+  std::weak_ptr<GameServicesClient> game_services_handle() override { return game_services_; }
+  const ServicesConfig& config() const override { return config_; }
+  AdScript& script() { return script_; }
+
+  // "lumari-video", "lumari-interstitial", "vireo" or empty.
+  std::string advert_on_screen() const;
+  // The automation commands (see services_command); an error text or empty.
+  std::string command(const std::vector<std::string>& words) override;
+  nlohmann::ordered_json dump() const override;
+
+ private:
+  class Pump;
+  AdScreen* shown_screen() const;
+
+  Engine& engine_;
+  ServicesConfig config_;
+  AdScript script_;
+  std::unique_ptr<SimLumariAds> lumari_;
+  std::unique_ptr<SimVireoAds> vireo_;
+  std::shared_ptr<SimGameServicesClient> game_services_;
+  std::unique_ptr<Pump> pump_;
+  std::unique_ptr<BannerStrip> banner_;
+};
+
+// Builds the simulated providers from the content's configuration.
+std::shared_ptr<SimulatedServices> make_simulated_services(Engine& engine);
+
+}  // namespace eng
