@@ -8,6 +8,7 @@
 #include "platform/ui/ButtonRouter.h"
 #include "run/Coin_Genrator.h"
 #include "run/Hanuman_jump.h"
+#include "run/Tags.h"
 #include "run/hanumn_run.h"
 #include "run/major_distance.h"
 
@@ -77,7 +78,7 @@ void Autoplay::ride(eng::Engine& engine) {
   const std::int32_t start = major_distance::instance ? major_distance::instance->start : 0;
   const float v = hanumn_run::road_speed(start);
   // Jump when an obstacle will reach the rider in about half a second.
-  for (eng::GameObject* o : engine.scene()->find_all_with_tag("dead")) {
+  for (eng::GameObject* o : engine.scene()->find_all_with_tag(tags::obstacle)) {
     const float ahead = o->position().x - rider_x;
     if (ahead > 0.5f && ahead < v * 0.55f + 1.0f) {
       engine.input().press_fire1();

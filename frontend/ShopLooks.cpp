@@ -6,6 +6,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/store/SettingsStore.h"
+#include "run/Tags.h"
 #include "saved/SavedKeys.h"
 #include "services/OrbelinSdk.h"
 
@@ -15,7 +16,7 @@ void ShopLooks::reflect(eng::ClassBuilder<ShopLooks>& c) {
 
 void ShopLooks::on_frame() {
   // Rows are found among active objects only: nothing to do while the shop is closed.
-  for (eng::GameObject* o : scene().find_all_with_tag("upgradeMenu")) {
+  for (eng::GameObject* o : scene().find_all_with_tag(tags::upgrade_menu)) {
     const auto* row = o->get<sampleupgradeScript>();
     if (!row || row->counter < 0 || row->counter >= saved::upgrade_slots) continue;
     const eng::Button* button = row->btnSubmit.get();

@@ -6,6 +6,7 @@
 #include "platform/core/Settings.h"
 #include "platform/render/Image.h"
 #include "saved/SavedKeys.h"
+#include "sound/SoundNames.h"
 #include "sound/SoundRule.h"
 
 void enableDisable::reflect(eng::ClassBuilder<enableDisable>& c) {
@@ -23,14 +24,14 @@ void enableDisable::Manager() {
   if (eng::GameObject* o = mybutton.object())
     if (auto* img = o->get<eng::Image>()) img->override_picture = on ? image1 : image2;
   if (on)
-    play_sound(engine(), "Theme");
+    play_sound(engine(), sounds::theme);
   else
-    stop_sound(engine(), "Theme");
+    stop_sound(engine(), sounds::theme);
 }
 
 void enableDisable::change() {
   // The click is decided before the write: it sounds only when sound was on.
-  play_sound(engine(), "btnclick");
+  play_sound(engine(), sounds::button);
   eng::Settings& s = engine().settings();
   s.write(saved::key::sound, saved::next_sound_value(s.read(saved::key::sound)));
   Manager();

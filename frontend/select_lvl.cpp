@@ -5,6 +5,7 @@
 #include "platform/core/Settings.h"
 #include "saved/SavedKeys.h"
 #include "services/OrbelinSdk.h"
+#include "sound/SoundNames.h"
 #include "sound/SoundRule.h"
 
 void select_lvl::reflect(eng::ClassBuilder<select_lvl>& c) {
@@ -31,7 +32,7 @@ void select_lvl::on_frame() {
 }
 
 void select_lvl::play() {
-  play_sound(engine(), "btnclick");
+  play_sound(engine(), sounds::button);
   eng::Settings& s = engine().settings();
   if (s.has(saved::key::help_counter)) {
     engine().load_scene("wait");
@@ -43,14 +44,14 @@ void select_lvl::play() {
 }
 
 void select_lvl::yes() {
-  play_sound(engine(), "btnclick");
+  play_sound(engine(), sounds::button);
   // The store saves what is unsaved when the engine shuts down.
   engine().quit();
 }
 
 void select_lvl::no() {
   show_between_screens_advert();
-  play_sound(engine(), "btnclick");
+  play_sound(engine(), sounds::button);
   exitPanel.set_active(false);
 }
 

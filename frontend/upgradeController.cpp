@@ -9,8 +9,10 @@
 #include "platform/core/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Widget.h"
+#include "run/Tags.h"
 #include "saved/SavedKeys.h"
 #include "services/OrbelinSdk.h"
+#include "services/VideoPurpose.h"
 
 namespace {
 
@@ -95,7 +97,7 @@ void upgradeController::populateList() {
 }
 
 void upgradeController::setAll() {
-  const std::vector<eng::GameObject*> found = scene().find_all_with_tag("upgradeMenu");
+  const std::vector<eng::GameObject*> found = scene().find_all_with_tag(tags::upgrade_menu);
   for (eng::GameObject* o : found) {
     auto* s = o->get<sampleupgradeScript>();
     if (!s || s->counter < 0 || s->counter >= rows) continue;
@@ -124,7 +126,7 @@ void upgradeController::clickOnButton(std::int32_t a) {
   if (a < 0 || a >= rows) return;  // no such row
   p = a;
   const auto row = static_cast<std::size_t>(a);
-  const std::vector<eng::GameObject*> found = scene().find_all_with_tag("upgradeMenu");
+  const std::vector<eng::GameObject*> found = scene().find_all_with_tag(tags::upgrade_menu);
   for (eng::GameObject* o : found) {
     auto* s = o->get<sampleupgradeScript>();
     if (!s || s->counter != a) continue;
@@ -157,5 +159,5 @@ eng::Routine upgradeController::justWait() {
 
 void upgradeController::PurchaseSamosa() {
   if (OrbelinSdk* sdk = OrbelinSdk::instance; sdk && sdk->isOrbelinAdsVideoAvailable())
-    sdk->ShowOrbelinVideoAdsToContinue(1000);
+    sdk->ShowOrbelinVideoAdsToContinue(purpose::shop_coins);
 }

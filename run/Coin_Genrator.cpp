@@ -8,13 +8,16 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "run/Hanuman_jump.h"
+#include "run/Tags.h"
 #include "run/ladulalRun.h"
 #include "run/major_distance.h"
 #include "run/megnet.h"
 #include "run/timer.h"
 #include "saved/SavedKeys.h"
 #include "services/OrbelinSdk.h"
+#include "services/VideoPurpose.h"
 #include "sound/Audiomanager.h"
+#include "sound/SoundNames.h"
 #include "sound/SoundRule.h"
 
 namespace {
@@ -141,12 +144,12 @@ void Coin_Genrator::on_trigger(eng::GameObject& other) {
   if (other.destroyed()) return;
   const std::string& tag = other.tag();
   timer* tm = timer::instance;
-  if (tag == "coin") {
+  if (tag == tags::coin) {
     other.destroy();
     emission(p1, true);
     start(stopSparkle());
     coinManager();
-  } else if (tag == "2") {
+  } else if (tag == tags::double_coins) {
     other.destroy();
     twoXCoin = true;
     changeCoinValue = 2;
@@ -157,7 +160,7 @@ void Coin_Genrator::on_trigger(eng::GameObject& other) {
     }
     coinManager();
     start(coin_wait2());
-  } else if (tag == "3") {
+  } else if (tag == tags::triple_coins) {
     other.destroy();
     threeXCoin = true;
     changeCoinValue = 3;
@@ -168,29 +171,29 @@ void Coin_Genrator::on_trigger(eng::GameObject& other) {
     }
     coinManager();
     start(coin_wait3());
-  } else if (tag == "diamond") {
-    play_sound(engine(), "getdiamond");
+  } else if (tag == tags::diamond) {
+    play_sound(engine(), sounds::diamond);
     diamondVisible = true;
-    diamondLife = saved::add_coins_saturating(diamondLife, 1);
+    diamondLife = saved::add_saturating(diamondLife, 1);
     emission(p2, true);
     start(stopSparkle());
     other.destroy();
     blink.set_active(true);
-  } else if (tag == "parashoot") {
-    play_sound(engine(), "getdiamond");
+  } else if (tag == tags::parachute) {
+    play_sound(engine(), sounds::diamond);
     if (Hanuman_jump::instance) Hanuman_jump::instance->parashoot.set_active(true);
     emission(p3, true);
     start(stopSparkle());
     other.destroy();
     parashootfly = true;
     if (tm) tm->parashootTimer.set_active(true);
-  } else if (tag == "invinsible") {
+  } else if (tag == tags::invincible) {
     other.destroy();
     invinsible = true;
     setParam(animator, "invinsible", true);
     if (tm) tm->InvinsibleTimer.set_active(true);
     start(InvinsibleWait());
-  } else if (tag == "megnet") {
+  } else if (tag == tags::magnet) {
     other.destroy();
     megnetImage.set_active(true);
     if (megnet::instance) megnet::instance->coinMag = true;
@@ -199,9 +202,9 @@ void Coin_Genrator::on_trigger(eng::GameObject& other) {
 }
 
 void Coin_Genrator::coinManager() {
-  play_sound(engine(), "getcoin");
-  Coin = saved::add_coins_saturating(Coin, changeCoinValue);
-  count_coin = saved::add_coins_saturating(count_coin, changeCoinValue);
+  play_sound(engine(), sounds::coin);
+  Coin = saved::add_saturating(Coin, changeCoinValue);
+  count_coin = saved::add_saturating(count_coin, changeCoinValue);
   if (t1) t1->set_text(std::to_string(count_coin));
   engine().settings().write(saved::key::stored_coins, count_coin);
 }
@@ -258,8 +261,8 @@ void Coin_Genrator::dofalse() {
 // ---- crash, continue and game over -------------------------------------------------
 
 void Coin_Genrator::on_collision(eng::GameObject& other) {
-  if (other.tag() == "dead" && !invinsible) fatalContact(other);
-  if (other.tag() == "dead1" && !invinsible) fatalContact(other);
+  if (other.tag() == tags::obstacle && !invinsible) fatalContact(other);
+  if (other.tag() == tags::rider_feet && !invinsible) fatalContact(other);
 }
 
 void Coin_Genrator::fatalContact(eng::GameObject& obstacle) {
@@ -268,8 +271,8 @@ void Coin_Genrator::fatalContact(eng::GameObject& obstacle) {
   if (deadValue == 1 || gameOverBegun_) return;
   if (sound_is_on(engine())) {
     if (Audiomanager* a = find_audiomanager(engine())) {
-      a->play("death");
-      a->play("failed");
+      a->play(sounds::crash);
+      a->play(sounds::failed);
     }
   }
   deadValue = 1;
@@ -319,7 +322,7 @@ void Coin_Genrator::decide() {
     disarmObstacle();
     return;
   }
-  chance = saved::add_coins_saturating(chance, 1);
+  chance = saved::add_saturating(chance, 1);
   store.write(saved::key::chance, chance);
   const std::int32_t c = store.read(saved::key::chance);
   const std::int32_t coins = store.read(saved::key::stored_coins);
@@ -342,13 +345,13 @@ void Coin_Genrator::decide() {
 }
 
 void Coin_Genrator::Go() {
-  play_sound(engine(), "btnclick");
+  play_sound(engine(), sounds::button);
   deadValue = 0;
   auto& store = engine().settings();
   const std::int32_t c = store.read(saved::key::chance);
   const std::int32_t price = c == 1 ? 500 : (c == 2 ? 1000 : 0);
   if (price != 0) {
-    count_coin = saved::add_coins_saturating(count_coin, -price);
+    count_coin = saved::add_saturating(count_coin, -price);
     store.write(saved::key::stored_coins, count_coin);
     if (t1) t1->set_text(std::to_string(count_coin));
   }
@@ -358,7 +361,7 @@ void Coin_Genrator::Go() {
 }
 
 void Coin_Genrator::Exit() {
-  play_sound(engine(), "btnclick");
+  play_sound(engine(), sounds::button);
   if (Hanuman_jump::instance) Hanuman_jump::instance->jump = false;
   engine().time().set_scale(1);
   continue_here.set_active(false);
@@ -373,7 +376,7 @@ void Coin_Genrator::WatchVideo() {
     start(Crashed());
     return;
   }
-  sdk->ShowOrbelinVideoAdsToContinue(500);
+  sdk->ShowOrbelinVideoAdsToContinue(purpose::continue_ride);
 }
 
 void Coin_Genrator::noContinue() {
@@ -423,7 +426,7 @@ eng::Routine Coin_Genrator::Crashed() {
   if (ladulalRun::instance) ladulalRun::instance->laddulalRun = true;
   co_await eng::wait(2.5);
 
-  stop_sound(engine(), "Theme");
+  stop_sound(engine(), sounds::theme);
   game_over.set_active(true);
   continue_here.set_active(false);
   major_distance* md = major_distance::instance;

@@ -4,6 +4,7 @@
 #include "platform/core/Registry.h"
 #include "platform/render/Image.h"
 #include "run/Coin_Genrator.h"
+#include "sound/SoundNames.h"
 #include "sound/SoundRule.h"
 
 void Continuefromhereprogressbar::reflect(eng::ClassBuilder<Continuefromhereprogressbar>& c) {
@@ -24,6 +25,6 @@ void Continuefromhereprogressbar::on_frame() {
   }
   Coin_Genrator* cg = Coin_Genrator::instance;
   if (cg) cg->continue_here.set_active(false);
-  play_sound(engine(), "failed");
+  play_sound(engine(), sounds::failed);
   if (cg) cg->start(cg->Crashed());
 }

@@ -7,6 +7,7 @@
 #include "run/Coin_Genrator.h"
 #include "run/major_distance.h"
 #include "run/megnet.h"
+#include "sound/SoundNames.h"
 #include "sound/SoundRule.h"
 
 void Enemy::on_create() {
@@ -110,7 +111,7 @@ void Enemy::on_frame() {
 }
 
 void Enemy::resume() {
-  play_sound(engine(), "btnclick");
+  play_sound(engine(), sounds::button);
   game_pause.set_active(false);
   // Back to the run state of before the pause: a pause taken while the ride
   // stood (a continue offer, the game-over sequence) must not set it moving.

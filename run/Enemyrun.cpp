@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "run/Coin_Genrator.h"
+#include "run/Tags.h"
 #include "run/WorldClasses.h"
 #include "run/major_distance.h"
 
@@ -23,5 +24,5 @@ void Enemyrun::on_frame() {
 }
 
 void Enemyrun::on_collision(eng::GameObject& other) {
-  if (other.tag() == "enemy_des") object().destroy();
+  if (other.tag() == tags::remover) object().destroy();
 }

@@ -4,6 +4,7 @@
 #include "platform/core/Registry.h"
 #include "run/Coin_Genrator.h"
 #include "saved/SavedKeys.h"
+#include "sound/SoundNames.h"
 #include "sound/SoundRule.h"
 
 void Hanuman_jump::reflect(eng::ClassBuilder<Hanuman_jump>& c) {
@@ -73,8 +74,8 @@ void Hanuman_jump::on_frame() {
   // 4. Jump: every press counts and sounds; only the first two since the
   // last landing push, and only once the rider has stood on the ground.
   if (jump) {
-    fingercount = saved::add_coins_saturating(fingercount, 1);
-    play_sound(engine(), "jump");
+    fingercount = saved::add_saturating(fingercount, 1);
+    play_sound(engine(), sounds::jump);
     if (fingercount <= max_jumps && autojump == 1 && rgbody) {
       rgbody->set_velocity({0, 0});
       rgbody->add_relative_impulse({0, jump_impulse});

@@ -10,6 +10,7 @@
 #include "run/Coin_Genrator.h"
 #include "run/Enemy.h"
 #include "run/Enemyrun.h"
+#include "run/Tags.h"
 #include "run/TextOnSpotScript.h"
 #include "run/bybydestroyScript.h"
 #include "run/forGroundMove.h"
@@ -54,7 +55,7 @@ bool passed_remover_disarmed(eng::GameObject& mover) {
     solid = true;
   }
   if (!solid) return false;
-  const eng::GameObject* remover = mover.scene().find_with_tag("enemy_des");
+  const eng::GameObject* remover = mover.scene().find_with_tag(tags::remover);
   return remover && mover.position().x < remover->position().x;
 }
 

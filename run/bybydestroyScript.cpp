@@ -4,6 +4,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Registry.h"
 #include "run/Coin_Genrator.h"
+#include "run/Tags.h"
 #include "run/forGroundMove.h"
 #include "run/major_distance.h"
 
@@ -14,5 +15,5 @@ void bybydestroyScript::on_frame() {
 }
 
 void bybydestroyScript::on_trigger(eng::GameObject& other) {
-  if (other.tag() == "enemy_des") object().destroy();
+  if (other.tag() == tags::remover) object().destroy();
 }

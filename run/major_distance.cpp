@@ -11,6 +11,7 @@
 #include "services/KovanCyclingAdv.h"
 #include "services/OrbelinSdk.h"
 #include "services/PlayGameScript.h"
+#include "sound/SoundNames.h"
 #include "sound/SoundRule.h"
 
 void major_distance::reflect(eng::ClassBuilder<major_distance>& c) {
@@ -74,7 +75,7 @@ void major_distance::on_frame() {
 
   if (start == store.read(saved::key::arrived)) {
     if (t2) t2->set_text("Wowooo!\nYou Completed\n" + std::to_string(start) + "M");
-    end = saved::add_coins_saturating(end, saved::mission_step);
+    end = saved::add_saturating(end, saved::mission_step);
     store.write(saved::key::arrived, end);
     eng::Component::start(mission_complete());
   } else {
@@ -102,6 +103,6 @@ void major_distance::home() {
   engine().time().set_scale(1);
   show_between_screens_advert();
   PlayGameScript::AddScoreToLeaderboard(KovanCyclingAdv::leaderboard_best_distance, std::int64_t{start});
-  play_sound(engine(), "btnclick");
+  play_sound(engine(), sounds::button);
   engine().load_scene("Homepage");
 }

@@ -8,6 +8,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "run/Tags.h"
 
 void megnet::on_create() {
   instance = this;
@@ -17,13 +18,13 @@ void megnet::on_create() {
 
 void megnet::on_physics() {
   if (!coinMag) return;
-  const eng::GameObject* rider = scene().find_with_tag("Player");
+  const eng::GameObject* rider = scene().find_with_tag(tags::player);
   if (!rider) return;
   const eng::Vec3 target = rider->position();
   const float step = pull_speed * eng::Time::fixed_delta;
   // Copied: moving coins must not depend on the lookup's reused vector. The
   // copy keeps its room between ticks, so a steady pull allocates nothing.
-  const std::vector<eng::GameObject*>& found = scene().find_all_with_tag("coin");
+  const std::vector<eng::GameObject*>& found = scene().find_all_with_tag(tags::coin);
   coins_.assign(found.begin(), found.end());
   for (eng::GameObject* coin : coins_) {
     const eng::Vec3 p = coin->position();

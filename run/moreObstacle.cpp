@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "run/Coin_Genrator.h"
+#include "run/Tags.h"
 #include "run/WorldClasses.h"
 #include "run/major_distance.h"
 
@@ -14,6 +15,6 @@ void moreObstacle::on_frame() {
 }
 
 void moreObstacle::on_collision(eng::GameObject& other) {
-  if (other.tag() == "enemy_des") object().destroy();
-  if (other.tag() == "dead1" && Coin_Genrator::instance) Coin_Genrator::instance->callDead();
+  if (other.tag() == tags::remover) object().destroy();
+  if (other.tag() == tags::rider_feet && Coin_Genrator::instance) Coin_Genrator::instance->callDead();
 }

@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "run/Coin_Genrator.h"
+#include "run/Tags.h"
 
 void thiefrun::on_frame() {
   if (!Coin_Genrator::instance || !Coin_Genrator::instance->run) return;
@@ -10,5 +11,5 @@ void thiefrun::on_frame() {
 }
 
 void thiefrun::on_trigger(eng::GameObject& other) {
-  if (other.tag() == "enemy_des") object().destroy();
+  if (other.tag() == tags::remover) object().destroy();
 }

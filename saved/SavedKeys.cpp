@@ -21,7 +21,7 @@ std::int32_t next_sound_value(std::int32_t value) {
   return value == top ? top - 1 : value + 1;
 }
 
-std::int32_t add_coins_saturating(std::int32_t balance, std::int32_t add) {
+std::int32_t add_saturating(std::int32_t balance, std::int32_t add) {
   const std::int64_t sum = std::int64_t{balance} + add;
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(
       sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));

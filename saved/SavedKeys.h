@@ -35,8 +35,9 @@ bool sound_on(std::int32_t value);
 // The value the sound button stores after `value`: one more, which flips the
 // parity; at INT32_MAX it steps back to INT32_MAX - 1 so the flip never overflows.
 std::int32_t next_sound_value(std::int32_t value);
-// balance + add, held at INT32_MAX / INT32_MIN instead of wrapping.
-std::int32_t add_coins_saturating(std::int32_t balance, std::int32_t add);
+// balance + add, held at INT32_MAX / INT32_MIN instead of wrapping: the one add of
+// every counter that saturates (coins, spare lives, crashes, taps, mission targets).
+std::int32_t add_saturating(std::int32_t balance, std::int32_t add);
 // An upgrade level held into 0 .. max_upgrade_level.
 std::int32_t clamp_upgrade_level(std::int32_t level);
 

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <functional>
-#include <limits>
 #include <vector>
 
 #include "frontend/upgradeController.h"
@@ -13,6 +12,7 @@
 #include "run/Coin_Genrator.h"
 #include "saved/SavedKeys.h"
 #include "services/KovanCyclingAdv.h"
+#include "services/VideoPurpose.h"
 
 struct OrbelinSdk::State {
   std::vector<std::function<void()>> unsubscribe;  // one per subscription
@@ -234,9 +234,9 @@ void OrbelinSdk::ShowOrbelinVideoAdsToContinue(std::int32_t a) {
 }
 
 void OrbelinSdk::run_purpose() {
-  if (video == 1000) {
+  if (video == purpose::shop_coins) {
     PurchaseSamosaSuccessful();
-  } else if (video == 500) {
+  } else if (video == purpose::continue_ride) {
     WatchVideoSuccesfull();
   }
 }
@@ -294,8 +294,7 @@ void OrbelinSdk::PurchaseSamosaSuccessful() {
   }
   eng::Settings& store = engine().settings();
   const std::int32_t before = store.read(saved::key::stored_coins);
-  const std::int32_t coins =
-      before > std::numeric_limits<std::int32_t>::max() - 100 ? std::numeric_limits<std::int32_t>::max() : before + 100;
+  const std::int32_t coins = saved::add_saturating(before, 100);
   store.write(saved::key::stored_coins, coins);
   if (auto* label = shop->leftcoins.get()) label->set_text("You have " + std::to_string(coins) + " Samosa left");
 }

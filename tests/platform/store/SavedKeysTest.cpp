@@ -44,7 +44,7 @@ TEST(SavedKeys, CoinsSaturateAndLevelsClamp) {
   } coins[] = {{0, 100, 100},    {500, -500, 0}, {hi - 1, 3, hi}, {hi, hi, hi},
                {lo + 1, -5, lo}, {lo, lo, lo},   {hi, lo, -1}};
   for (const auto& c : coins)
-    EXPECT_EQ(saved::add_coins_saturating(c.balance, c.add), c.expect) << c.balance << "+" << c.add;
+    EXPECT_EQ(saved::add_saturating(c.balance, c.add), c.expect) << c.balance << "+" << c.add;
   struct Level {
     std::int32_t in, out;
   } levels[] = {{-3, 0}, {0, 0}, {3, 3}, {5, 5}, {6, 5}, {hi, 5}, {lo, 0}};
