@@ -4,15 +4,14 @@
 # table and tools/check_includes.cmake checks every #include against it, so the
 # layering is what the build enforces, not a convention.
 #
-#   app ─────────────────────────► game (run frontend sound saved services)
-#    │                               │
-#    ▼                               │
-#   backend ──► headless             │
-#    │            │                  │
-#    ▼            ▼                  ▼
-#   services   render ──► ui     physics   audio   store
-#    │            │       │         │        │       │
-#    └────────────┴───────┴─────────┴────────┴───────┴──► core ──► (nothing of ours)
+#   app ──────────────────────────► game (run frontend sound saved services)
+#    │  └──► services/sim ──┐         │
+#    ▼                      │         │
+#   backend ──► headless    │         │
+#    │            │         ▼         ▼
+#    └────────────┴──► services   render ──► ui   physics   audio   store
+#                         │          │       │       │        │       │
+#                         └──────────┴───────┴───────┴────────┴───────┴──► core ──► (nothing of ours)
 
 set(KC_PARTS core ui store physics audio render services services_sim headless backend game app)
 
