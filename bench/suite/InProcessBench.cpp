@@ -129,12 +129,12 @@ PhysicsFigures physics_tick() {
         if (o->destroyed() || !o->active_in_hierarchy()) continue;
         for (const auto& c : o->components()) {
           const auto* col = dynamic_cast<const eng::Collider*>(c.get());
-          if (!col || !col->fixture) continue;
-          world = static_cast<b2Fixture*>(col->fixture)->GetBody()->GetWorld();
+          if (!col || !col->box2d_fixture()) continue;
+          world = col->box2d_fixture()->GetBody()->GetWorld();
           const eng::GameObject* root = root_of(o.get());
-          if (col->own_body && !holds_body(*root)) {
+          if (col->box2d_own_body() && !holds_body(*root)) {
             roots.insert(root);
-            moved_bodies.insert(static_cast<const b2Body*>(col->own_body));
+            moved_bodies.insert(col->box2d_own_body());
           }
         }
       }

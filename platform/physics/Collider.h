@@ -7,6 +7,9 @@
 
 #include "platform/core/Registry.h"
 
+class b2Body;
+class b2Fixture;
+
 namespace eng {
 
 class RigidBody;
@@ -21,10 +24,16 @@ class Collider : public Component {
   void on_destroy() override;
   void set_enabled(bool on) { enabled = on; }
 
-  void* fixture = nullptr;  // the b2Fixture, owned by the world
-  void* own_body = nullptr; // the kinematic/static b2Body made for it, when it has no RigidBody
+  // The Box2D shape, owned by the world (null while the collider is not in it).
+  b2Fixture* box2d_fixture() const { return fixture; }
+  // The kinematic or static body made for it when it has no RigidBody, else null.
+  b2Body* box2d_own_body() const { return own_body; }
 
-  // Kept by the physics world.
+ private:
+  // Only the physics world writes these.
+  friend class PhysicsWorld;
+  b2Fixture* fixture = nullptr;
+  b2Body* own_body = nullptr;
   std::uint32_t physics_id = 0;  // arrival order in the world, 0 while not in it
   RigidBody* host = nullptr;     // the body this is a shape of, nullptr with an own body
   bool live = false;             // took part in the last step

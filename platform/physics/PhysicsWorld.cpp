@@ -19,8 +19,8 @@ constexpr int position_iterations = 3;
 constexpr std::uint16_t all_categories = 0xFFFF;
 constexpr float still_lookahead = 10.0f / b2_aabbMultiplier;
 
-b2Body* body_of(const RigidBody& rb) { return static_cast<b2Body*>(rb.body); }
-b2Fixture* fixture_of(const Collider& c) { return static_cast<b2Fixture*>(c.fixture); }
+b2Body* body_of(const RigidBody& rb) { return rb.box2d_body(); }
+b2Fixture* fixture_of(const Collider& c) { return c.box2d_fixture(); }
 Collider* collider_of(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
 
 // Takes part in contacts now: switched on, on an object that is active and not destroyed.

@@ -6,13 +6,10 @@
 #include "platform/physics/PhysicsWorld.h"
 
 namespace eng {
-namespace {
-b2Body* as_body(void* p) { return static_cast<b2Body*>(p); }
-}  // namespace
 
 Vec2 RigidBody::velocity() const {
   if (!body) return has_pending_velocity ? pending_velocity : Vec2{};
-  const b2Vec2& v = as_body(body)->GetLinearVelocity();
+  const b2Vec2& v = body->GetLinearVelocity();
   return {v.x, v.y};
 }
 
@@ -24,7 +21,7 @@ void RigidBody::set_velocity(Vec2 v) {
     PhysicsWorld::of(scene()).add(*this);
     return;
   }
-  as_body(body)->SetLinearVelocity(b2Vec2(v.x, v.y));
+  body->SetLinearVelocity(b2Vec2(v.x, v.y));
 }
 
 void RigidBody::add_relative_impulse(Vec2 impulse) {
@@ -34,7 +31,7 @@ void RigidBody::add_relative_impulse(Vec2 impulse) {
     PhysicsWorld::of(scene()).add(*this);
     return;
   }
-  b2Body* b = as_body(body);
+  b2Body* b = body;
   b->ApplyLinearImpulseToCenter(b->GetWorldVector(b2Vec2(impulse.x, impulse.y)), true);
 }
 

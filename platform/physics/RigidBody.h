@@ -8,6 +8,8 @@
 
 #include "platform/core/Registry.h"
 
+class b2Body;
+
 namespace eng {
 
 class RigidBody : public Component {
@@ -39,13 +41,17 @@ class RigidBody : public Component {
         .engine_class();
   }
 
-  void* body = nullptr;  // the b2Body, owned by the world
+  // The Box2D body, owned by the world (null until the world makes it).
+  b2Body* box2d_body() const { return body; }
+
+ private:
+  // Only the physics world writes these.
+  friend class PhysicsWorld;
+  b2Body* body = nullptr;
   // A velocity and an impulse asked for before the body existed; applied when it is made.
   Vec2 pending_velocity{};
   bool has_pending_velocity = false;
   Vec2 pending_impulse{};
-
-  // Kept by the physics world.
   bool in_world = false;
   bool mass_dirty = true;        // shapes, mass or the rotation freeze changed
   float applied_mass = 0;
