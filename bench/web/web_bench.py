@@ -121,6 +121,7 @@ def browser_ride(base, seconds, seed):
     b = cdp.Browser(extra_args=["--disable-renderer-backgrounding", "--disable-background-timer-throttling"])
     try:
         p = b.new_page()
+        p.viewport(1280, 720)  # the native window's size: the same pictures at the same sizes
         p.navigate(base + f"?scene=1&seed={seed}&autoplay")
         deadline = time.monotonic() + 30
         while not p.evaluate("!!(window.Module && Module.kcLoop && window.kcFirstFrameMs)"):
@@ -184,7 +185,8 @@ def main():
     ap.add_argument("--web", default="build/web")
     ap.add_argument("--native", default="build/release/kovan-cycling")
     ap.add_argument("--probe", default="build/release/bench/libkc-present-probe.so")
-    ap.add_argument("--seconds", type=float, default=10)
+    ap.add_argument("--seconds", type=float, default=6)
+    ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--loads", type=int, default=5)
     a = ap.parse_args()
     handler = functools.partial(serve.Handler, directory=os.path.abspath(a.web))
@@ -200,14 +202,22 @@ def main():
         r, met = first_frame(base, a.loads)
         rows.append(r)
         ok &= met
-        web_ms, web_frames = browser_ride(base, a.seconds, 3)
-        nat_ms, nat_frames = native_ride(a.native, os.path.abspath(a.probe), a.seconds, 3)
+        # The two in turns, three times each; the median of each (other work
+        # on the machine moves single runs by tens of per cent).
+        webs, nats = [], []
+        for _ in range(a.runs):
+            webs.append(browser_ride(base, a.seconds, 3))
+            nats.append(native_ride(a.native, os.path.abspath(a.probe), a.seconds, 3))
+        web_ms = statistics.median(w[0] for w in webs)
+        nat_ms = statistics.median(n[0] for n in nats)
+        web_frames = sum(w[1] for w in webs)
+        nat_frames = sum(n[1] for n in nats)
         ratio = web_ms / nat_ms if nat_ms > 0 else float("inf")
         rows.append(row("Ride frame CPU time, browser against native",
-                        f"autoplay in scene \"1\", seed 3, 60 frames a second; browser: headless chromium, WebGL on "
-                        f"SwiftShader, CPU of every chromium process, {web_frames} frames; native: release window "
+                        f"autoplay in scene \"1\", seed 3, 1280x720, 60 frames a second; browser: headless chromium, WebGL on "
+                        f"SwiftShader, CPU of every chromium process; native: release window "
                         f"under Xvfb, SDL renderer opengles2 through GLX on Mesa's software rasteriser, process CPU, "
-                        f"{nat_frames} frames",
+                        f"median of {a.runs} runs each, in turns ({web_frames} and {nat_frames} frames)",
                         f"{web_ms:.2f} ms", f"{nat_ms:.2f} ms (native)", f"{ratio:.2f}x", "<= 1.5x", ratio <= 1.5))
         ok &= ratio <= 1.5
     finally:
