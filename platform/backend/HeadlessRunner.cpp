@@ -73,6 +73,15 @@ class Run {
       engine_.input().press_back();
       return {};
     }
+    if (c.verb == "key" || c.verb == "pad") {
+      ScriptPress press;
+      if (!script_press(c.verb, a[0], press)) return "no " + c.verb + " \"" + printable(a[0]) + "\"";
+      if (press.back)
+        engine_.input().press_back();
+      else
+        engine_.input().press_command(press.command);
+      return {};
+    }
     if (c.verb == "click") return engine_.queue_click(a[0]);
     if (c.verb == "set") {
       std::int32_t v = 0;

@@ -102,7 +102,12 @@ void Engine::route_presses() {
     if (o->modal() && (!modal || o->z() >= modal->z())) modal = o;
   if (modal) {
     for (Vec2 p : input_.pointer_presses()) modal->press(p);
-    if (input_.back_down()) modal->back();
+    // On a shown advert or services screen its one control (close) is what
+    // Enter presses, as the back key does (Space or A held out of habit from
+    // the ride must not cut a rewarded video short).
+    bool close = input_.back_down();
+    for (Input::Command c : input_.commands()) close |= c == Input::Command::accept;
+    if (close) modal->back();
     input_.swallow();
     router_->drop_queued();
     return;

@@ -88,6 +88,8 @@ class Engine {
   // Loads a scene by name at the end of this frame; a later request in the
   // same frame is refused with a log line.
   void load_scene(const std::string& name);
+  // Where presses go (the scene's buttons and the keyboard focus).
+  const InputRouter* input_router() const { return router_.get(); }
   // The scene asked for in this frame, empty when none.
   const std::string& pending_scene() const { return pending_scene_; }
   // True while an overlay takes the screen away from the game.

@@ -19,6 +19,8 @@ class InputRouter {
   virtual std::string queue_click(Engine& engine, const std::string& action) = 0;
   // Forgets queued clicks (a modal overlay took this frame's input).
   virtual void drop_queued() = 0;
+  // The action of the control the keyboard focus shows on, empty when hidden.
+  virtual std::string focused_action() const { return {}; }
 };
 
 }  // namespace eng

@@ -3,6 +3,8 @@
 // the back key go to it and not to the scene.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/Canvas.h"
 
 namespace eng {
@@ -21,6 +23,9 @@ class Overlay {
   // Runs on the main loop every frame with the unscaled frame time.
   virtual void tick(float unscaled_dt) {}
   virtual void draw(Canvas& canvas) const = 0;
+  // Changes whenever what it draws changes while it stays shown (the frame
+  // signature that decides whether a window frame is drawn again).
+  virtual std::uint64_t look() const { return 0; }
   // Higher draws later (on top).
   virtual int z() const { return 0; }
 };

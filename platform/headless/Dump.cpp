@@ -60,6 +60,9 @@ ordered_json make_dump(Engine& engine, bool consume) {
   d["state"] = state;
   d["objects"] = objects;
   d["buttons"] = buttons;
+  const InputRouter* router = engine.input_router();
+  const std::string focus = router ? router->focused_action() : std::string();
+  d["focus"] = focus.empty() ? ordered_json() : ordered_json(focus);
   d["live_objects"] = scene ? scene->live_objects() : 0;
   if (consume) {
     d["sounds"] = engine.take_sounds();

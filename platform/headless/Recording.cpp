@@ -20,9 +20,14 @@ void Recording::attach(Engine& engine) {
     e.point = point;
     events.push_back(e);
   };
+  // Keys and controller buttons are kept as the automation lines that make them.
+  engine.input().command_observer = [this, &engine](Input::Command c) { note_command(engine, Input::script_line(c)); };
 }
 
-void Recording::detach(Engine& engine) { engine.input().observer = nullptr; }
+void Recording::detach(Engine& engine) {
+  engine.input().observer = nullptr;
+  engine.input().command_observer = nullptr;
+}
 
 void Recording::note_command(Engine& engine, const std::string& line) {
   RecordedEvent e;

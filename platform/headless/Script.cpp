@@ -57,6 +57,12 @@ std::string check(const ScriptCommand& c) {
   }
   if (v == "screenshot") return n == 1 ? "" : "screenshot takes a file name";
   if (v == "ads" || v == "services") return n >= 1 ? "" : v + " takes a sub-command";
+  if (v == "key" || v == "pad") {
+    ScriptPress press;
+    if (n == 1 && script_press(v, c.args[0], press)) return "";
+    return v == "key" ? "key takes a key name (up down left right tab shift-tab enter space escape)"
+                      : "pad takes a button name (up down left right a b start)";
+  }
   return "unknown command \"" + printable(v) + "\"";
 }
 
@@ -137,6 +143,35 @@ bool split_until(const ScriptCommand& c, UntilArgs& out, std::string& error) {
     return false;
   }
   return true;
+}
+
+bool script_press(const std::string& verb, const std::string& name, ScriptPress& out) {
+  using C = Input::Command;
+  struct Name {
+    const char* name;
+    bool back;
+    C command;
+  };
+  static const Name keys[] = {{"up", false, C::up},          {"down", false, C::down},
+                              {"left", false, C::left},      {"right", false, C::right},
+                              {"tab", false, C::next},       {"shift-tab", false, C::previous},
+                              {"enter", false, C::accept},   {"space", false, C::accept_or_jump},
+                              {"escape", true, C::accept}};
+  static const Name pad[] = {{"up", false, C::up},       {"down", false, C::down},  {"left", false, C::left},
+                             {"right", false, C::right}, {"a", false, C::accept_or_jump},
+                             {"b", true, C::accept},     {"start", false, C::start}};
+  auto find = [&](const auto& table) {
+    for (const Name& k : table)
+      if (name == k.name) {
+        out.back = k.back;
+        out.command = k.command;
+        return true;
+      }
+    return false;
+  };
+  if (verb == "key") return find(keys);
+  if (verb == "pad") return find(pad);
+  return false;
 }
 
 }  // namespace eng

@@ -2,7 +2,9 @@
 // ('#' starts a comment):
 //   wait S | frames N | until PATH VALUE [MAX_S] | tap | back | click ACTION |
 //   set KEY VALUE | spawn OBJECT X Y | dump | screenshot FILE | quit |
-//   ads ... | services ...   (the simulated providers)
+//   ads ... | services ...   (the simulated providers) |
+//   key NAME    (up down left right tab shift-tab enter space escape) |
+//   pad BUTTON  (up down left right a b start: a game controller)
 // Parsing checks every line before anything runs, numbers included: times
 // from 0 to a day, frame counts of at most a day, positions within the
 // world's bounds; whatever it accepts the runner can carry out. A line is at
@@ -12,7 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Input.h"
+
 namespace eng {
+
+// What a "key NAME" or "pad BUTTON" line presses: the back key, or a command
+// of the screens. False for a name that is neither.
+struct ScriptPress {
+  bool back = false;
+  Input::Command command = Input::Command::accept;
+};
+bool script_press(const std::string& verb, const std::string& name, ScriptPress& out);
 
 struct ScriptCommand {
   int line = 0;

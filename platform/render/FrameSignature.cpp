@@ -29,6 +29,7 @@ std::uint64_t frame_signature(Engine& engine, const DrawClasses& classes, SDL_Re
   for (const Overlay* o : engine.overlays()) {
     const bool showing = o->showing();
     mix(h, showing);
+    if (showing) mix(h, o->look());
     // An advert on screen counts down and animates: always redraw it.
     if (showing && o->modal()) mix(h, engine.time().frame());
   }

@@ -12,13 +12,22 @@ class Button : public Widget {
  public:
   ClickAction on_click;
   bool interactable = true;
+  // The screen's main button: the keyboard and controller focus starts on it.
+  bool main = false;
+  // False for a button the focus skips (the ride's pause, which Escape and
+  // Start reach, so that Space stays the jump).
+  bool focusable = true;
 
   // True when a press at `point` would go to this button.
   bool takes(Vec2 point) const { return interactable && object().active_in_hierarchy() && rect().contains(point); }
 
   static void reflect(ClassBuilder<Button>& c) {
     reflect_widget(c);
-    c.field("on_click", &Button::on_click).field("interactable", &Button::interactable).engine_class();
+    c.field("on_click", &Button::on_click)
+        .field("interactable", &Button::interactable)
+        .field("main", &Button::main)
+        .field("focusable", &Button::focusable)
+        .engine_class();
   }
 };
 

@@ -3,31 +3,65 @@
 // order); a press on no button counts as "Fire1". Queued automation clicks run
 // the action of the active button bound to them. Once a press has asked for
 // another scene, later presses of the frame do nothing (a log line says so).
+//
+// Keyboard and game controller: the focus sits on one of the screen's buttons
+// (the active ones of the topmost layer, leaving out full-screen blockers and
+// buttons marked not focusable) and is drawn as a ring. When the screen's
+// buttons change it starts on the screen's main button, shown, or is hidden
+// when the screen has none; a mouse or touch press hides it. The arrow keys
+// move it to the nearest button that way, Tab and Shift+Tab go through the
+// buttons in reading order (a hidden focus first shows itself); Enter, Space,
+// A and Start press the focused button while it shows. While it is hidden,
+// Space and A are "Fire1" (the jump) and Start is the back key (the pause).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/core/Input.h"
 #include "platform/core/InputRouter.h"
+#include "platform/core/ObjRef.h"
+#include "platform/core/Overlay.h"
 
 namespace eng {
 
 class Button;
 
-class ButtonRouter : public InputRouter {
+class ButtonRouter : public InputRouter, public Overlay {
  public:
   void route(Engine& engine) override;
   std::string queue_click(Engine& engine, const std::string& action) override;
   void drop_queued() override { pending_clicks_.clear(); }
+  std::string focused_action() const override;
 
   // Active buttons of the scene in overlay draw order (topmost last).
   static std::vector<Button*> active_buttons(Engine& engine);
+  // The buttons the focus can go to, in reading order.
+  static std::vector<Button*> focusable_buttons(Engine& engine);
+
+  // The focus ring, drawn above the scene and below provider screens.
+  bool showing() const override;
+  bool modal() const override { return false; }
+  void draw(Canvas& canvas) const override;
+  int z() const override { return 50; }
+  std::uint64_t look() const override;
 
  private:
   // Runs the button's action unless a scene load is already pending.
   void press(Engine& engine, Button& button);
+  Button* focused() const;
+  void follow_screen(const std::vector<Button*>& screen);
+  // Shows a hidden focus (on the main button, else the first); true when it was hidden.
+  bool show(const std::vector<Button*>& screen);
+  void move(Input::Command c, const std::vector<Button*>& screen);
+  void command(Engine& engine, Input::Command c, const std::vector<Button*>& screen);
 
   std::vector<std::string> pending_clicks_;
+  std::vector<ObjRef> screen_;  // the focusable buttons of the last frame
+  ObjRef focus_;                // the focused button's object
+  bool visible_ = false;
+  bool registered_ = false;     // the ring is among the engine's overlays
 };
 
 }  // namespace eng

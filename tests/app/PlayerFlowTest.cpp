@@ -1,6 +1,7 @@
 // What a player meets, end to end through the game binary and its automation
 // script: a press in the first frame of a new scene, a ride that waits for
-// the advert shown over it, and two presses that land in the same frame.
+// the advert shown over it, two presses that land in the same frame, and the
+// whole game played with only a keyboard or only a game controller.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -87,6 +88,76 @@ TEST(PlayerFlow, TwoPressesInOneFrameLoadOneScene) {
   bool logged = false;
   for (const auto& line : d["log"]) logged |= line.get<std::string>().find("ignored") != std::string::npos;
   EXPECT_TRUE(logged) << d["log"];
+}
+
+// A player with only a keyboard, or only a game controller, goes from the
+// loading screen through a ride, the game over, the shop and back, and quits.
+// Each step is a line of the script and the focus it should leave; a dump
+// after each step shows where the focus is.
+struct Step {
+  const char* line;   // the input and the frames it takes
+  const char* focus;  // the focused button's action after it ("" hidden, nullptr unchecked)
+};
+
+void play_through(const std::vector<Step>& steps) {
+  test::TempContent dir;
+  std::string script;
+  for (const Step& s : steps) script += std::string(s.line) + "\ndump\n";
+  script += "frames 10\ndump\n";  // never reached: the game has quit
+  const auto r = play(dir, script);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto dumps = r.dumps();
+  // The last step quits the game: its dump and the one after it never come.
+  ASSERT_EQ(dumps.size() + 1, steps.size()) << "the game did not quit at the last step";
+  for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+    if (!steps[i].focus) continue;
+    const json want = *steps[i].focus ? json(steps[i].focus) : json();
+    EXPECT_EQ(dumps[i]["focus"], want) << "after \"" << steps[i].line << "\" in scene " << dumps[i]["scene"];
+  }
+}
+
+TEST(PlayerFlow, KeyboardOnly) {
+  play_through({
+      {"until scene \"Homepage\" 20\nframes 1", "select_lvl.play"},
+      {"key enter\nuntil scene \"Help\" 5\nframes 1", "HelpPage.close"},
+      {"key enter\nuntil scene \"1\" 30\nwait 1", ""},
+      {"key space\nframes 20", ""},  // Space is the jump in the ride
+      {"until state.Coin_Genrator.deadValue 1 60\nwait 1.5", "Coin_Genrator.WatchVideo"},
+      {"key right\nframes 1", "Coin_Genrator.noContinue"},
+      {"key enter\nuntil objects.GameOverPanel.active true 30\nframes 1", "hanumn_run.Restart"},
+      {"key right\nframes 1", "major_distance.home"},
+      {"key enter\nuntil ads.on_screen null 15\nuntil scene \"Homepage\" 10\nframes 1", "select_lvl.play"},
+      {"key down\nframes 1", "Upgrade.Upgrade_click"},
+      {"key enter\nframes 2", ""},
+      {"key tab\nframes 1\nkey right\nframes 1", "Upgrade.Exit_upgrade"},
+      {"key enter\nframes 2", "select_lvl.play"},
+      {"key escape\nframes 2\nuntil ads.on_screen null 15\nframes 1", "select_lvl.no"},
+      {"key left\nframes 1", "select_lvl.yes"},
+      {"key enter\nframes 2", nullptr},
+  });
+}
+
+TEST(PlayerFlow, GamepadOnly) {
+  play_through({
+      {"until scene \"Homepage\" 20\nframes 1", "select_lvl.play"},
+      {"pad a\nuntil scene \"Help\" 5\nframes 1", "HelpPage.close"},
+      {"pad a\nuntil scene \"1\" 30\nwait 1", ""},
+      {"pad a\nframes 20", ""},  // A is the jump in the ride
+      {"pad start\nframes 2", "Enemy.resume"},  // Start pauses
+      {"pad a\nframes 2", ""},
+      {"until state.Coin_Genrator.deadValue 1 60\nwait 1.5", "Coin_Genrator.WatchVideo"},
+      {"pad right\nframes 1", "Coin_Genrator.noContinue"},
+      {"pad a\nuntil objects.GameOverPanel.active true 30\nframes 1", "hanumn_run.Restart"},
+      {"pad right\nframes 1", "major_distance.home"},
+      {"pad a\nuntil ads.on_screen null 15\nuntil scene \"Homepage\" 10\nframes 1", "select_lvl.play"},
+      {"pad down\nframes 1", "Upgrade.Upgrade_click"},
+      {"pad a\nframes 2", ""},
+      {"pad up\nframes 1\npad right\nframes 1", "Upgrade.Exit_upgrade"},
+      {"pad a\nframes 2", "select_lvl.play"},
+      {"pad b\nframes 2\nuntil ads.on_screen null 15\nframes 1", "select_lvl.no"},
+      {"pad left\nframes 1", "select_lvl.yes"},
+      {"pad a\nframes 2", nullptr},
+  });
 }
 
 }  // namespace
