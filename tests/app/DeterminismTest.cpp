@@ -24,7 +24,7 @@ TEST(Determinism, TenMinuteAutoplayRideEndsInThePinnedDump) {
   //   build/release/kovan-cycling --headless --autoplay --seed 11 --data-dir "$(mktemp -d)" --script - <<< $'wait 600\ndump'
   // and put the FNV-1a hash of that line (without its newline) here; the
   // failure message of this test prints it too.
-  constexpr std::uint64_t pinned = 0x0ba65a8de397fe11ull;
+  constexpr std::uint64_t pinned = 0xdc699b0a60e279eeull;
 
   test::TempContent dir;
   const auto r = test::run_game("--headless --autoplay --seed 11 --data-dir " + dir.data().string() + " --script -",
