@@ -69,6 +69,8 @@ class Engine {
   Resources& resources() { return resources_; }
   AudioDevice& audio() { return *audio_; }
   MainQueue& main_queue() { return main_queue_; }
+  // The slots of every live object's handle.
+  ObjectTable& objects() { return objects_; }
   Scene* scene() { return scene_.get(); }
   // Counts the scenes loaded so far: it changes whenever scene() is a new one.
   std::uint64_t scene_serial() const { return scene_serial_; }
@@ -126,6 +128,7 @@ class Engine {
   Time time_;
   Resources resources_;
   MainQueue main_queue_;
+  ObjectTable objects_;  // outlives the scenes below
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<AudioDevice> audio_;
   std::unique_ptr<InputRouter> router_;

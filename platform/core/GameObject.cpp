@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 
@@ -9,10 +10,10 @@ namespace eng {
 
 GameObject::GameObject(Scene& scene, std::string name, std::string tag)
     : scene_(&scene), name_(std::move(name)), tag_(std::move(tag)) {
-  ref_ = ObjRef::claim(this);
+  ref_ = scene.engine().objects().claim(this);
 }
 
-GameObject::~GameObject() { ObjRef::release(ref_); }
+GameObject::~GameObject() { scene_->engine().objects().release(ref_); }
 
 void GameObject::set_tag(std::string tag) {
   std::string old = std::move(tag_);

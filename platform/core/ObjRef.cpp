@@ -1,30 +1,8 @@
 #include "platform/core/ObjRef.h"
 
-#include <vector>
-
 #include "platform/core/GameObject.h"
 
 namespace eng {
-namespace {
-
-struct Slot {
-  GameObject* object = nullptr;
-  std::uint32_t generation = 1;
-};
-
-// The slot table of live objects. Slot 0 is never used, so an empty handle
-// never resolves. Only the main loop creates and destroys objects.
-struct Slots {
-  std::vector<Slot> slots{Slot{}};
-  std::vector<std::uint32_t> free;
-};
-
-Slots& table() {
-  static Slots s;
-  return s;
-}
-
-}  // namespace
 
 ObjRef::ObjRef(GameObject* object) {
   if (object) *this = object->ref();
@@ -32,9 +10,9 @@ ObjRef::ObjRef(GameObject* object) {
 
 GameObject* ObjRef::get() const {
   if (index_ == 0) return nullptr;
-  const auto& slots = table().slots;
+  const auto& slots = table_->slots_;
   if (index_ >= slots.size()) return nullptr;
-  const Slot& s = slots[index_];
+  const ObjectTable::Slot& s = slots[index_];
   return s.generation == generation_ ? s.object : nullptr;
 }
 
@@ -47,29 +25,28 @@ bool ObjRef::active() const {
   return o && o->active_in_hierarchy();
 }
 
-ObjRef ObjRef::claim(GameObject* object) {
-  Slots& t = table();
+ObjRef ObjectTable::claim(GameObject* object) {
   ObjRef r;
-  if (!t.free.empty()) {
-    r.index_ = t.free.back();
-    t.free.pop_back();
+  r.table_ = this;
+  if (!free_.empty()) {
+    r.index_ = free_.back();
+    free_.pop_back();
   } else {
-    r.index_ = static_cast<std::uint32_t>(t.slots.size());
-    t.slots.push_back(Slot{});
+    r.index_ = static_cast<std::uint32_t>(slots_.size());
+    slots_.push_back(Slot{});
   }
-  t.slots[r.index_].object = object;
-  r.generation_ = t.slots[r.index_].generation;
+  slots_[r.index_].object = object;
+  r.generation_ = slots_[r.index_].generation;
   return r;
 }
 
-void ObjRef::release(const ObjRef& ref) {
-  Slots& t = table();
-  if (ref.index_ == 0 || ref.index_ >= t.slots.size()) return;
-  Slot& s = t.slots[ref.index_];
+void ObjectTable::release(const ObjRef& ref) {
+  if (ref.table_ != this || ref.index_ == 0 || ref.index_ >= slots_.size()) return;
+  Slot& s = slots_[ref.index_];
   if (s.generation != ref.generation_) return;
   s.object = nullptr;
   ++s.generation;
-  t.free.push_back(ref.index_);
+  free_.push_back(ref.index_);
 }
 
 }  // namespace eng
