@@ -42,9 +42,12 @@ run: release
 test: build
 	ctest --preset $(PRESET)
 
+# Every group of rows runs even when an earlier one misses a goal; the exit
+# status is then that of the first that did.
 bench: release bench-deps
-	./build/release/bench/kc-bench-suite
-	@$(MAKE) --no-print-directory bench-web
+	@status=0; ./build/release/bench/kc-bench-suite || status=$$?; \
+	$(MAKE) --no-print-directory bench-web || { s=$$?; [ $$status -ne 0 ] || status=$$s; }; \
+	exit $$status
 
 screenshots: release
 	bash tools/screenshots.sh build/release/kovan-cycling docs
