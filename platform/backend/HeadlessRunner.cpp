@@ -106,7 +106,12 @@ class Run {
            << std::endl;
       return {};
     }
-    if (c.verb == "screenshot") return screenshot(a[0]);
+    if (c.verb == "screenshot") {
+      std::int64_t w = 1280, h = 720;
+      if (a.size() == 3 && (!parse_whole(a[1], 160, 7680, w) || !parse_whole(a[2], 90, 4320, h)))
+        return "screenshot: no such size";
+      return screenshot(a[0], static_cast<int>(w), static_cast<int>(h));
+    }
     if (c.verb == "quit") return "quit";
     if (c.verb == "ads" || c.verb == "services") {
       std::vector<std::string> words{c.verb};
@@ -140,13 +145,13 @@ class Run {
     }
   }
 
-  std::string screenshot(const std::string& file) {
+  std::string screenshot(const std::string& file, int width, int height) {
     if (!renderer_) {
       window_ = Renderer::make_offscreen_window(1280, 720);
       if (!window_) return std::string("screenshot: no offscreen window: ") + SDL_GetError();
       renderer_ = std::make_unique<Renderer>(engine_, window_);
     }
-    return renderer_->save_png(file) ? "" : "screenshot: could not write \"" + file + "\"";
+    return renderer_->save_png(file, width, height) ? "" : "screenshot: could not write \"" + file + "\"";
   }
 
   Engine& engine_;

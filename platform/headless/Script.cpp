@@ -55,7 +55,12 @@ std::string check(const ScriptCommand& c) {
                std::to_string(static_cast<long long>(world_limit));
     return "";
   }
-  if (v == "screenshot") return n == 1 ? "" : "screenshot takes a file name";
+  if (v == "screenshot") {
+    // A size other than the 1280x720 reference shows the screens as a window of that size draws them.
+    if (n == 1) return "";
+    if (n == 3 && parse_whole(c.args[1], 160, 7680, whole) && parse_whole(c.args[2], 90, 4320, whole)) return "";
+    return "screenshot takes a file name and may take a size (screenshot FILE [WIDTH HEIGHT], 160x90 to 7680x4320)";
+  }
   if (v == "ads" || v == "services") return n >= 1 ? "" : v + " takes a sub-command";
   if (v == "key" || v == "pad") {
     ScriptPress press;

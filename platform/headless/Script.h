@@ -1,7 +1,7 @@
 // Script: the automation language of headless runs, one command a line
 // ('#' starts a comment):
 //   wait S | frames N | until PATH VALUE [MAX_S] | tap | back | click ACTION |
-//   set KEY VALUE | spawn OBJECT X Y | dump | screenshot FILE | quit |
+//   set KEY VALUE | spawn OBJECT X Y | dump | screenshot FILE [W H] | quit |
 //   ads ... | services ...   (the simulated providers) |
 //   key NAME    (up down left right tab shift-tab enter space escape) |
 //   pad BUTTON  (up down left right a b start: a game controller)

@@ -502,11 +502,19 @@ void Renderer::draw_frame() {
   SDL_RenderPresent(r);
 }
 
-bool Renderer::save_png(const std::filesystem::path& file) {
+bool Renderer::save_png(const std::filesystem::path& file, int width, int height) {
   SDL_Renderer* r = device_->renderer;
   if (!r) return false;
-  const int w = static_cast<int>(overlay_width), h = static_cast<int>(overlay_height);
-  if (!target_) target_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  const int w = width, h = height;
+  if (target_ && (target_w_ != w || target_h_ != h)) {
+    SDL_DestroyTexture(target_);
+    target_ = nullptr;
+  }
+  if (!target_) {
+    target_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    target_w_ = w;
+    target_h_ = h;
+  }
   if (!target_ || SDL_SetRenderTarget(r, target_) != 0) {
     engine_.log().error(std::string("render: no picture to draw the screenshot into: ") + SDL_GetError());
     return false;

@@ -56,7 +56,7 @@ class Renderer {
   // screens always change it.
   std::uint64_t signature() const;
   // Draws the current state into a 1280x720 picture and writes it as PNG.
-  bool save_png(const std::filesystem::path& file);
+  bool save_png(const std::filesystem::path& file, int width = 1280, int height = 720);
   // The pictures the current scene shows on its first frame in a window of
   // this size, for a PictureFetch started before the window is made.
   static std::vector<PictureFetch::Want> first_frame_pictures(Engine& engine, int window_w, int window_h);
@@ -128,7 +128,8 @@ class Renderer {
   std::unique_ptr<ScreenCanvas> canvas_;
   ParticleField particles_;
   Letterbox lb_;
-  SDL_Texture* target_ = nullptr;  // the 1280x720 screenshot target
+  SDL_Texture* target_ = nullptr;  // the screenshot target
+  int target_w_ = 0, target_h_ = 0;
   double last_now_ = -1;
   bool texts_pending_ = false;  // the texts of labels not yet shown are still to render
   std::uint64_t prepared_serial_ = 0;  // the engine's scene serial last prepared (0: none)

@@ -4,8 +4,10 @@
 // whole game played with only a keyboard or only a game controller.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/RunGame.h"
@@ -158,6 +160,28 @@ TEST(PlayerFlow, GamepadOnly) {
       {"pad left\nframes 1", "select_lvl.yes"},
       {"pad a\nframes 2", nullptr},
   });
+}
+
+// The screens drawn as windows from 640x360 to 3840x2160 draw them (text is
+// rasterised at the window's size, not scaled up from the reference).
+TEST(PlayerFlow, ScreenshotsAtWindowSizes) {
+  test::TempContent dir;
+  const std::pair<int, int> sizes[] = {{640, 360}, {2560, 1440}, {3840, 2160}};
+  std::string script = "until scene \"Homepage\" 20\nframes 2\n";
+  for (const auto& [w, h] : sizes)
+    script += "screenshot " + (dir.data() / ("home" + std::to_string(w) + ".png")).string() + " " + std::to_string(w) +
+              " " + std::to_string(h) + "\n";
+  const auto r = play(dir, script);
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const auto& [w, h] : sizes) {
+    std::ifstream png(dir.data() / ("home" + std::to_string(w) + ".png"), std::ios::binary);
+    unsigned char header[24] = {};
+    png.read(reinterpret_cast<char*>(header), sizeof header);
+    ASSERT_TRUE(png) << w;
+    auto be32 = [&](int at) { return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]; };
+    EXPECT_EQ(be32(16), w);
+    EXPECT_EQ(be32(20), h);
+  }
 }
 
 }  // namespace

@@ -449,9 +449,6 @@ def ad_video(frame):
     for i, yy in enumerate((430, 460, 490)):
         s += line(cx - 140 + i * 20, yy, cx - 30 + i * 20, yy, "#ffffff", 8, so=0.8)
     s += car(cx, 430, 1.0)
-    # progress bar of the video
-    s += rect(40, 680, 1200, 12, DARK, rx=6, fo=0.6, stroke=None)
-    s += rect(40, 680, 400 * (frame + 1), 12, "#ffffff", rx=6, stroke=None)
     s += ad_tag(16, 16)
     return svg(1280, 720, s)
 

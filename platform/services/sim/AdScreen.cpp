@@ -1,5 +1,6 @@
 #include "platform/services/sim/AdScreen.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Canvas.h"
@@ -70,10 +71,19 @@ void AdScreen::draw(Canvas& canvas) const {
     canvas.text(kind_ == Kind::video ? "Video advert" : "Advert", {overlay_width / 2, overlay_height / 2}, 48,
                 {255, 255, 255, 255});
   }
+  // A video's progress along the bottom, from its own time.
+  if (kind_ == Kind::video && length_ > 0) {
+    const double done = std::clamp(elapsed_ / length_, 0.0, 1.0);
+    canvas.fill(progress_rect, {43, 33, 64, 160}, progress_rect.h / 2);
+    canvas.fill({progress_rect.x, progress_rect.y, progress_rect.w * static_cast<float>(done), progress_rect.h},
+                {255, 255, 255, 255}, progress_rect.h / 2);
+  }
+  // The countdown sits beside the network's "AD" badge in the creative's corner.
   const std::string count = countdown();
   if (!count.empty()) {
-    canvas.fill({16, 16, 260, 64}, {0, 0, 0, 170}, 16);
-    canvas.text(count, {146, 48}, 32, {255, 255, 255, 255});
+    canvas.fill(countdown_rect, {0, 0, 0, 170}, 16);
+    canvas.text(count, {countdown_rect.x + countdown_rect.w / 2, countdown_rect.y + countdown_rect.h / 2}, 32,
+                {255, 255, 255, 255});
   }
   // The close control: dimmed while an interstitial still waits.
   const bool usable = kind_ == Kind::video || ended_;

@@ -32,6 +32,9 @@ class AdScreen : public Overlay {
   };
 
   static constexpr Rect close_rect{1280 - 16 - 96, 16, 96, 96};
+  // Clear of the badge that creatives carry at (16, 16), 64 by 30.
+  static constexpr Rect countdown_rect{96, 16, 260, 64};
+  static constexpr Rect progress_rect{40, 680, 1200, 12};
 
   void open(Kind kind, Picture creative, double seconds, double auto_close, Plan plan, Hooks hooks);
   // The player closes the advert (as the close control); false when not allowed

@@ -18,7 +18,9 @@ class GameServicesScreen : public Overlay {
     std::string title, detail;
     bool lit = false;  // unlocked achievement
   };
-  static constexpr Rect close_rect{1280 - 16 - 96, 16, 96, 96};
+  // Beside the title, over empty sky on the home screen: a press that closes
+  // the screen is never taken for one on the home screen's advert button.
+  static constexpr Rect close_rect{984, 16, 96, 96};
 
   void open(Page page, std::string title, std::vector<Row> rows);
   void close() { page_ = Page::none; }

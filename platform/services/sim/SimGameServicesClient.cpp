@@ -13,6 +13,8 @@ namespace eng {
 namespace {
 constexpr std::size_t kept_scores = 100;  // per leaderboard
 constexpr std::size_t kept_posts = 64;    // posts listed for the dump
+// The signed-in player as the simulated service names them on its screens.
+constexpr const char* player_name = "You";
 using ojson = nlohmann::ordered_json;
 }  // namespace
 
@@ -137,7 +139,7 @@ void SimGameServicesClient::show_leaderboard() {
   const std::vector<std::int64_t> best =
       it == config_.game_services.ids.end() ? std::vector<std::int64_t>{} : scores(it->second);
   for (std::size_t i = 0; i < best.size() && i < 5; ++i)
-    rows.push_back({"#" + std::to_string(i + 1), std::to_string(best[i]) + " m", i == 0});
+    rows.push_back({"#" + std::to_string(i + 1) + "  " + player_name, std::to_string(best[i]) + " m", i == 0});
   screen_.open(GameServicesScreen::Page::leaderboard, config_.game_services.leaderboard_title, std::move(rows));
 }
 
