@@ -11,9 +11,9 @@
 
 namespace {
 
-using kc_test::fixture_scene;
-using kc_test::json;
-using kc_test::ServicesWorld;
+using test::fixture_scene;
+using test::json;
+using test::ServicesWorld;
 
 json field(ServicesWorld& w, const char* name) {
   return w.engine->registry().def<OrbelinSdk>().field(name)->dump(OrbelinSdk::instance);

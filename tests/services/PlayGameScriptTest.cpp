@@ -9,9 +9,9 @@
 
 namespace {
 
-using kc_test::fixture_scene;
-using kc_test::json;
-using kc_test::ServicesWorld;
+using test::fixture_scene;
+using test::json;
+using test::ServicesWorld;
 
 TEST(PlayGameScript, FirstStartLogsFailedThenSignsIn) {
   ServicesWorld w(fixture_scene(false, false));
@@ -121,7 +121,7 @@ TEST(PlayGameScript, UnlocksAndScoresOutliveTheLaunch) {
   }
   // A file that does not read is kept aside before a new one replaces it.
   const std::string broken = "{\"achievements\": [3";
-  kc_test::write_file(root / "data/game_services.json", broken);
+  test::write_file(root / "data/game_services.json", broken);
   {
     ServicesWorld w(fixture_scene(false, false), {}, root);
     ASSERT_EQ(w.start(), "");
@@ -137,7 +137,7 @@ TEST(PlayGameScript, UnlocksAndScoresOutliveTheLaunch) {
   // Some entries malformed: the well-formed ones are kept, the file too.
   const std::string partly = "{\"achievements\": [\"" + fighter + "\", 3], \"leaderboards\": {\"" +
                              std::string(KovanCyclingAdv::leaderboard_best_distance) + "\": [5, \"x\", 70]}}";
-  kc_test::write_file(root / "data/game_services.json", partly);
+  test::write_file(root / "data/game_services.json", partly);
   {
     ServicesWorld w(fixture_scene(false, false), {}, root);
     ASSERT_EQ(w.start(), "");

@@ -22,7 +22,7 @@
 #include "run/Coin_Genrator.h"
 #include "services/ServicesClasses.h"
 
-namespace kc_test {
+namespace test {
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
@@ -145,4 +145,4 @@ inline json fixture_scene(bool ride, bool shop) {
   return {{"objects", objects}};
 }
 
-}  // namespace kc_test
+}  // namespace test

@@ -13,9 +13,9 @@
 
 namespace {
 
-using kc_test::fixture_scene;
-using kc_test::json;
-using kc_test::ServicesWorld;
+using test::fixture_scene;
+using test::json;
+using test::ServicesWorld;
 
 // Short latencies so that a cycle takes a handful of frames.
 void quick_providers(json& services, json&) {

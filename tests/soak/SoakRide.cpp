@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace kc_test {
+namespace test {
 
 namespace {
 
@@ -157,4 +157,4 @@ SoakResult run_soak_ride(const std::string& binary, std::uint32_t seed, long fra
   return r;
 }
 
-}  // namespace kc_test
+}  // namespace test

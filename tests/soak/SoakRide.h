@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace kc_test {
+namespace test {
 
 struct SoakSample {
   double frame_time = 0;  // seconds of frames run so far
@@ -43,4 +43,4 @@ std::string soak_script(std::uint32_t seed, long frames, long dump_every);
 SoakResult run_soak_ride(const std::string& binary, std::uint32_t seed, long frames, long dump_every,
                          const std::filesystem::path& scratch);
 
-}  // namespace kc_test
+}  // namespace test

@@ -23,8 +23,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using kc_test::SoakResult;
-using kc_test::SoakSample;
+using test::SoakResult;
+using test::SoakSample;
 
 long env_number(const char* name, long fallback) {
   const char* v = std::getenv(name);
@@ -104,8 +104,8 @@ TEST(Soak, AutoplayRideStaysCleanBoundedAndRepeatable) {
   const fs::path scratch = fs::temp_directory_path() / ("kc-soak-" + std::to_string(rd()));
 
   SoakResult a, b;
-  std::thread second([&] { b = kc_test::run_soak_ride(KC_GAME_BINARY, seed, frames, dump_every, scratch / "b"); });
-  a = kc_test::run_soak_ride(KC_GAME_BINARY, seed, frames, dump_every, scratch / "a");
+  std::thread second([&] { b = test::run_soak_ride(KC_GAME_BINARY, seed, frames, dump_every, scratch / "b"); });
+  a = test::run_soak_ride(KC_GAME_BINARY, seed, frames, dump_every, scratch / "a");
   second.join();
   print_ride("ride 1", a);
   print_ride("ride 2", b);
@@ -140,7 +140,7 @@ TEST(Soak, LongRideWithContinuesKeepsLiveObjectsFlat) {
   const long frames = seconds * 60, dump_every = 600;
   std::random_device rd;
   const fs::path scratch = fs::temp_directory_path() / ("kc-soak-long-" + std::to_string(rd()));
-  const SoakResult r = kc_test::run_soak_ride(KC_GAME_BINARY, seed, frames, dump_every, scratch);
+  const SoakResult r = test::run_soak_ride(KC_GAME_BINARY, seed, frames, dump_every, scratch);
   print_ride("long ride", r);
   ASSERT_EQ(r.exit_code, 0) << r.errors.substr(0, 4000);
   const long crashes = sound_count(r, "death");
@@ -166,9 +166,9 @@ TEST(Soak, LongRideWithContinuesKeepsLiveObjectsFlat) {
 }
 
 TEST(Soak, ScriptIsFixedBySeedAndCoversTheRide) {
-  const std::string one = kc_test::soak_script(3, 6000, 600);
-  EXPECT_EQ(one, kc_test::soak_script(3, 6000, 600));
-  EXPECT_NE(one, kc_test::soak_script(4, 6000, 600));
+  const std::string one = test::soak_script(3, 6000, 600);
+  EXPECT_EQ(one, test::soak_script(3, 6000, 600));
+  EXPECT_NE(one, test::soak_script(4, 6000, 600));
   long frames = 0, dumps = 0, taps = 0, backs = 0;
   std::istringstream in(one);
   for (std::string verb; in >> verb;) {

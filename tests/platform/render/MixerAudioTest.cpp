@@ -37,7 +37,7 @@ void write_wav(const std::filesystem::path& file, int samples) {
 }
 
 TEST(MixerAudio, PlaysPausesAndStopsUnderTheDummyDriver) {
-  kc_test::RenderTestContent t;
+  test::RenderTestContent t;
   write_wav(t.content() / "sounds" / "beep.wav", 22050);
   t.write("sounds/bad.wav", "not a sound");
   auto& engine = t.engine();

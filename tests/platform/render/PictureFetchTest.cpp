@@ -22,7 +22,7 @@ class PictureFetchTest : public testing::Test {
       {"name": "Later", "active": false,
        "components": [{"class": "Sprite", "picture": "red.png", "size": [1, 1]}]}]})");
   }
-  kc_test::RenderTestContent t_;
+  test::RenderTestContent t_;
 };
 
 TEST_F(PictureFetchTest, FirstFrameAsksForActiveObjectsAtTheirDrawnSize) {

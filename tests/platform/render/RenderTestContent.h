@@ -16,7 +16,7 @@
 #include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 
-namespace kc_test {
+namespace test {
 
 class RenderTestContent {
  public:
@@ -77,4 +77,4 @@ class RenderTestContent {
   std::unique_ptr<eng::Engine> engine_;
 };
 
-}  // namespace kc_test
+}  // namespace test

@@ -96,7 +96,7 @@ class Screenshot : public testing::Test {
     if (window_) SDL_DestroyWindow(window_);
   }
 
-  kc_test::RenderTestContent t_;
+  test::RenderTestContent t_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<eng::Renderer> renderer_;
 };

@@ -35,7 +35,7 @@ class TextureCacheTest : public testing::Test {
     return *cache_;
   }
 
-  kc_test::RenderTestContent t_;
+  test::RenderTestContent t_;
   eng::Log log_;
   std::shared_ptr<eng::RenderDevice> device_ = std::make_shared<eng::RenderDevice>();
   SDL_Window* window_ = nullptr;

@@ -8,7 +8,7 @@
 
 namespace {
 
-using kc_test::json;
+using test::json;
 
 TEST(ServicesConfig, IdentifierForms) {
   struct Case {
@@ -61,7 +61,7 @@ TEST(ServicesConfig, ABadIdentifierSwitchesItsProviderOff) {
        true, true, false},
   };
   for (const Case& c : cases) {
-    kc_test::ServicesWorld w(kc_test::fixture_scene(false, false), [&](json&, json& ids) { c.spoil(ids); });
+    test::ServicesWorld w(test::fixture_scene(false, false), [&](json&, json& ids) { c.spoil(ids); });
     const auto errors = w.engine->log().all();
     ASSERT_EQ(errors.size(), 1u) << c.name;
     EXPECT_EQ(errors[0].level, eng::Log::Level::error);
@@ -81,11 +81,11 @@ TEST(ServicesConfig, OutOfRangeNumbersAreClampedAndDeepFilesRefused) {
   char pattern[] = "/tmp/kc-config-XXXXXX";
   const fs::path dir = ::mkdtemp(pattern);
   fs::copy(fs::path(KC_SOURCE_CONTENT_DIR) / "config", dir, fs::copy_options::recursive);
-  json behaviour = kc_test::read_json_file(dir / "services.json");
+  json behaviour = test::read_json_file(dir / "services.json");
   behaviour["lumari"]["video"]["play_seconds"] = 1e308;
   behaviour["vireo"]["load_seconds"] = -4;
   behaviour["lumari"]["video"]["reward_amount"] = 1e300;
-  kc_test::write_file(dir / "services.json", behaviour.dump());
+  test::write_file(dir / "services.json", behaviour.dump());
   {
     eng::Log log;
     const auto c = eng::load_services_config(dir, log);
@@ -96,7 +96,7 @@ TEST(ServicesConfig, OutOfRangeNumbersAreClampedAndDeepFilesRefused) {
     EXPECT_NE(log.all()[0].text.find("\"play_seconds\" 1e+308 is out of range; 86400.0 is used"), std::string::npos)
         << log.all()[0].text;
   }
-  kc_test::write_file(dir / "services.json", std::string(100000, '[') + std::string(100000, ']'));
+  test::write_file(dir / "services.json", std::string(100000, '[') + std::string(100000, ']'));
   {
     eng::Log log;
     const auto c = eng::load_services_config(dir, log);
@@ -108,7 +108,7 @@ TEST(ServicesConfig, OutOfRangeNumbersAreClampedAndDeepFilesRefused) {
 }
 
 TEST(ServicesCommands, RefuseWhatTheyDoNotKnow) {
-  kc_test::ServicesWorld w(kc_test::fixture_scene(false, false));
+  test::ServicesWorld w(test::fixture_scene(false, false));
   ASSERT_EQ(w.start(), "");
   w.frames(1);
   for (const char* bad : {"ads lumari-banner ready", "ads outcome maybe", "ads close", "services signed-in yes", "ads"})

@@ -10,7 +10,7 @@
 #include "run/hanumn_run.h"
 #include "tests/run/ride/RideFixture.h"
 
-namespace ridetest {
+namespace test {
 namespace {
 
 struct Controls : RideFixture {
@@ -207,4 +207,4 @@ TEST_F(Controls, RestartWithoutAdvertReloadsThroughTheLoadingScreen) {
 }
 
 }  // namespace
-}  // namespace ridetest
+}  // namespace test

@@ -11,7 +11,7 @@
 #include "run/ladulalRun.h"
 #include "tests/run/ride/RideFixture.h"
 
-namespace ridetest {
+namespace test {
 namespace {
 
 constexpr double show_seconds = 1.0;
@@ -298,4 +298,4 @@ TEST_F(CrashFlow, RiderCannotJumpOrPushWhileCrashed) {
 }
 
 }  // namespace
-}  // namespace ridetest
+}  // namespace test

@@ -11,7 +11,7 @@
 #include "services/KovanCyclingAdv.h"
 #include "tests/run/ride/RideFixture.h"
 
-namespace ridetest {
+namespace test {
 namespace {
 
 struct Distance : RideFixture {
@@ -166,4 +166,4 @@ TEST_F(Distance, FillBarEndsTheParachuteWhileTheRideMoves) {
 }
 
 }  // namespace
-}  // namespace ridetest
+}  // namespace test

@@ -7,7 +7,7 @@
 #include "run/timer.h"
 #include "tests/run/ride/RideFixture.h"
 
-namespace ridetest {
+namespace test {
 namespace {
 
 using Pickups = RideFixture;
@@ -164,4 +164,4 @@ TEST_F(Pickups, CoinTouchedByTwoCollidersCountsOnce) {
 }
 
 }  // namespace
-}  // namespace ridetest
+}  // namespace test

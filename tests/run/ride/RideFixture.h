@@ -27,7 +27,7 @@
 #include "run/major_distance.h"
 #include "tests/support/TempContent.h"
 
-namespace ridetest {
+namespace test {
 
 using json = nlohmann::ordered_json;
 
@@ -197,4 +197,4 @@ struct RideFixture : ::testing::Test {
   void crash() { rider().on_collision(obstacle()); }
 };
 
-}  // namespace ridetest
+}  // namespace test

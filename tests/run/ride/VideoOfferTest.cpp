@@ -7,7 +7,7 @@
 
 #include "tests/run/ride/RideFixture.h"
 
-namespace ridetest {
+namespace test {
 namespace {
 
 struct VideoOffer : RideFixture {
@@ -76,4 +76,4 @@ TEST_F(VideoOffer, ThirdCrashOffersOnlyTheVideo) {
 }
 
 }  // namespace
-}  // namespace ridetest
+}  // namespace test

@@ -13,8 +13,8 @@
 namespace {
 
 using world::SpeedColumn;
-using worldtest::json;
-using worldtest::object;
+using test::json;
+using test::object;
 
 struct Band {
   std::int32_t start;
@@ -40,7 +40,7 @@ TEST(SpeedSchedule, BandsHoldTheirLowerBound) {
   }
 }
 
-struct Movers : worldtest::WorldFixture {
+struct Movers : test::WorldFixture {
   void add_movers() {
     objects.push_back(object("Fore", {0, 0}, json::array({{{"class", "forGroundMove"}}})));
     objects.push_back(object("Boards", {0, 1}, json::array({{{"class", "BillBoardMove"}}})));

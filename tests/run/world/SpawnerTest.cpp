@@ -13,10 +13,10 @@
 
 namespace {
 
-using worldtest::json;
-using worldtest::object;
+using test::json;
+using test::object;
 
-struct Spawner : worldtest::WorldFixture {
+struct Spawner : test::WorldFixture {
   json enemy = {{"class", "Enemy"}, {"startWait", 2}, {"game_pause", "PausePanel"}};
   void add_spawner() {
     objects.push_back(object("PausePanel", {0, 0}));

@@ -14,10 +14,10 @@
 
 namespace {
 
-using worldtest::json;
-using worldtest::object;
+using test::json;
+using test::object;
 
-struct Timers : worldtest::WorldFixture {
+struct Timers : test::WorldFixture {
   void SetUp() override {
     for (const char* panel : {"CoinPanel", "StarPanel", "MagnetPanel", "ChutePanel", "MagIcon", "MagIconGlow", "Chute"})
       objects.push_back(object(panel, {0, 0}));
@@ -162,7 +162,7 @@ TEST_F(Timers, CountdownsHoldUnderTimeScaleZeroAndKeepLeftovers) {
   EXPECT_EQ(t().coinremainingTime2, 4.75f);
 }
 
-struct Magnet : worldtest::WorldFixture {};
+struct Magnet : test::WorldFixture {};
 
 TEST_F(Magnet, PullsCoinsWithinFifteenUnits) {
   // The rider is at (-6, 0).

@@ -21,7 +21,7 @@
 #include "run/Coin_Genrator.h"
 #include "tests/support/TempContent.h"
 
-namespace worldtest {
+namespace test {
 
 using json = nlohmann::ordered_json;
 
@@ -79,4 +79,4 @@ struct WorldFixture : ::testing::Test {
   Coin_Genrator& rider() { return *Coin_Genrator::instance; }
 };
 
-}  // namespace worldtest
+}  // namespace test

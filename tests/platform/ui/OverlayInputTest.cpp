@@ -36,7 +36,7 @@ TEST(Letterbox, MapsWindowPixelsToReferencePoints) {
 }
 
 TEST(Letterbox, AnchoredWidgetsKeepTheirPlaceAtAnyWindowSize) {
-  kc_test::RenderTestContent t;
+  test::RenderTestContent t;
   t.write("scenes/anchors.json", R"({"objects": [
     {"name": "Corner", "components": [{"class": "Image", "anchor": [1, 1], "pivot": [1, 1],
                                        "position": [-10, -10], "size": [100, 50]}],
@@ -77,7 +77,7 @@ class ClickProbe : public eng::Component {
 };
 
 TEST(ButtonInput, PressesGoToTheTopmostActiveButtonElseCountAsFire1) {
-  kc_test::RenderTestContent t;
+  test::RenderTestContent t;
   t.engine().registry().add<ClickProbe>("ClickProbe");
   // B is listed first but sits on a higher layer, overlapping the right half of A.
   t.write("scenes/buttons.json", R"json({"objects": [
