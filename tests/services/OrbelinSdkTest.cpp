@@ -38,8 +38,8 @@ TEST(OrbelinSdk, StartsLoadsEveryAdAndSurvivesSceneLoads) {
   EXPECT_EQ(d["lumari"]["banner"]["shown"], true);
   EXPECT_EQ(d["vireo"]["ready"], true);
   // Every load asked with the two test devices.
-  EXPECT_EQ(w.services().lumari()->video()->last_request().test_devices.size(), 2u);
-  EXPECT_EQ(w.services().lumari()->video()->last_request().test_devices[0], "SIMULATOR");
+  EXPECT_EQ(w.services().sim_lumari()->video()->last_request().test_devices.size(), 2u);
+  EXPECT_EQ(w.services().sim_lumari()->video()->last_request().test_devices[0], "SIMULATOR");
 
   OrbelinSdk* before = OrbelinSdk::instance;
   w.engine->load_scene("empty");

@@ -49,8 +49,8 @@ TEST(ProviderHandOff, ManyCyclesOfEveryProviderWhileFramesRun) {
   ASSERT_EQ(w.start(), "");
   w.frames(10);
   eng::SimulatedServices& s = w.services();
-  eng::SimLumariAds& lumari = *s.lumari();
-  eng::SimVireoAds& vireo = *s.vireo();
+  eng::SimLumariAds& lumari = *s.sim_lumari();
+  eng::SimVireoAds& vireo = *s.sim_vireo();
   eng::SimGameServicesClient& gs = *s.game_services();
   ASSERT_TRUE(lumari.initialized());
   ASSERT_TRUE(vireo.initialized());

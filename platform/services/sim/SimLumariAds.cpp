@@ -34,7 +34,6 @@ SimLumariAds::~SimLumariAds() {
 }
 
 void SimLumariAds::initialize(std::function<void()> on_done) {
-  if (!enabled()) return;
   thread_.after(config_.lumari.init_seconds, [this, on_done = std::move(on_done)]() -> ProviderThread::Event {
     initialized_ = true;
     return on_done;

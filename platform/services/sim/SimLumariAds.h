@@ -3,7 +3,8 @@
 // raises their events and the screens that show them.
 //
 // Availability (fill) and latency per kind come from ServicesConfig. With its
-// identifiers missing or malformed the network is off: nothing loads.
+// identifiers missing or malformed the network is not built: OffLumariAds
+// stands in for it.
 #pragma once
 
 #include <functional>
@@ -43,7 +44,6 @@ class SimLumariAds : public LumariAds {
   // The simulated video service itself (automation, dump).
   const std::shared_ptr<SimLumariRewardedVideo>& video() const { return video_; }
 
-  bool enabled() const { return config_.lumari.enabled; }
   bool initialized() const { return initialized_; }
 
   // Simulation internals shared with the ad objects.

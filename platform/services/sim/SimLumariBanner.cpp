@@ -15,7 +15,7 @@ void SimLumariBanner::emit(std::function<void(SimLumariBanner&)> raise) {
 }
 
 void SimLumariBanner::load(const LumariAdRequest&) {
-  if (!network_ || !network_->enabled() || load_timer_ != 0) return;
+  if (!network_ || load_timer_ != 0) return;
   std::weak_ptr<SimLumariBanner> weak = weak_from_this();
   load_timer_ = network_->thread().after(network_->config().lumari.banner.load_seconds,
                                          [weak]() -> ProviderThread::Event {

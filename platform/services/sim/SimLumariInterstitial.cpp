@@ -15,7 +15,7 @@ void SimLumariInterstitial::emit(std::function<void(SimLumariInterstitial&)> rai
 }
 
 void SimLumariInterstitial::load(const LumariAdRequest& request) {
-  if (!network_ || !network_->enabled()) return;
+  if (!network_) return;
   request_ = request;
   if (loaded_ || load_timer_ != 0) return;
   std::weak_ptr<SimLumariInterstitial> weak = weak_from_this();
@@ -56,7 +56,7 @@ void SimLumariInterstitial::show() {
 }
 
 void SimLumariInterstitial::make_ready() {
-  if (!network_ || !network_->enabled()) return;
+  if (!network_) return;
   if (load_timer_ != 0) network_->thread().cancel(std::exchange(load_timer_, 0));
   if (loaded_) return;
   loaded_ = true;

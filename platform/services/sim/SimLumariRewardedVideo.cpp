@@ -15,7 +15,7 @@ void SimLumariRewardedVideo::emit(std::function<void(SimLumariRewardedVideo&)> r
 }
 
 void SimLumariRewardedVideo::load(const LumariAdRequest& request, const std::string& unit_id) {
-  if (!network_ || !network_->enabled()) return;
+  if (!network_) return;
   request_ = request;
   unit_ = unit_id;
   if (loaded_ || load_timer_ != 0) return;  // one video at a time
@@ -61,7 +61,7 @@ void SimLumariRewardedVideo::show() {
 }
 
 void SimLumariRewardedVideo::make_ready() {
-  if (!network_ || !network_->enabled()) return;
+  if (!network_) return;
   if (load_timer_ != 0) network_->thread().cancel(std::exchange(load_timer_, 0));
   if (loaded_) return;
   loaded_ = true;

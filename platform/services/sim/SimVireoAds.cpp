@@ -14,7 +14,7 @@ SimVireoAds::SimVireoAds(const ServicesConfig& config, Resources& resources, Mai
 SimVireoAds::~SimVireoAds() { thread_.stop(); }
 
 void SimVireoAds::initialize(const std::string& game_id, bool test_mode) {
-  if (!enabled() || initialized_ || !is_vireo_game_id(game_id)) return;
+  if (initialized_ || !is_vireo_game_id(game_id)) return;
   initialized_ = true;
   test_mode_ = test_mode;
   load();
@@ -36,7 +36,6 @@ void SimVireoAds::load() {
 
 void SimVireoAds::set_fill(bool on) {
   config_.vireo.available = on;
-  if (!enabled()) return;
   if (load_timer_ != 0) thread_.cancel(std::exchange(load_timer_, 0));
   ready_ = on && initialized_;
 }

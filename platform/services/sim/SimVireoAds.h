@@ -38,7 +38,6 @@ class SimVireoAds : public VireoAds {
   void show(const std::string& placement, ResultCallback on_result) override;
 
   // Simulation state and controls.
-  bool enabled() const { return config_.vireo.enabled; }
   bool initialized() const { return initialized_; }
   bool test_mode() const { return test_mode_; }
   bool loading() const { return load_timer_ != 0; }

@@ -14,8 +14,8 @@ class SimulatedServices::Pump : public Overlay {
   explicit Pump(SimulatedServices& s) : s_(s) {}
   bool showing() const override { return false; }
   void tick(float unscaled_dt) override {
-    s_.lumari_->thread().advance(unscaled_dt);
-    s_.vireo_->thread().advance(unscaled_dt);
+    if (s_.sim_lumari_) s_.sim_lumari_->thread().advance(unscaled_dt);
+    if (s_.sim_vireo_) s_.sim_vireo_->thread().advance(unscaled_dt);
     s_.game_services_->thread().advance(unscaled_dt);
   }
   void draw(Canvas&) const override {}
@@ -27,43 +27,63 @@ class SimulatedServices::Pump : public Overlay {
 SimulatedServices::SimulatedServices(Engine& engine, const ServicesConfig& config)
     : engine_(engine),
       config_(config),
-      lumari_(std::make_unique<SimLumariAds>(config, engine.resources(), engine.main_queue(), engine.log(), script_)),
-      vireo_(std::make_unique<SimVireoAds>(config, engine.resources(), engine.main_queue(), engine.log(), script_)),
       game_services_(std::make_shared<SimGameServicesClient>(config, engine.config().data_dir, engine.main_queue(),
                                                           engine.log())),
-      pump_(std::make_unique<Pump>(*this)),
-      banner_(std::make_unique<BannerStrip>(*lumari_, engine.resources())) {
+      pump_(std::make_unique<Pump>(*this)) {
+  if (config.lumari.enabled) {
+    auto sim = std::make_unique<SimLumariAds>(config, engine.resources(), engine.main_queue(), engine.log(), script_);
+    sim_lumari_ = sim.get();
+    lumari_ = std::move(sim);
+    banner_ = std::make_unique<BannerStrip>(*sim_lumari_, engine.resources());
+  } else {
+    auto off = std::make_unique<OffLumariAds>();
+    off_lumari_ = off.get();
+    lumari_ = std::move(off);
+  }
+  if (config.vireo.enabled) {
+    auto sim = std::make_unique<SimVireoAds>(config, engine.resources(), engine.main_queue(), engine.log(), script_);
+    sim_vireo_ = sim.get();
+    vireo_ = std::move(sim);
+  } else {
+    vireo_ = std::make_unique<OffVireoAds>(engine.main_queue());
+  }
   engine_.add_overlay(pump_.get());
-  engine_.add_overlay(banner_.get());
-  engine_.add_overlay(&lumari_->video_screen());
-  engine_.add_overlay(&lumari_->interstitial_screen());
-  engine_.add_overlay(&vireo_->screen());
+  if (sim_lumari_) {
+    engine_.add_overlay(banner_.get());
+    engine_.add_overlay(&sim_lumari_->video_screen());
+    engine_.add_overlay(&sim_lumari_->interstitial_screen());
+  }
+  if (sim_vireo_) engine_.add_overlay(&sim_vireo_->screen());
   engine_.add_overlay(&game_services_->screen());
 }
 
 SimulatedServices::~SimulatedServices() {
   engine_.remove_overlay(pump_.get());
-  engine_.remove_overlay(banner_.get());
-  engine_.remove_overlay(&lumari_->video_screen());
-  engine_.remove_overlay(&lumari_->interstitial_screen());
-  engine_.remove_overlay(&vireo_->screen());
+  if (sim_lumari_) {
+    engine_.remove_overlay(banner_.get());
+    engine_.remove_overlay(&sim_lumari_->video_screen());
+    engine_.remove_overlay(&sim_lumari_->interstitial_screen());
+  }
+  if (sim_vireo_) engine_.remove_overlay(&sim_vireo_->screen());
   engine_.remove_overlay(&game_services_->screen());
   // Threads stop before anything they post to can go.
   game_services_->thread().stop();
-  vireo_->thread().stop();
-  lumari_->thread().stop();
+  if (sim_vireo_) sim_vireo_->thread().stop();
+  if (sim_lumari_) sim_lumari_->thread().stop();
 }
 
 AdScreen* SimulatedServices::shown_screen() const {
-  for (AdScreen* s : {&lumari_->video_screen(), &lumari_->interstitial_screen(), &vireo_->screen()})
-    if (s->showing()) return s;
+  if (sim_lumari_)
+    for (AdScreen* s : {&sim_lumari_->video_screen(), &sim_lumari_->interstitial_screen()})
+      if (s->showing()) return s;
+  if (sim_vireo_ && sim_vireo_->screen().showing()) return &sim_vireo_->screen();
   return nullptr;
 }
 
 std::string SimulatedServices::advert_on_screen() const {
-  if (lumari_->video_screen().showing()) return "lumari-video";
-  if (lumari_->interstitial_screen().showing()) return "lumari-interstitial";
-  if (vireo_->screen().showing()) return "vireo";
+  if (sim_lumari_ && sim_lumari_->video_screen().showing()) return "lumari-video";
+  if (sim_lumari_ && sim_lumari_->interstitial_screen().showing()) return "lumari-interstitial";
+  if (sim_vireo_ && sim_vireo_->screen().showing()) return "vireo";
   return {};
 }
 
@@ -76,23 +96,26 @@ std::string SimulatedServices::command(const std::vector<std::string>& w) {
     return true;
   };
   if (w.size() == 3 && w[0] == "ads" && (w[2] == "ready" || w[2] == "none")) {
+    // A network that is switched off has no fill to switch: the command is accepted and changes nothing.
     const bool ready = w[2] == "ready";
     if (w[1] == "lumari-video") {
-      lumari_->set_video_fill(ready);
-      if (ready) lumari_->video()->make_ready();
-      else lumari_->video()->drop();
+      if (!sim_lumari_) return {};
+      sim_lumari_->set_video_fill(ready);
+      if (ready) sim_lumari_->video()->make_ready();
+      else sim_lumari_->video()->drop();
       return {};
     }
     if (w[1] == "lumari-interstitial") {
-      lumari_->set_interstitial_fill(ready);
-      if (auto ad = lumari_->latest_interstitial()) {
+      if (!sim_lumari_) return {};
+      sim_lumari_->set_interstitial_fill(ready);
+      if (auto ad = sim_lumari_->latest_interstitial()) {
         if (ready) ad->make_ready();
         else ad->drop();
       }
       return {};
     }
     if (w[1] == "vireo") {
-      vireo_->set_fill(ready);
+      if (sim_vireo_) sim_vireo_->set_fill(ready);
       return {};
     }
     return "ads: unknown advert \"" + w[1] + "\" (lumari-video, lumari-interstitial, vireo)";
@@ -121,21 +144,35 @@ std::string SimulatedServices::command(const std::vector<std::string>& w) {
 
 ojson SimulatedServices::dump() const {
   ojson ads = ojson::object();
-  const auto& video = lumari_->video();
-  ojson lumari = {{"enabled", lumari_->enabled()},
-                  {"initialized", lumari_->initialized()},
-                  {"video", {{"loaded", video->is_loaded()}, {"loading", video->loading()}}}};
-  if (auto ad = lumari_->latest_interstitial())
-    lumari["interstitial"] = {{"loaded", ad->is_loaded()}, {"loading", ad->loading()}};
-  else
-    lumari["interstitial"] = nullptr;
-  if (auto b = lumari_->latest_banner())
-    lumari["banner"] = {{"loaded", b->is_loaded()}, {"shown", b->shown()}};
-  else
-    lumari["banner"] = nullptr;
+  ojson lumari;
+  if (sim_lumari_) {
+    const auto& video = sim_lumari_->video();
+    lumari = {{"enabled", true},
+              {"initialized", sim_lumari_->initialized()},
+              {"video", {{"loaded", video->is_loaded()}, {"loading", video->loading()}}}};
+    if (auto ad = sim_lumari_->latest_interstitial())
+      lumari["interstitial"] = {{"loaded", ad->is_loaded()}, {"loading", ad->loading()}};
+    else
+      lumari["interstitial"] = nullptr;
+    if (auto b = sim_lumari_->latest_banner())
+      lumari["banner"] = {{"loaded", b->is_loaded()}, {"shown", b->shown()}};
+    else
+      lumari["banner"] = nullptr;
+  } else {
+    // Switched off: nothing ever loads; the ad objects handed out are still listed.
+    lumari = {{"enabled", false}, {"initialized", false}, {"video", {{"loaded", false}, {"loading", false}}}};
+    if (off_lumari_->latest_interstitial())
+      lumari["interstitial"] = {{"loaded", false}, {"loading", false}};
+    else
+      lumari["interstitial"] = nullptr;
+    if (auto b = off_lumari_->latest_banner())
+      lumari["banner"] = {{"loaded", false}, {"shown", b->shown()}};
+    else
+      lumari["banner"] = nullptr;
+  }
   ads["lumari"] = lumari;
-  ads["vireo"] = {{"enabled", vireo_->enabled()},
-                  {"initialized", vireo_->initialized()},
+  ads["vireo"] = {{"enabled", sim_vireo_ != nullptr},
+                  {"initialized", sim_vireo_ && sim_vireo_->initialized()},
                   {"ready", vireo_->is_ready()},
                   {"rewarded_ready", vireo_->is_ready("rewardedVideo")}};
   const std::string shown = advert_on_screen();

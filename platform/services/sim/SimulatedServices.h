@@ -3,7 +3,8 @@
 //
 // make_simulated_services() reads content/config/services.json and
 // identifiers.json, builds the providers and registers their overlays with the
-// engine; the app hands the result to Engine::set_services before the first
+// engine. An ad network that the configuration switches off is built as its
+// do-nothing implementation (OffLumariAds, OffVireoAds) instead, once, here; the app hands the result to Engine::set_services before the first
 // scene. Each provider's clock is driven by the frame loop (unscaled time), its
 // events are raised on its own worker thread and posted to the engine's main
 // queue. The providers stop their threads when SimulatedServices goes, which must be
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/OffLumariAds.h"
+#include "platform/services/OffVireoAds.h"
 #include "platform/services/Services.h"
 #include "platform/services/ServicesConfig.h"
 #include "platform/services/sim/AdScript.h"
@@ -34,8 +37,11 @@ class SimulatedServices : public Services {
   SimulatedServices(const SimulatedServices&) = delete;
   SimulatedServices& operator=(const SimulatedServices&) = delete;
 
-  SimLumariAds* lumari() override { return lumari_.get(); }
-  SimVireoAds* vireo() override { return vireo_.get(); }
+  LumariAds* lumari() override { return lumari_.get(); }
+  VireoAds* vireo() override { return vireo_.get(); }
+  // The simulated networks, or null when the configuration switches one off.
+  SimLumariAds* sim_lumari() { return sim_lumari_; }
+  SimVireoAds* sim_vireo() { return sim_vireo_; }
   SimGameServicesClient* game_services() override { return game_services_.get(); }
   std::weak_ptr<GameServicesClient> game_services_handle() override { return game_services_; }
   const ServicesConfig& config() const override { return config_; }
@@ -54,8 +60,11 @@ class SimulatedServices : public Services {
   Engine& engine_;
   ServicesConfig config_;
   AdScript script_;
-  std::unique_ptr<SimLumariAds> lumari_;
-  std::unique_ptr<SimVireoAds> vireo_;
+  std::unique_ptr<LumariAds> lumari_;
+  std::unique_ptr<VireoAds> vireo_;
+  SimLumariAds* sim_lumari_ = nullptr;  // lumari_ when it is simulated
+  SimVireoAds* sim_vireo_ = nullptr;    // vireo_ when it is simulated
+  OffLumariAds* off_lumari_ = nullptr;  // lumari_ when it is switched off
   std::shared_ptr<SimGameServicesClient> game_services_;
   std::unique_ptr<Pump> pump_;
   std::unique_ptr<BannerStrip> banner_;

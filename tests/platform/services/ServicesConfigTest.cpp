@@ -71,6 +71,11 @@ TEST(ServicesConfig, ABadIdentifierSwitchesItsProviderOff) {
     EXPECT_EQ(d["ads"]["lumari"]["video"]["loaded"], c.lumari) << c.name;
     EXPECT_EQ(d["ads"]["vireo"]["ready"], c.vireo) << c.name;
     EXPECT_EQ(d["services"]["signed_in"], c.games) << c.name;
+    // A network switched off is its do-nothing implementation, chosen when the providers are built.
+    EXPECT_EQ(w.services().sim_lumari() != nullptr, c.lumari) << c.name;
+    EXPECT_EQ(w.services().sim_vireo() != nullptr, c.vireo) << c.name;
+    EXPECT_EQ(d["ads"]["lumari"]["enabled"], c.lumari) << c.name;
+    EXPECT_EQ(d["ads"]["vireo"]["enabled"], c.vireo) << c.name;
   }
 }
 
