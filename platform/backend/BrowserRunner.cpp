@@ -11,7 +11,6 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 
@@ -21,11 +20,10 @@
 #include "platform/core/InputLimits.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/Settings.h"
-#include "platform/headless/Dump.h"
+#include "platform/backend/ScriptExecutor.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/PictureFetch.h"
 #include "platform/render/Renderer.h"
-#include "platform/services/ServicesAutomation.h"
 #include "platform/store/SettingsStore.h"
 
 // The page's side (app/web/index.html and platform/store/BrowserStorage.js).
@@ -77,7 +75,8 @@ std::string base64(const std::string& bytes) {
 class BrowserLoop {
  public:
   BrowserLoop(Engine& engine, SDL_Window* window, std::unique_ptr<PictureFetch> fetch, const BrowserOptions& opts)
-      : engine_(engine), window_(window), renderer_(engine, window), opts_(opts), driver_(engine, opts.before_frame) {
+      : engine_(engine), window_(window), renderer_(engine, window), opts_(opts), driver_(engine, opts.before_frame),
+        script_(engine, std::cout, [this](const std::string& name, int w, int h) { return screenshot(name, w, h); }) {
     renderer_.set_fetch(std::move(fetch));
     last_ = SDL_GetPerformanceCounter();
   }
@@ -97,7 +96,7 @@ class BrowserLoop {
       std::cerr << "kovan-cycling: " << c.verb << " runs frames: only a script may use it" << std::endl;
       return 1;
     }
-    err = command(c);
+    err = script_.run(c);
     if (err == "quit") {
       engine_.quit();
       return 0;
@@ -242,24 +241,13 @@ class BrowserLoop {
     int frames = 0;
     while (next_ <= opts_.script.size() && !engine_.quit_requested()) {
       if (frames > 0 && static_cast<double>(SDL_GetPerformanceCounter() - start) / freq > script_slice_seconds) break;
-      if (frames_left_ > 0) {
-        frame();
-        --frames_left_;
-        ++frames;
-        continue;
+      std::string err;
+      const ScriptExecutor::Step step = script_.next(err);
+      if (step == ScriptExecutor::Step::failed) {
+        fail_script(*waiting_, err);
+        break;
       }
-      if (until_) {
-        const auto value = dump_path(make_dump(engine_, false), until_->args[0]);
-        if (value == until_expected_) {
-          until_.reset();
-          continue;
-        }
-        if (until_frames_++ >= until_limit_) {
-          fail_script(*until_, "until " + printable(until_->args[0]) + " " + printable(until_text_) +
-                                   ": not reached after " + nlohmann::json(until_max_s_).dump() + " s; last value " +
-                                   value.dump());
-          break;
-        }
+      if (step == ScriptExecutor::Step::frame) {
         frame();
         ++frames;
         continue;
@@ -270,7 +258,8 @@ class BrowserLoop {
         break;
       }
       const ScriptCommand& c = opts_.script[next_++];
-      const std::string err = command(c);
+      waiting_ = &c;
+      err = script_.run(c);
       if (err == "quit") {
         next_ = opts_.script.size();
         continue;
@@ -283,83 +272,14 @@ class BrowserLoop {
   void fail_script(const ScriptCommand& c, const std::string& err) {
     std::cerr << "kovan-cycling: script line " << c.line << ": " << err << std::endl;
     std::cout << "kovan-cycling: script failed" << std::endl;
-    until_.reset();
-    frames_left_ = 0;
+    script_.reset();
     next_ = opts_.script.size() + 1;
   }
 
-  // One command: frames to run are left in frames_left_ or until_.
-  std::string command(const ScriptCommand& c) {
-    const auto& a = c.args;
-    // The numbers were checked when the script was parsed.
-    double d = 0;
-    std::int64_t n = 0;
-    if (c.verb == "wait") {
-      if (!parse_number(a[0], 0, max_seconds, d)) return "wait: \"" + printable(a[0]) + "\" is not a number of seconds";
-      frames_left_ = frames_in(d);
-      return {};
-    }
-    if (c.verb == "frames") {
-      if (!parse_whole(a[0], 0, max_frames, n)) return "frames: \"" + printable(a[0]) + "\" is not a count";
-      frames_left_ = n;
-      return {};
-    }
-    if (c.verb == "until") {
-      UntilArgs u;
-      std::string err;
-      if (!split_until(c, u, err)) return err;
-      until_text_ = u.value;
-      if (!parse_json_text(until_text_, until_expected_).empty())
-        return "until: \"" + printable(until_text_) + "\" is not a JSON value";
-      until_ = c;
-      until_max_s_ = u.max_seconds;
-      until_limit_ = frames_in(u.max_seconds);
-      until_frames_ = 0;
-      return {};
-    }
-    if (c.verb == "tap") {
-      engine_.input().press_fire1();
-      return {};
-    }
-    if (c.verb == "back") {
-      engine_.input().press_back();
-      return {};
-    }
-    if (c.verb == "click") return engine_.queue_click(a[0]);
-    if (c.verb == "set") {
-      std::int32_t v = 0;
-      if (!parse_int32(a[1], v)) return "set: \"" + a[1] + "\" is not a 32-bit whole number";
-      engine_.settings().write(a[0], v);
-      return {};
-    }
-    if (c.verb == "spawn") {
-      Scene* scene = engine_.scene();
-      GameObject* original = scene ? scene->find(a[0]) : nullptr;
-      if (!original) return "spawn: no object named \"" + a[0] + "\"";
-      double x = 0, y = 0;
-      if (!parse_number(a[1], -world_limit, world_limit, x) || !parse_number(a[2], -world_limit, world_limit, y))
-        return "spawn: the position is outside the world";
-      scene->instantiate(*original, {static_cast<float>(x), static_cast<float>(y), 0}, original->rotation());
-      return {};
-    }
-    if (c.verb == "dump") {
-      std::cout << make_dump(engine_, true).dump() << std::endl;
-      return {};
-    }
-    if (c.verb == "screenshot") return screenshot(a[0]);
-    if (c.verb == "quit") return "quit";
-    if (c.verb == "ads" || c.verb == "services") {
-      std::vector<std::string> words{c.verb};
-      words.insert(words.end(), a.begin(), a.end());
-      return services_command(engine_, words);
-    }
-    return "unknown command \"" + c.verb + "\"";
-  }
-
   // The page has no files to write to: the picture is printed as a data URL.
-  std::string screenshot(const std::string& name) {
+  std::string screenshot(const std::string& name, int width, int height) {
     const std::string file = "/tmp/kovan-cycling-screenshot.png";
-    if (!renderer_.save_png(file)) return "screenshot: the frame could not be read back";
+    if (!renderer_.save_png(file, width, height)) return "screenshot: the frame could not be read back";
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::remove(file.c_str());
@@ -378,14 +298,10 @@ class BrowserLoop {
   std::uint64_t last_signature_ = 0;
   bool dirty_ = true, drawn_ = false, held_ = false, ended_ = false, ran_ = false;
   int fingers_ = 0;
-  // Script state: the next command, frames still to run, a pending `until`.
+  // Script state: the executor and the next command, the one it is running.
+  ScriptExecutor script_;
   std::size_t next_ = 0;
-  std::int64_t frames_left_ = 0;
-  std::optional<ScriptCommand> until_;
-  nlohmann::ordered_json until_expected_;
-  std::string until_text_;
-  double until_max_s_ = 0;
-  std::int64_t until_limit_ = 0, until_frames_ = 0;
+  const ScriptCommand* waiting_ = nullptr;
 };
 
 const EngineParts& browser_parts() {
