@@ -19,6 +19,8 @@
 #include "platform/core/Engine.h"
 #include "platform/render/PictureFetch.h"
 #include "platform/render/Sprite.h"
+#include "run/Tags.h"
+#include "sound/SoundNames.h"
 
 namespace fs = std::filesystem;
 
@@ -26,21 +28,22 @@ namespace {
 
 // The sounds that each class of the game plays or stops by name.
 const std::map<std::string, std::vector<std::string>> sounds_by_class = {
-    {"Coin_Genrator", {"getcoin", "getdiamond", "death", "failed", "btnclick", "Theme"}},
-    {"Continuefromhereprogressbar", {"failed"}},
-    {"Hanuman_jump", {"jump"}},
-    {"hanumn_run", {"btnclick"}},
-    {"Enemy", {"btnclick"}},
-    {"major_distance", {"btnclick"}},
-    {"select_lvl", {"btnclick"}},
-    {"enableDisable", {"btnclick", "Theme"}},
+    {"Coin_Genrator", {sounds::coin, sounds::diamond, sounds::crash, sounds::failed, sounds::button, sounds::theme}},
+    {"Continuefromhereprogressbar", {sounds::failed}},
+    {"Hanuman_jump", {sounds::jump}},
+    {"hanumn_run", {sounds::button}},
+    {"Enemy", {sounds::button}},
+    {"major_distance", {sounds::button}},
+    {"select_lvl", {sounds::button}},
+    {"enableDisable", {sounds::button, sounds::theme}},
 };
 
 // Tags the code of a class looks for in its scene.
-const std::map<std::string, std::vector<std::string>> tags_by_class = {
-    {"Coin_Genrator", {"Player", "coin", "2", "3", "diamond", "parashoot", "invinsible", "megnet", "dead", "dead1",
-                       "enemy_des"}},
-    {"upgradeController", {"upgradeMenu"}},
+const std::map<std::string, std::vector<std::string_view>> tags_by_class = {
+    {"Coin_Genrator", {tags::player, tags::coin, tags::double_coins, tags::triple_coins, tags::diamond,
+                       tags::parachute, tags::invincible, tags::magnet, tags::obstacle, tags::rider_feet,
+                       tags::remover}},
+    {"upgradeController", {tags::upgrade_menu}},
 };
 
 // Repeating layers and the wrap limit each jumps back at.
@@ -94,7 +97,8 @@ struct Checker {
       auto it = tags_by_class.find(cls);
       if (it == tags_by_class.end()) continue;
       for (const auto& t : it->second)
-        if (!tags.count(t)) add(file, "class \"" + cls + "\" expects an object tagged \"" + t + "\"; none has it");
+        if (!tags.count(std::string(t)))
+          add(file, "class \"" + cls + "\" expects an object tagged \"" + std::string(t) + "\"; none has it");
     }
 
     if (const eng::Component* enemy = first_of(s, "Enemy")) check_spawner(s, *enemy, file);
@@ -128,8 +132,14 @@ struct Checker {
     if (def.field("ByBy")->dump(&enemy).size() < 2)
       add(file, where + ", field \"ByBy\": needs two scenery pieces that alternate");
     const auto power = def.field("power")->dump(&enemy);
-    const std::vector<std::set<std::string>> expected = {
-        {"diamond"}, {"parashoot"}, {"2", "3"}, {"2", "3"}, {"invinsible"}, {"megnet"}};
+    const std::string diamond(tags::diamond), parachute(tags::parachute), double_coins(tags::double_coins),
+        triple_coins(tags::triple_coins), invincible(tags::invincible), magnet(tags::magnet);
+    const std::vector<std::set<std::string>> expected = {{diamond},
+                                                         {parachute},
+                                                         {double_coins, triple_coins},
+                                                         {double_coins, triple_coins},
+                                                         {invincible},
+                                                         {magnet}};
     if (power.size() != expected.size())
       add(file, where + ", field \"power\": expected 6 power-up templates, found " + std::to_string(power.size()));
     std::set<std::string> multipliers;
@@ -138,7 +148,8 @@ struct Checker {
       const std::string tag = o ? o->tag() : "";
       if (!expected[i].count(tag))
         add(file, where + ", field \"power\": entry " + std::to_string(i) + " is tagged \"" + tag + "\", expected " +
-                      (i == 2 || i == 3 ? "\"2\" or \"3\"" : "\"" + *expected[i].begin() + "\""));
+                      (i == 2 || i == 3 ? "\"" + double_coins + "\" or \"" + triple_coins + "\""
+                                         : "\"" + *expected[i].begin() + "\""));
       if (i == 2 || i == 3) multipliers.insert(tag);
     }
     if (power.size() >= 4 && multipliers.size() != 2)
