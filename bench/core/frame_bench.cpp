@@ -7,6 +7,7 @@
 
 #include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ void BM_Frame1000Objects(benchmark::State& state) {
     state.SkipWithError("scene did not load");
     return;
   }
-  engine.frame(1.0 / 60);
-  for (auto _ : state) engine.frame(1.0 / 60);
+  test::step_frames(engine);
+  for (auto _ : state) test::step_frames(engine);
   state.counters["objects"] = static_cast<double>(engine.scene()->live_objects());
 }
 BENCHMARK(BM_Frame1000Objects);

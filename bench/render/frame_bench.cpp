@@ -17,6 +17,7 @@
 #include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Renderer.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ void BM_RenderedFrame(benchmark::State& state) {
       state.SkipWithError("the benchmark scene was refused");
       return;
     }
-    engine.frame(1 / 60.0);
+    test::step_frames(engine);
     SDL_Window* window = eng::Renderer::make_offscreen_window(1280, 720);
     SDL_Window* bare_window = SDL_CreateWindow("floor", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
     SDL_Renderer* bare_renderer = SDL_CreateRenderer(bare_window, -1, SDL_RENDERER_SOFTWARE);

@@ -26,6 +26,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/services/sim/SimulatedServices.h"
 #include "platform/store/SettingsStore.h"
+#include "tests/support/Harness.h"
 
 namespace benchlog {
 namespace fs = std::filesystem;
@@ -112,7 +113,7 @@ PhysicsFigures physics_tick() {
     Autoplay bot;
     for (int i = 0; i < 20 * 60 && !engine.quit_requested(); ++i) {
       bot.before_frame(engine);
-      engine.frame(1.0 / 60);
+      test::step_frames(engine);
     }
     eng::Scene& scene = *engine.scene();
     eng::PhysicsWorld& pw = eng::PhysicsWorld::of(scene);

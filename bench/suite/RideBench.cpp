@@ -25,6 +25,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/TextLabel.h"
 #include "platform/services/sim/SimulatedServices.h"
+#include "tests/support/Harness.h"
 
 namespace benchlog {
 namespace {
@@ -103,7 +104,7 @@ int ride_child(long frames, long skip, const std::string& draw_log) {
         const double c0 = thread_cpu_us();
         const auto t0 = std::chrono::steady_clock::now();
         if (trace) trace_allocations(true);
-        engine.frame(1.0 / 60);
+        test::step_frames(engine);
         renderer.draw_frame();
         const auto t1 = std::chrono::steady_clock::now();
         const double c1 = thread_cpu_us();

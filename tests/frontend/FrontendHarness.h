@@ -19,11 +19,10 @@
 #include "platform/render/Image.h"
 #include "platform/render/TextLabel.h"
 #include "platform/store/SettingsStore.h"
+#include "tests/support/Harness.h"
 #include "tests/support/TempContent.h"
 
 namespace test {
-
-inline constexpr double frame_dt = 1.0 / 60.0;
 
 class FrontendHarness : public ::testing::Test {
  protected:
@@ -37,23 +36,21 @@ class FrontendHarness : public ::testing::Test {
     register_game_classes(engine->registry());
     for (const auto& [k, v] : settings) engine->settings().write(k, v);
     ASSERT_EQ(engine->start(scene), "");
-    engine->frame(frame_dt);
+    step_frames(*engine);
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine->frame(frame_dt);
-  }
-  void seconds(double s) { frames(static_cast<int>(std::lround(s * 60.0))); }
+  void frames(int n) { step_frames(*engine, n); }
+  void seconds(double s) { step_seconds(*engine, s); }
   // Presses the active button bound to `action` and runs the frame that handles it.
   void click(const std::string& action) {
     ASSERT_EQ(engine->queue_click(action), "") << action;
-    engine->frame(frame_dt);
+    step_frames(*engine);
   }
   std::string scene_name() const { return engine->scene() ? engine->scene()->name() : std::string(); }
   // Frames until the scene `name` is current; the number of frames run, or -1.
   int until_scene(const std::string& name, double max_seconds) {
     const int limit = static_cast<int>(max_seconds * 60.0);
     for (int i = 1; i <= limit; ++i) {
-      engine->frame(frame_dt);
+      step_frames(*engine);
       if (scene_name() == name) return i;
       if (engine->quit_requested()) return -1;
     }

@@ -15,11 +15,12 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Image.h"
 #include "platform/render/TextLabel.h"
+#include "tests/support/Harness.h"
 #include "tests/support/TempContent.h"
 
 namespace {
 
-constexpr double dt = 1.0 / 60.0;
+constexpr double dt = test::frame_dt;
 
 // Counts how often a scene holding it woke.
 class WakeCounter : public eng::Component {
@@ -57,7 +58,7 @@ TEST_F(LoadingAndSlideshow, LoadingBarNeverShowsMoreThanOneHundredAndLoadsHomeOn
   ASSERT_EQ(e->start("startup"), "");
   int frames = 0, highest = -1;
   while (e->scene()->name() == "startup" && frames < 600) {
-    e->frame(dt);
+    test::step_frames(*e);
     ++frames;
     if (e->scene()->name() != "startup") break;
     const std::string t = e->scene()->find("Percent")->get<eng::TextLabel>()->text;
@@ -70,7 +71,7 @@ TEST_F(LoadingAndSlideshow, LoadingBarNeverShowsMoreThanOneHundredAndLoadsHomeOn
   ASSERT_EQ(e->scene()->name(), "Homepage");
   // 100/130 s to fill, one more tick to notice, then 2 s.
   EXPECT_NEAR(frames * dt, 100.0 / 130.0 + 2.0, 3 * dt);
-  for (int i = 0; i < 600; ++i) e->frame(dt);
+  test::step_frames(*e, 600);
   EXPECT_EQ(WakeCounter::wakes, 1);
 }
 
@@ -91,7 +92,7 @@ TEST_F(LoadingAndSlideshow, SlideshowShowsEachPictureForOneSecondThenLoadsTheRid
     std::string last = "Sprites/00.svg";
     int loaded_at = -1;
     for (int f = 1; f <= (pictures + 1) * 60 && loaded_at < 0; ++f) {
-      e.frame(dt);
+      test::step_frames(e);
       if (e.scene()->name() == "1") {
         loaded_at = f;
         break;
@@ -113,7 +114,7 @@ TEST_F(LoadingAndSlideshow, SlideshowWithAnEmptyFolderStays) {
     {"class": "Image", "picture": "first.svg"}, {"class": "change", "b1": "Show"}]}]})");
   auto e = make();
   ASSERT_EQ(e->start("wait"), "");
-  for (int i = 0; i < 300; ++i) e->frame(dt);
+  test::step_frames(*e, 300);
   EXPECT_EQ(e->scene()->name(), "wait");
   EXPECT_TRUE(e->scene()->find("Show")->get<eng::Image>()->enabled);
 }

@@ -21,6 +21,7 @@
 #include "platform/services/sim/SimulatedServices.h"
 #include "run/Coin_Genrator.h"
 #include "services/ServicesClasses.h"
+#include "tests/support/Harness.h"
 
 namespace test {
 
@@ -83,10 +84,8 @@ struct ServicesWorld {
   }
 
   std::string start() { return engine->start("fixture"); }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine->frame(1.0 / 60);
-  }
-  void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
+  void frames(int n) { step_frames(*engine, n); }
+  void seconds(double s) { step_seconds(*engine, s); }
   std::string cmd(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> words;

@@ -26,7 +26,7 @@ class TempContent {
   TempContent(const TempContent&) = delete;
   TempContent& operator=(const TempContent&) = delete;
 
-  void scene(const std::string& name, const std::string& json) const { write("scenes/" + name + ".json", json); }
+  void scene(const std::string& name, const std::string& text) const { write("scenes/" + name + ".json", text); }
   void write(const std::string& relative, const std::string& text) const {
     const auto path = root_ / "content" / relative;
     std::filesystem::create_directories(path.parent_path());

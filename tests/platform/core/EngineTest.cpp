@@ -8,6 +8,7 @@
 
 #include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
+#include "tests/support/Harness.h"
 #include "tests/support/TempContent.h"
 
 namespace {
@@ -82,7 +83,7 @@ struct EngineTest : ::testing::Test {
     ASSERT_EQ(engine->start("s"), "");
   }
   void frames(int n) {
-    for (int i = 0; i < n; ++i) engine->frame(1.0 / 60);
+    test::step_frames(*engine, n);
   }
   eng::Scene& scene() { return *engine->scene(); }
   Probe* probe(const std::string& object) { return scene().find(object)->get<Probe>(); }

@@ -11,6 +11,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "tests/support/Harness.h"
 #include "tests/support/TempContent.h"
 
 namespace test {
@@ -62,9 +63,7 @@ class PhysicsRig {
   static std::vector<std::string>& events(eng::GameObject& o) { return o.get<ContactRecorder>()->events; }
 
   // Physics frames of one 0.02 s step each.
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine_->frame(eng::Time::fixed_delta);
-  }
+  void frames(int n) { step_frames(*engine_, n, eng::Time::fixed_delta); }
 
  private:
   TempContent dir_;

@@ -11,6 +11,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/TextLabel.h"
 #include "tests/platform/render/RenderTestContent.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ class Screenshot : public testing::Test {
 TEST_F(Screenshot, DrawsWorldOverlayAndProviderScreens) {
   Bar bar;
   t_.engine().add_overlay(&bar);
-  t_.engine().frame(1 / 60.0);
+  test::step_frames(t_.engine());
   const auto file = t_.file("shot.png");
   ASSERT_TRUE(renderer_->save_png(file));
   t_.engine().remove_overlay(&bar);

@@ -6,6 +6,7 @@
 #include "platform/render/Image.h"
 #include "platform/render/Letterbox.h"
 #include "tests/platform/render/RenderTestContent.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST(ButtonInput, PressesGoToTheTopmostActiveButtonElseCountAsFire1) {
      "components": [{"class": "Button", "anchor": [0, 0], "pivot": [0, 0], "size": [200, 200],
                      "on_click": "ClickProbe.mark(Hidden)"}]}]})json");
   t.start("buttons");
-  t.engine().frame(1 / 60.0);
+  test::step_frames(t.engine());
   auto* probe = t.engine().scene()->find("Probe")->get<ClickProbe>();
 
   struct Case {
@@ -106,7 +107,7 @@ TEST(ButtonInput, PressesGoToTheTopmostActiveButtonElseCountAsFire1) {
   for (const Case& c : cases) {
     probe->last.clear();
     t.engine().input().press_pointer(c.press);
-    t.engine().frame(1 / 60.0);
+    test::step_frames(t.engine());
     EXPECT_EQ(probe->last, c.action) << c.press.x << "," << c.press.y;
     EXPECT_EQ(t.engine().input().fire1_down(), c.fire1) << c.press.x << "," << c.press.y;
   }

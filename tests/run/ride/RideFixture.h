@@ -25,20 +25,11 @@
 #include "run/Coin_Genrator.h"
 #include "run/Hanuman_jump.h"
 #include "run/major_distance.h"
+#include "tests/support/Harness.h"
 #include "tests/support/TempContent.h"
 
 namespace test {
 
-using json = nlohmann::ordered_json;
-
-inline json object(const std::string& name, json position, json components = json::array(),
-                   const std::string& tag = "", bool active = true, json children = json::array()) {
-  json o = {{"name", name}, {"position", std::move(position)}, {"components", std::move(components)}};
-  if (!tag.empty()) o["tag"] = tag;
-  if (!active) o["active"] = false;
-  if (!children.empty()) o["children"] = std::move(children);
-  return o;
-}
 inline json label(const std::string& name) { return object(name, {0, 0}, json::array({{{"class", "TextLabel"}}})); }
 inline json panel(const std::string& name, json children = json::array()) {
   return object(name, {0, 0}, json::array(), "", false, std::move(children));
@@ -156,12 +147,9 @@ struct RideFixture : ::testing::Test {
     frame();  // creation steps
     engine->take_sounds();
   }
-  void frame(double dt = 1.0 / 60) { engine->frame(dt); }
+  void frame(double dt = frame_dt) { step_frames(*engine, 1, dt); }
   // Runs `seconds` of game time in frames of 1/60 s.
-  void run_for(double seconds) {
-    const int n = static_cast<int>(seconds * 60 + 0.5);
-    for (int i = 0; i < n; ++i) frame();
-  }
+  void run_for(double seconds) { step_seconds(*engine, seconds); }
   void tap() {
     engine->input().press_fire1();
     frame();

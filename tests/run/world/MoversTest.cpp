@@ -166,7 +166,7 @@ TEST_F(Movers, OneWayMoversLeaveAtTheRemover) {
                                         {{"class", "BoxCollider"}, {"trigger", true}, {"size", {1, 1}}}})));
   start(0);
   const std::size_t before = scene().live_objects();
-  run_for(2.0, 1.0 / 60);
+  run_for(2.0, test::frame_dt);
   for (const char* name : {"Cone", "Oncoming", "Piece", "Thief"}) EXPECT_EQ(copies(name), 0) << name;
   EXPECT_EQ(scene().live_objects(), before - 4);
   EXPECT_NE(scene().find("Fore"), nullptr);

@@ -19,6 +19,7 @@
 #include "run/major_distance.h"
 #include "run/megnet.h"
 #include "run/timer.h"
+#include "tests/support/Harness.h"
 #include "tests/support/TempContent.h"
 
 namespace {
@@ -38,7 +39,7 @@ struct RideScene : ::testing::Test {
 };
 
 TEST_F(RideScene, LoadsWithEveryPieceAndScrolls) {
-  engine->frame(1.0 / 60);
+  test::step_frames(*engine);
   ASSERT_NE(Coin_Genrator::instance, nullptr);
   EXPECT_NE(major_distance::instance, nullptr);
   EXPECT_NE(timer::instance, nullptr);
@@ -78,9 +79,9 @@ TEST_F(RideScene, LiveObjectsStayBoundedOverALongRide) {
 // without a crash.
 TEST_F(RideScene, ParachuteHoldsTheRiderAboveEveryObstacle) {
   eng::Scene& scene = *engine->scene();
-  engine->frame(1.0 / 60);
+  test::step_frames(*engine);
   scene.find("Spawner")->destroy();  // only the pieces this test places
-  engine->frame(1.0 / 60);
+  test::step_frames(*engine);
   const eng::GameObject* pickup = scene.find("PowerParachute");
   ASSERT_NE(pickup, nullptr);
   std::vector<const eng::GameObject*> obstacles;
@@ -103,17 +104,17 @@ TEST_F(RideScene, ParachuteHoldsTheRiderAboveEveryObstacle) {
       const eng::ObjRef pickup_ref = p.ref();
       for (int f = 0; f < 240 && !cg.parashootfly && pickup_ref.get(); ++f) {
         if (f == k || (j > 0 && f == k + j)) engine->input().press_fire1();
-        engine->frame(1.0 / 60);
+        test::step_frames(*engine);
       }
       if (cg.parashootfly) {
         ++holds;
-        engine->frame(1.0 / 60);  // the hold takes effect on the frame tick
+        test::step_frames(*engine);  // the hold takes effect on the frame tick
         const float held = rider.position().y;
         lowest = std::min(lowest, held);
         highest = std::max(highest, held);
         for (const eng::GameObject* o : obstacles) {
           eng::GameObject& copy = scene.instantiate(*o, {rider.position().x, o->position().y, 0}, 0);
-          for (int f = 0; f < 3; ++f) engine->frame(1.0 / 60);
+          for (int f = 0; f < 3; ++f) test::step_frames(*engine);
           EXPECT_EQ(cg.deadValue, 0) << o->name() << " under a rider held at " << held;
           EXPECT_TRUE(cg.parashootfly) << o->name();
           copy.destroy();
@@ -124,7 +125,7 @@ TEST_F(RideScene, ParachuteHoldsTheRiderAboveEveryObstacle) {
       if (pickup_ref.get()) pickup_ref.get()->destroy();
       cg.deadValue = 0;
       cg.run = true;
-      for (int f = 0; f < 240 && (f < 10 || rider.position().y > rest + 0.01f); ++f) engine->frame(1.0 / 60);
+      for (int f = 0; f < 240 && (f < 10 || rider.position().y > rest + 0.01f); ++f) test::step_frames(*engine);
       EXPECT_NEAR(rider.position().y, rest, 0.05);  // back on the road
       dist.set_position(dist_start);  // the same road speed for every case
     }

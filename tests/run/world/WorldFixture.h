@@ -19,19 +19,11 @@
 #include "platform/core/Scene.h"
 #include "platform/store/SettingsStore.h"
 #include "run/Coin_Genrator.h"
+#include "tests/support/Harness.h"
 #include "tests/support/TempContent.h"
 
 namespace test {
 
-using json = nlohmann::ordered_json;
-
-inline json object(const std::string& name, json position, json components = json::array(),
-                   const std::string& tag = "", json children = json::array()) {
-  json o = {{"name", name}, {"position", std::move(position)}, {"components", std::move(components)}};
-  if (!tag.empty()) o["tag"] = tag;
-  if (!children.empty()) o["children"] = std::move(children);
-  return o;
-}
 
 struct WorldFixture : ::testing::Test {
   test::TempContent dir;
@@ -58,7 +50,7 @@ struct WorldFixture : ::testing::Test {
     ASSERT_EQ(engine->start("w"), "");
     frame();  // creation steps
   }
-  void frame(double dt = 1.0 / 60) { engine->frame(dt); }
+  void frame(double dt = frame_dt) { step_frames(*engine, 1, dt); }
   // Runs `seconds` of game time in frames of `dt`.
   void run_for(double seconds, double dt = 0.05) {
     for (double t = 0; t < seconds - 1e-9; t += dt) frame(dt);
