@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
@@ -22,12 +23,12 @@ void BM_Frame1000Objects(benchmark::State& state) {
   const auto root = std::filesystem::temp_directory_path() / "kc-bench-frame";
   std::filesystem::create_directories(root / "content" / "scenes");
   {
-    std::ofstream f(root / "content" / "scenes" / "bench.json");
-    f << "{\"objects\": [";
+    test::json objects = test::json::array();
     for (int i = 0; i < 1000; ++i)
-      f << (i ? "," : "") << "{\"name\": \"O" << i << "\", \"tag\": \"t" << (i % 8)
-        << "\", \"components\": [{\"class\": \"Drifter\", \"speed\": " << (1 + i % 5) << "}]}";
-    f << "]}";
+      objects.push_back(test::object("O" + std::to_string(i), {0, 0},
+                                     test::json::array({{{"class", "Drifter"}, {"speed", 1 + i % 5}}}),
+                                     "t" + std::to_string(i % 8)));
+    std::ofstream(root / "content" / "scenes" / "bench.json") << test::json{{"objects", objects}}.dump();
   }
   eng::Engine engine(eng::EngineConfig{root / "content", root / "data", 1, false}, eng::platform_parts());
   engine.registry().add<Drifter>("Drifter");

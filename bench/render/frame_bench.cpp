@@ -41,28 +41,37 @@ void write_png(const fs::path& file, int w, int h, Uint32 top, Uint32 bottom, bo
 }
 
 std::string scene_json() {
-  std::string j = R"({"objects": [)";
-  auto num = [](float v) { return std::to_string(v); };
+  using test::json;
+  json objects = json::array();
   for (const BenchLayer& l : bench_layers)
-    j += R"({"name": "layer", "position": [)" + num(l.x) + "," + num(l.y) +
-         R"(], "components": [{"class": "Sprite", "picture": ")" + l.file + R"(", "size": [)" + num(l.w) + "," +
-         num(l.h) + R"(], "pivot": [0, 0.5], "tile_period": )" + num(l.period) + R"(, "tile_width": )" +
-         num(l.width) + "}]},";
+    objects.push_back(test::object("layer", {l.x, l.y},
+                                   json::array({{{"class", "Sprite"},
+                                                 {"picture", l.file},
+                                                 {"size", {l.w, l.h}},
+                                                 {"pivot", {0, 0.5}},
+                                                 {"tile_period", l.period},
+                                                 {"tile_width", l.width}}})));
   for (int i = 0; i < bench_sprites; ++i) {
     float x = 0, y = 0, size = 0, rot = 0;
     bench_sprite(i, x, y, size, rot);
-    j += R"({"name": "coin", "position": [)" + num(x) + "," + num(y) + R"(], "rotation": )" + num(rot) +
-         R"(, "components": [{"class": "Sprite", "picture": ")" + bench_sprite_file + R"(", "size": [)" + num(size) +
-         "," + num(size) + R"(], "layer": 10}]},)";
+    json coin = test::object(
+        "coin", {x, y},
+        json::array({{{"class", "Sprite"}, {"picture", bench_sprite_file}, {"size", {size, size}}, {"layer", 10}}}));
+    coin["rotation"] = rot;
+    objects.push_back(std::move(coin));
   }
   for (int i = 0; i < bench_labels; ++i) {
     float x = 0, y = 0;
     bench_label(i, x, y);
-    j += R"({"name": "label", "components": [{"class": "TextLabel", "text": "Score )" + std::to_string(1000 * i + 7) +
-         R"(", "font_size": )" + num(bench_label_size) + R"(, "anchor": [0, 0], "position": [)" + num(x) + "," +
-         num(y) + R"(], "size": [240, 60]}]})" + (i + 1 < bench_labels ? "," : "");
+    objects.push_back(test::object("label", {0, 0},
+                                   json::array({{{"class", "TextLabel"},
+                                                 {"text", "Score " + std::to_string(1000 * i + 7)},
+                                                 {"font_size", bench_label_size},
+                                                 {"anchor", {0, 0}},
+                                                 {"position", {x, y}},
+                                                 {"size", {240, 60}}}})));
   }
-  return j + "]}";
+  return json{{"objects", objects}}.dump();
 }
 
 void BM_RenderedFrame(benchmark::State& state) {

@@ -122,24 +122,24 @@ struct ServicesWorld {
 // bare shop (its status line).
 inline json fixture_scene(bool ride, bool shop) {
   json objects = json::array();
-  objects.push_back({{"name", "Ads"}, {"components", json::array({{{"class", "OrbelinSdk"}}})}});
-  objects.push_back({{"name", "Games"}, {"components", json::array({{{"class", "PlayGameScript"}}})}});
+  objects.push_back(object("Ads", {0, 0}, json::array({{{"class", "OrbelinSdk"}}})));
+  objects.push_back(object("Games", {0, 0}, json::array({{{"class", "PlayGameScript"}}})));
   if (ride) {
-    objects.push_back({{"name", "VideoPanel"}, {"active", true}});
-    objects.push_back({{"name", "GameOver"}, {"active", false}});
-    objects.push_back({{"name", "Rider"},
-                       {"tag", "Player"},
-                       {"components", json::array({{{"class", "Coin_Genrator"},
-                                                    {"watch_video", "VideoPanel"},
-                                                    {"game_over", "GameOver"}}})}});
+    objects.push_back(object("VideoPanel", {0, 0}));
+    objects.push_back(object("GameOver", {0, 0}, json::array(), "", false));
+    objects.push_back(object("Rider", {0, 0},
+                             json::array({{{"class", "Coin_Genrator"},
+                                           {"watch_video", "VideoPanel"},
+                                           {"game_over", "GameOver"}}}),
+                             "Player"));
   }
   if (shop) {
-    objects.push_back({{"name", "Status"}, {"components", json::array({{{"class", "TextLabel"}, {"text", "-"}}})}});
-    objects.push_back({{"name", "Total"}, {"components", json::array({{{"class", "TextLabel"}}})}});
-    objects.push_back({{"name", "Shop"},
-                       {"components", json::array({{{"class", "upgradeController"},
-                                                    {"leftcoins", "Status"},
-                                                    {"total_samosa", "Total"}}})}});
+    objects.push_back(object("Status", {0, 0}, json::array({{{"class", "TextLabel"}, {"text", "-"}}})));
+    objects.push_back(object("Total", {0, 0}, json::array({{{"class", "TextLabel"}}})));
+    objects.push_back(object("Shop", {0, 0},
+                             json::array({{{"class", "upgradeController"},
+                                           {"leftcoins", "Status"},
+                                           {"total_samosa", "Total"}}})));
   }
   return {{"objects", objects}};
 }
