@@ -213,7 +213,7 @@ TEST_F(UpgradeShop, TimeLabelsAreTheRideCountdowns) {
       ASSERT_NE(panel, nullptr);
       int shown = 0;
       while (panel->active_in_hierarchy() && shown < 60 * 30) {
-        engine->frame(test::frame_dt);
+        test::step_frames(*engine);
         ++shown;
       }
       EXPECT_NEAR(shown, shop_seconds * 60, 1) << "frames the panel stayed up";

@@ -34,7 +34,7 @@ struct RideScene : ::testing::Test {
     ASSERT_EQ(engine->start("1"), "");
   }
   void run_for(double seconds, double dt = 1.0 / 30) {
-    for (double t = 0; t < seconds - 1e-9; t += dt) engine->frame(dt);
+    for (double t = 0; t < seconds - 1e-9; t += dt) test::step_frames(*engine, 1, dt);
   }
 };
 
@@ -63,7 +63,7 @@ TEST_F(RideScene, LiveObjectsStayBoundedOverALongRide) {
   const int early = 30 * 60 * 2, total = 30 * 60 * 10;  // two minutes, ten minutes
   for (int frame = 0; frame < total; ++frame) {
     if (Coin_Genrator* cg = Coin_Genrator::instance) cg->invinsible = true;  // never crash
-    engine->frame(dt);
+    test::step_frames(*engine, 1, dt);
     std::size_t& peak = frame < early ? early_peak : late_peak;
     peak = std::max(peak, engine->scene()->live_objects());
   }
