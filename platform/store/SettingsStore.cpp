@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 
 namespace eng {
@@ -41,43 +42,10 @@ std::string error_text(int error) {
   return error == EISDIR ? "not a regular file" : std::system_category().message(error);
 }
 
-// Reads a whole file; 0 or the errno of the failure (EFBIG when implausibly large).
+// Reads a whole file without blocking (a FIFO in its place is refused, not
+// waited on); 0 or the errno of the failure (EFBIG when implausibly large).
 int read_file(const std::filesystem::path& path, std::string& out) {
-  out.clear();
-  // Never blocks: a FIFO in the file's place opens at once and is refused.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return errno;
-  struct stat st {};
-  int e = 0;
-  if (::fstat(fd, &st) != 0) {
-    e = errno;
-  } else if (!S_ISREG(st.st_mode)) {
-    e = EISDIR;
-  } else if (static_cast<std::size_t>(st.st_size) > max_file_size) {
-    e = EFBIG;
-  }
-  if (e != 0) {
-    ::close(fd);
-    return e;
-  }
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      e = errno;
-      ::close(fd);
-      return e;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-    if (out.size() > max_file_size) {
-      ::close(fd);
-      return EFBIG;
-    }
-  }
-  ::close(fd);
-  return 0;
+  return read_regular_file(path, out, max_file_size);
 }
 
 // Writes all of `text` to `fd`; 0 or errno.
@@ -118,6 +86,17 @@ std::filesystem::path with_suffix(const std::filesystem::path& p, std::string_vi
   std::filesystem::path out = p;
   out += std::string(suffix);
   return out;
+}
+
+// One "key=value" line: a key the store takes and a whole 32-bit number.
+bool parse_entry(std::string_view line, std::string_view& key, std::int32_t& value) {
+  const std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  key = line.substr(0, eq);
+  if (!SettingsStore::valid_key(key)) return false;
+  const std::string_view num = line.substr(eq + 1);
+  const auto r = std::from_chars(num.data(), num.data() + num.size(), value);
+  return !num.empty() && r.ec == std::errc{} && r.ptr == num.data() + num.size();
 }
 
 }  // namespace
@@ -294,15 +273,9 @@ std::optional<SettingsStore::Values> SettingsStore::parse(std::string_view text,
     const std::size_t end = body.find('\n', pos);
     const std::string_view line = body.substr(pos, end - pos);
     pos = end + 1;
-    const std::size_t eq = line.find('=');
-    const std::string_view key = line.substr(0, eq);
+    std::string_view key;
     std::int32_t value = 0;
-    bool ok = eq != std::string_view::npos && valid_key(key);
-    if (ok) {
-      const std::string_view num = line.substr(eq + 1);
-      const auto r = std::from_chars(num.data(), num.data() + num.size(), value);
-      ok = !num.empty() && r.ec == std::errc{} && r.ptr == num.data() + num.size();
-    }
+    const bool ok = parse_entry(line, key, value);
     if (!ok || !values.emplace(std::string(key), value).second)
       return damaged("bad line " + std::to_string(line_no));
   }
@@ -320,15 +293,9 @@ SettingsStore::Values SettingsStore::salvage(std::string_view text, int& bad_lin
     pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
-    const std::size_t eq = line.find('=');
-    const std::string_view key = line.substr(0, eq);
+    std::string_view key;
     std::int32_t value = 0;
-    bool ok = eq != std::string_view::npos && valid_key(key);
-    if (ok) {
-      const std::string_view num = line.substr(eq + 1);
-      const auto r = std::from_chars(num.data(), num.data() + num.size(), value);
-      ok = !num.empty() && r.ec == std::errc{} && r.ptr == num.data() + num.size();
-    }
+    const bool ok = parse_entry(line, key, value);
     if (!ok || !values.emplace(std::string(key), value).second) ++bad_lines;
   }
   return values;
