@@ -29,33 +29,55 @@ Button* main_of(const std::vector<Button*>& screen) {
   return nullptr;
 }
 
+// A stable insertion sort: the lists are a screen's buttons, and unlike
+// std::stable_sort it needs no temporary buffer, so a frame allocates nothing.
+template <typename Less>
+void stable_sort_in_place(std::vector<Button*>& v, Less less) {
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    Button* x = v[i];
+    std::size_t j = i;
+    for (; j > 0 && less(x, v[j - 1]); --j) v[j] = v[j - 1];
+    v[j] = x;
+  }
+}
+
 }  // namespace
 
-std::vector<Button*> ButtonRouter::active_buttons(Engine& engine) {
-  std::vector<Button*> out;
+void ButtonRouter::collect_active(Engine& engine, std::vector<Button*>& out) {
+  out.clear();
   Scene* scene = engine.scene();
-  if (!scene) return out;
+  if (!scene) return;
   for (const auto& o : scene->objects())
     if (!o->destroyed() && o->active_in_hierarchy())
       if (auto* b = o->get<Button>(); b && b->interactable) out.push_back(b);
-  std::stable_sort(out.begin(), out.end(), [](const Button* a, const Button* b) { return a->layer < b->layer; });
-  return out;
+  stable_sort_in_place(out, [](const Button* a, const Button* b) { return a->layer < b->layer; });
 }
 
-std::vector<Button*> ButtonRouter::focusable_buttons(Engine& engine) {
-  std::vector<Button*> all = active_buttons(engine);
+void ButtonRouter::collect_focusable(const std::vector<Button*>& active, std::vector<Button*>& out) {
+  out.clear();
   std::int32_t top = INT_MIN;
-  for (const Button* b : all)
+  for (const Button* b : active)
     if (b->focusable && !blocker(*b)) top = std::max(top, b->layer);
-  std::vector<Button*> out;
-  for (Button* b : all)
+  for (Button* b : active)
     if (b->layer == top && b->focusable && !blocker(*b)) out.push_back(b);
   // Reading order: rows from the top (centres within 24 pixels are one row), then left to right.
-  std::stable_sort(out.begin(), out.end(), [](const Button* a, const Button* b) {
+  stable_sort_in_place(out, [](const Button* a, const Button* b) {
     const Vec2 ca = centre(*a), cb = centre(*b);
     if (std::abs(ca.y - cb.y) >= 24) return ca.y < cb.y;
     return ca.x < cb.x;
   });
+}
+
+std::vector<Button*> ButtonRouter::active_buttons(Engine& engine) {
+  std::vector<Button*> out;
+  collect_active(engine, out);
+  return out;
+}
+
+std::vector<Button*> ButtonRouter::focusable_buttons(Engine& engine) {
+  std::vector<Button*> active, out;
+  collect_active(engine, active);
+  collect_focusable(active, out);
   return out;
 }
 
@@ -181,13 +203,16 @@ void ButtonRouter::route(Engine& engine) {
     registered_ = true;
   }
   Input& input = engine.input();
-  const std::vector<Button*> screen = focusable_buttons(engine);
+  collect_active(engine, active_);
+  collect_focusable(active_, focusable_);
+  const std::vector<Button*>& screen = focusable_;
   follow_screen(screen);
   bool on_no_button = false;
   for (Vec2 p : input.pointer_presses()) {
     visible_ = false;  // a mouse or touch player sees no focus
     Button* hit = nullptr;
-    for (Button* b : active_buttons(engine))
+    collect_active(engine, active_);  // an earlier press may have changed the screen
+    for (Button* b : active_)
       if (b->takes(p)) hit = b;  // the topmost wins
     if (hit) {
       press(engine, *hit);

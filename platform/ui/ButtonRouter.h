@@ -57,6 +57,11 @@ class ButtonRouter : public InputRouter, public Overlay {
   void move(Input::Command c, const std::vector<Button*>& screen);
   void command(Engine& engine, Input::Command c, const std::vector<Button*>& screen);
 
+  // Fill `out` (cleared first) without allocating once it has room.
+  static void collect_active(Engine& engine, std::vector<Button*>& out);
+  static void collect_focusable(const std::vector<Button*>& active, std::vector<Button*>& out);
+
+  std::vector<Button*> active_, focusable_;  // this frame's buttons, room kept between frames
   std::vector<std::string> pending_clicks_;
   std::vector<ObjRef> screen_;  // the focusable buttons of the last frame
   ObjRef focus_;                // the focused button's object
