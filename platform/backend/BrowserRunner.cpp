@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 #include <emscripten.h>
+#include <emscripten/heap.h>
 #include <emscripten/threading.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -14,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/backend/EventInput.h"
 #include "platform/backend/FrameDriver.h"
 #include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
@@ -21,7 +25,6 @@
 #include "platform/core/JsonText.h"
 #include "platform/core/Settings.h"
 #include "platform/backend/ScriptExecutor.h"
-#include "platform/render/Letterbox.h"
 #include "platform/render/PictureFetch.h"
 #include "platform/render/Renderer.h"
 #include "platform/store/SettingsStore.h"
@@ -75,7 +78,7 @@ std::string base64(const std::string& bytes) {
 class BrowserLoop {
  public:
   BrowserLoop(Engine& engine, SDL_Window* window, std::unique_ptr<PictureFetch> fetch, const BrowserOptions& opts)
-      : engine_(engine), window_(window), renderer_(engine, window), opts_(opts), driver_(engine, opts.before_frame),
+      : engine_(engine), input_(engine, window, true), renderer_(engine, window), opts_(opts), driver_(engine, opts.before_frame),
         script_(engine, std::cout, [this](const std::string& name, int w, int h) { return screenshot(name, w, h); }) {
     renderer_.set_fetch(std::move(fetch));
     last_ = SDL_GetPerformanceCounter();
@@ -106,6 +109,8 @@ class BrowserLoop {
   }
 
   bool ok() const { return renderer_.ok(); }
+  // The frames drawn and presented to the canvas so far.
+  std::uint64_t presents() const { return presents_; }
   SDL_Renderer* sdl() const { return renderer_.sdl(); }
 
   static void turn(void* self) { static_cast<BrowserLoop*>(self)->turn(); }
@@ -158,6 +163,7 @@ class BrowserLoop {
     const std::uint64_t sig = renderer_.signature();
     if (drawn_ && !dirty_ && sig == last_signature_ && static_cast<double>(now - last_draw_) / freq < 2.0) return;
     renderer_.draw_frame();
+    ++presents_;
     last_signature_ = sig;
     last_draw_ = now;
     dirty_ = false;
@@ -188,36 +194,9 @@ class BrowserLoop {
     while (SDL_PollEvent(&e)) handle(e);
   }
 
-  void press(float window_x, float window_y) {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    engine_.input().press_pointer(window_to_reference(static_cast<int>(window_x), static_cast<int>(window_y), w, h));
-  }
-
   void handle(const SDL_Event& e) {
+    if (input_.handle(e)) return;
     switch (e.type) {
-      case SDL_MOUSEBUTTONDOWN:
-        // Touch arrives as finger events.
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-          press(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-        break;
-      case SDL_FINGERDOWN: {
-        // Fingers that come down while one is already down press nothing.
-        if (fingers_++ > 0) break;
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
-        press(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
-        break;
-      }
-      case SDL_FINGERUP:
-        fingers_ = std::max(0, fingers_ - 1);
-        break;
-      case SDL_KEYDOWN:
-        if (e.key.repeat) break;
-        if (e.key.keysym.sym == SDLK_SPACE) engine_.input().press_fire1();
-        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
-          engine_.input().press_back();
-        break;
       case SDL_WINDOWEVENT:
         dirty_ = true;
         break;
@@ -289,15 +268,14 @@ class BrowserLoop {
   }
 
   Engine& engine_;
-  SDL_Window* window_;
+  EventInput input_;
   Renderer renderer_;
   BrowserOptions opts_;
   FrameDriver driver_;
   Uint64 last_ = 0, last_draw_ = 0;
   double accumulator_ = frame_time;  // the first frame is due at once
-  std::uint64_t last_signature_ = 0;
+  std::uint64_t last_signature_ = 0, presents_ = 0;
   bool dirty_ = true, drawn_ = false, held_ = false, ended_ = false, ran_ = false;
-  int fingers_ = 0;
   // Script state: the executor and the next command, the one it is running.
   ScriptExecutor script_;
   std::size_t next_ = 0;
@@ -324,6 +302,10 @@ int run_browser(Engine& engine, const BrowserOptions& options) {
     engine.log().error(std::string("browser: cannot start SDL video: ") + SDL_GetError());
     return 1;
   }
+  // Game controllers come through the page's Gamepad API; without it the
+  // keyboard, mouse and touch still work.
+  if (!EventInput::start_controllers())
+    engine.log().info(std::string("browser: no game controllers: ") + SDL_GetError());
   // The page's stylesheet sizes the canvas to the browser window; a resizable
   // window follows it.
   const int w = 1280, h = 720;
@@ -361,4 +343,19 @@ int run_browser(Engine& engine, const BrowserOptions& options) {
 // ['number', 'string'], [Module.kcLoop, 'dump']).
 extern "C" EMSCRIPTEN_KEEPALIVE int kc_command(void* loop, const char* line) {
   return loop ? static_cast<eng::BrowserLoop*>(loop)->immediate(line) : 1;
+}
+
+// How far the WebAssembly memory's heap has reached, in bytes from the start of
+// the memory: the allocator never gives memory back, so this is the peak of the
+// page so far (the benchmark reads it after a long ride to size the memory).
+extern "C" EMSCRIPTEN_KEEPALIVE double kc_memory_top() {
+  return static_cast<double>(reinterpret_cast<std::uintptr_t>(sbrk(0)));
+}
+
+// The size of the WebAssembly memory, in bytes.
+extern "C" EMSCRIPTEN_KEEPALIVE double kc_memory_size() { return static_cast<double>(emscripten_get_heap_size()); }
+
+// The frames the loop has presented to the canvas (the benchmark's count).
+extern "C" EMSCRIPTEN_KEEPALIVE double kc_presents(void* loop) {
+  return loop ? static_cast<double>(static_cast<eng::BrowserLoop*>(loop)->presents()) : 0.0;
 }

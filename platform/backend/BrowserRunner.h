@@ -3,10 +3,12 @@
 // The browser calls the loop once per animation frame; the engine runs fixed
 // 1/60 s frames paced to the page's clock and draws into the page's canvas,
 // which the page sizes to the browser window (the picture is letterboxed).
-// Mouse, touch and keys become engine input as in the window backend: a press
-// is handed to the button under it, else counts as "Fire1"; a touch counts
-// once however many fingers come down together; Space is "Fire1", Escape is
-// back. The loop stands still (and the settings are saved, then copied to the
+// Mouse, touch, keys and game controllers (the page's Gamepad API) become
+// engine input as in the window backend (EventInput): a press is handed to the
+// button under it, else counts as "Fire1"; a touch counts once however many
+// fingers come down together; the arrows, Tab, Enter, Space, Escape and a
+// controller's D-pad, A, B and Start work the focus ring as on the desktop.
+// The loop stands still (and the settings are saved, then copied to the
 // browser's storage) while the tab is hidden, the window has no focus, the
 // page waits for its first tap or asks the player to turn the phone.
 //

@@ -10,10 +10,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/backend/EventInput.h"
 #include "platform/backend/FrameDriver.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Settings.h"
-#include "platform/render/Letterbox.h"
 #include "platform/render/PictureFetch.h"
 #include "platform/render/Renderer.h"
 #include "platform/backend/WindowPlace.h"
@@ -26,7 +26,7 @@ constexpr int max_frames_per_turn = 4;
 class WindowLoop {
  public:
   WindowLoop(Engine& engine, SDL_Window* window, std::unique_ptr<PictureFetch> fetch)
-      : engine_(engine), window_(window), renderer_(engine, window) {
+      : engine_(engine), window_(window), input_(engine, window, false), renderer_(engine, window) {
     renderer_.set_fetch(std::move(fetch));
   }
 
@@ -94,12 +94,6 @@ class WindowLoop {
     while (SDL_PollEvent(&e)) handle(e);
   }
 
-  void press(float window_x, float window_y) {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    engine_.input().press_pointer(window_to_reference(static_cast<int>(window_x), static_cast<int>(window_y), w, h));
-  }
-
   void toggle_fullscreen() {
     const bool on = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -110,70 +104,17 @@ class WindowLoop {
   }
 
   void handle(const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN) {
+      const SDL_Keycode key = e.key.keysym.sym;
+      if (key == SDLK_F11 || (key == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
+        if (!e.key.repeat) toggle_fullscreen();
+        return;
+      }
+    }
+    if (input_.handle(e)) return;
     switch (e.type) {
       case SDL_QUIT:
         quit_ = true;
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        // Touch already arrives as finger events.
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-          press(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-        break;
-      case SDL_FINGERDOWN: {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
-        press(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
-        break;
-      }
-      case SDL_KEYDOWN: {
-        const SDL_Keycode key = e.key.keysym.sym;
-        if (key == SDLK_F11 || (key == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
-          if (!e.key.repeat) toggle_fullscreen();
-          break;
-        }
-        if (key == SDLK_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
-          if (!e.key.repeat) engine_.input().press_back();
-          break;
-        }
-        // Held arrow keys repeat the move; the other keys act once a press.
-        using C = Input::Command;
-        switch (key) {
-          case SDLK_UP: engine_.input().press_command(C::up); break;
-          case SDLK_DOWN: engine_.input().press_command(C::down); break;
-          case SDLK_LEFT: engine_.input().press_command(C::left); break;
-          case SDLK_RIGHT: engine_.input().press_command(C::right); break;
-          case SDLK_TAB:
-            engine_.input().press_command((e.key.keysym.mod & KMOD_SHIFT) ? C::previous : C::next);
-            break;
-          case SDLK_RETURN:
-          case SDLK_KP_ENTER:
-            if (!e.key.repeat) engine_.input().press_command(C::accept);
-            break;
-          case SDLK_SPACE:
-            if (!e.key.repeat) engine_.input().press_command(C::accept_or_jump);
-            break;
-          default:
-            break;
-        }
-        break;
-      }
-      // Game controllers, plugged in before or while the game runs.
-      case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
-        break;
-      case SDL_CONTROLLERDEVICEREMOVED:
-        for (auto it = pads_.begin(); it != pads_.end(); ++it)
-          if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
-            SDL_GameControllerClose(*it);
-            pads_.erase(it);
-            break;
-          }
-        break;
-      case SDL_CONTROLLERBUTTONDOWN:
-        pad_button(e.cbutton.button);
-        break;
-      case SDL_CONTROLLERAXISMOTION:
-        pad_stick(e.caxis.axis, e.caxis.value);
         break;
       case SDL_WINDOWEVENT:
         dirty_ = true;
@@ -207,50 +148,9 @@ class WindowLoop {
     }
   }
 
-  void pad_button(Uint8 button) {
-    using C = Input::Command;
-    Input& in = engine_.input();
-    switch (button) {
-      case SDL_CONTROLLER_BUTTON_DPAD_UP: in.press_command(C::up); break;
-      case SDL_CONTROLLER_BUTTON_DPAD_DOWN: in.press_command(C::down); break;
-      case SDL_CONTROLLER_BUTTON_DPAD_LEFT: in.press_command(C::left); break;
-      case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: in.press_command(C::right); break;
-      case SDL_CONTROLLER_BUTTON_A: in.press_command(C::accept_or_jump); break;
-      case SDL_CONTROLLER_BUTTON_B: in.press_back(); break;
-      case SDL_CONTROLLER_BUTTON_START: in.press_command(C::start); break;
-      default: break;
-    }
-  }
-
-  // The left stick works as the D-pad: a move when it is pushed past half way,
-  // the next one after it has come back near the middle.
-  void pad_stick(Uint8 axis, Sint16 value) {
-    if (axis != SDL_CONTROLLER_AXIS_LEFTX && axis != SDL_CONTROLLER_AXIS_LEFTY) return;
-    int& held = axis == SDL_CONTROLLER_AXIS_LEFTX ? stick_x_ : stick_y_;
-    const int dir = value > 16000 ? 1 : value < -16000 ? -1 : 0;
-    if (dir == 0) {
-      if (value > -8000 && value < 8000) held = 0;
-      return;
-    }
-    if (dir == held) return;
-    held = dir;
-    using C = Input::Command;
-    if (axis == SDL_CONTROLLER_AXIS_LEFTX)
-      engine_.input().press_command(dir > 0 ? C::right : C::left);
-    else
-      engine_.input().press_command(dir > 0 ? C::down : C::up);
-  }
-
- public:
-  ~WindowLoop() {
-    for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
-  }
-
- private:
   Engine& engine_;
   SDL_Window* window_;
-  std::vector<SDL_GameController*> pads_;
-  int stick_x_ = 0, stick_y_ = 0;
+  EventInput input_;
   Renderer renderer_;
   std::uint64_t last_signature_ = 0;
   Uint64 last_draw_ = 0;
@@ -296,7 +196,7 @@ int run_window(Engine& engine, const WindowOptions& opts) {
     return 1;
   }
   // Without controller support the keyboard and mouse still work.
-  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0 && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+  if (!EventInput::start_controllers())
     engine.log().info(std::string("window: no game controllers: ") + SDL_GetError());
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

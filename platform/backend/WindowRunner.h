@@ -1,7 +1,7 @@
 // WindowRunner: the desktop frame loop. A resizable window titled "Kovan
-// Cycling"; SDL events become engine input (mouse and touch presses through
-// the letterbox, Space as "Fire1", Escape and the Android back key as back);
-// F11 and Alt+Enter toggle fullscreen. The engine runs fixed 1/60 s frames
+// Cycling"; SDL events become engine input through EventInput (mouse and
+// touch presses through the letterbox, the keys and game controllers working
+// the focus ring, Escape and the Android back key as back); F11 and Alt+Enter toggle fullscreen. The engine runs fixed 1/60 s frames
 // paced to the real clock, and stops (saving the settings) while the window
 // has no focus or is minimised.
 #pragma once

@@ -134,10 +134,18 @@ class Page:
         self.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": pts})
         self.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
-    def key(self, key, code, keycode):
+    def key(self, key, code, keycode, shift=False):
+        """Presses and releases a key, with Shift held down around it when asked."""
+        mods = 8 if shift else 0
+        if shift:
+            self.send("Input.dispatchKeyEvent", {"type": "keyDown", "key": "Shift", "code": "ShiftLeft",
+                                                 "windowsVirtualKeyCode": 16, "modifiers": mods})
         for kind in ("keyDown", "keyUp"):
-            self.send("Input.dispatchKeyEvent",
-                      {"type": kind, "key": key, "code": code, "windowsVirtualKeyCode": keycode})
+            self.send("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": code,
+                                                 "windowsVirtualKeyCode": keycode, "modifiers": mods})
+        if shift:
+            self.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": "Shift", "code": "ShiftLeft",
+                                                 "windowsVirtualKeyCode": 16})
 
     def screenshot(self, path):
         data = self.send("Page.captureScreenshot", {"format": "png"})["data"]

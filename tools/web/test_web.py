@@ -15,6 +15,10 @@ protocol (tools/web/cdp.py) and checks, case by case:
   - a phone-sized landscape viewport with touch emulation: "Tap to start",
     then a touch jumps, and two fingers at once make one press; upright, the
     page asks to turn the phone and the game stands still;
+  - the keyboard works the focus ring of the screens' buttons as on the
+    desktop (arrows, Tab, Shift+Tab, Enter, Escape), and so does a game
+    controller given to the page's Gamepad API (D-pad, left stick, B; a real
+    one cannot be plugged into headless chromium);
   - Space jumps and Escape pauses; the canvas follows a resized window; the
     fullscreen button goes fullscreen;
   - a blurred window pauses the ride and saves;
@@ -294,6 +298,99 @@ class Suite:
         check(p.evaluate("!!document.fullscreenElement"), "the fullscreen button did not go fullscreen")
         b.close_page(p)
 
+    def wait_focus(self, page, want, what, timeout=20):
+        """Waits (the page running in real time) for the focus ring on `want` ("" hidden)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            d = self.dump_now(page)
+            got = d["focus"] or ""
+            if got == want:
+                return d
+            if time.monotonic() > deadline:
+                raise Failure(f"{what}: the focus is on {got!r} in scene {d['scene']!r}, not on {want!r}")
+            page.pump(0.05)
+
+    def case_keyboard_focus_ring(self, b):
+        p = b.new_page()
+        p.navigate(self.url())
+        self.wait_started(p)
+        p.key("Shift", "ShiftLeft", 16)  # starts the page, and is no game key
+        self.wait_focus(p, "select_lvl.play", "the home screen")
+        keys = [  # (key, code, key code[, with Shift]), the focus after it, what it checks
+            (("ArrowDown", "ArrowDown", 40), "Upgrade.Upgrade_click", "Down"),
+            (("ArrowUp", "ArrowUp", 38), "select_lvl.play", "Up"),
+            (("ArrowDown", "ArrowDown", 40), "Upgrade.Upgrade_click", "Down again"),
+            (("Enter", "Enter", 13), "", "Enter opening the shop"),
+            (("Tab", "Tab", 9), None, "Tab in the shop"),
+            (("ArrowRight", "ArrowRight", 39), "Upgrade.Exit_upgrade", "Tab then Right in the shop"),
+            (("Enter", "Enter", 13), "select_lvl.play", "Enter leaving the shop"),
+            (("Tab", "Tab", 9), None, "Tab"),
+            (("Tab", "Tab", 9, True), "select_lvl.play", "Tab then Shift+Tab"),
+            (("Escape", "Escape", 27), "select_lvl.no", "Escape asking to leave"),
+            (("ArrowLeft", "ArrowLeft", 37), "select_lvl.yes", "Left in the leave dialog"),
+        ]
+        for k, want, what in keys:
+            p.key(*k)
+            if want is not None:
+                self.wait_focus(p, want, what)
+            else:
+                p.pump(0.1)
+        # Tab and the arrows stay with the game: the page's focus is still on the canvas.
+        check(p.evaluate("document.activeElement === Module.canvas"), "Tab moved the page's focus off the game")
+        b.close_page(p)
+
+    # A controller cannot be plugged into headless chromium: the page's Gamepad
+    # API is given one (navigator.getGamepads and the "gamepadconnected" event,
+    # as a browser reports a plugged-in "standard" pad); from there SDL's own
+    # joystick and game controller code carries its buttons and stick to the game.
+    FAKE_PAD = """(() => {
+      const pad = {id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+                   timestamp: 1, axes: [0, 0, 0, 0], buttons: []};
+      for (let i = 0; i < 17; ++i) pad.buttons.push({pressed: false, value: 0});
+      window.kcPad = pad;
+      navigator.getGamepads = () => [pad];
+      window.kcPadSet = (button, axis, value) => {
+        if (button !== null) pad.buttons[button] = {pressed: value > 0.5, value: value};
+        if (axis !== null) pad.axes[axis] = value;
+        pad.timestamp += 1;
+      };
+      const e = new Event('gamepadconnected');
+      e.gamepad = pad;
+      window.dispatchEvent(e);
+    })()"""
+
+    def case_controller_focus_ring(self, b):
+        p = b.new_page()
+        p.navigate(self.url())
+        self.wait_started(p)
+        p.key("Shift", "ShiftLeft", 16)
+        self.wait_focus(p, "select_lvl.play", "the home screen")
+        p.evaluate(self.FAKE_PAD)
+        p.pump(0.3)
+        # SDL takes the first reading of each axis as the stick's rest; a real
+        # pad's sensors report one soon after it is plugged in.
+        p.evaluate("kcPadSet(null, 0, 0.01); kcPadSet(null, 1, 0.01)")
+        p.pump(0.2)
+
+        def press(button=None, axis=None, value=1.0, rest=0.0):
+            p.evaluate(f"kcPadSet({json.dumps(button)}, {json.dumps(axis)}, {value})")
+            p.pump(0.1)
+            p.evaluate(f"kcPadSet({json.dumps(button)}, {json.dumps(axis)}, {rest})")
+            p.pump(0.1)
+
+        steps = [  # (button, axis, value), the focus after it, what it checks
+            ((13, None, 1.0), "Upgrade.Upgrade_click", "D-pad down"),
+            ((12, None, 1.0), "select_lvl.play", "D-pad up"),
+            ((None, 1, 1.0), "Upgrade.Upgrade_click", "the left stick down"),
+            ((None, 1, -1.0), "select_lvl.play", "the left stick up"),
+            ((1, None, 1.0), "select_lvl.no", "B asking to leave"),
+            ((14, None, 1.0), "select_lvl.yes", "D-pad left in the leave dialog"),
+        ]
+        for (button, axis, value), want, what in steps:
+            press(button, axis, value)
+            self.wait_focus(p, want, what)
+        b.close_page(p)
+
     def case_blur_pauses_and_saves(self, b):
         p = b.new_page()
         p.navigate(self.url(scene="1", seed="2"))
@@ -402,7 +499,8 @@ class Suite:
     def run(self, only):
         cases = [(n[5:], getattr(self, n)) for n in dir(self) if n.startswith("case_")]
         order = ["startup_to_homepage", "help_once_and_slideshow", "ride_crash_game_over", "shop",
-                 "value_survives_reload_and_close", "damaged_storage", "phone_touch", "keyboard_resize_fullscreen", "blur_pauses_and_saves", "no_webgl_message",
+                 "value_survives_reload_and_close", "damaged_storage", "phone_touch", "keyboard_resize_fullscreen",
+                 "keyboard_focus_ring", "controller_focus_ring", "blur_pauses_and_saves", "no_webgl_message",
                  "home_matches_native", "same_dumps_as_native"]
         cases.sort(key=lambda c: order.index(c[0]) if c[0] in order else len(order))
         if only:
