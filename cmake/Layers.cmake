@@ -4,16 +4,17 @@
 # table and tools/check_includes.cmake checks every #include against it, so the
 # layering is what the build enforces, not a convention.
 #
-#   app ──────────────────────────► game (run frontend sound saved services)
-#    │  └──► services/sim ──┐         │
-#    ▼                      │         │
-#   backend ──► headless    │         │
+#   app ────────────────────────► the game: frontend ──► run ──┬──► mediation (folder services/)
+#    │  └──► services/sim ──┐         │                          ├──► sound ──► saved
+#    ▼                      │         │                          └──► saved
+#   backend ──► headless    │         │ (the platform parts each game part uses)
 #    │            │         ▼         ▼
 #    └────────────┴──► services   render ──► ui   physics   audio   store
 #                         │          │       │       │        │       │
 #                         └──────────┴───────┴───────┴────────┴───────┴──► core ──► (nothing of ours)
 
-set(KC_PARTS core ui store physics audio render services services_sim headless backend game app)
+set(KC_PARTS core ui store physics audio render services services_sim headless backend
+             saved sound mediation run frontend app)
 
 set(KC_PART_core_FOLDERS platform/core)
 set(KC_PART_core_PUBLIC)
@@ -57,11 +58,32 @@ set(KC_PART_backend_FOLDERS platform/backend)
 set(KC_PART_backend_PUBLIC core headless)
 set(KC_PART_backend_PRIVATE ui render physics audio store services)
 
-# The game's own folders build as one part: they use each other freely.
-set(KC_PART_game_FOLDERS run frontend sound saved services)
-set(KC_PART_game_PUBLIC core ui render physics audio store services)
-set(KC_PART_game_PRIVATE)
+# The game's folders, each a part of its own, one way from the bottom up:
+# the saved keys use nothing; the sounds and the ad mediation use the saved
+# keys at most; the ride uses those; the home screens and shop use the ride's
+# tags too. Where a lower folder must reach up (a watched video continues the
+# ride or pays the shop), it does so through an interface of its own
+# (services/PurposeReceiver.h) that the upper folder implements.
+set(KC_PART_saved_FOLDERS saved)
+set(KC_PART_saved_PUBLIC)
+set(KC_PART_saved_PRIVATE)
+
+set(KC_PART_sound_FOLDERS sound)
+set(KC_PART_sound_PUBLIC core audio)
+set(KC_PART_sound_PRIVATE saved)
+
+set(KC_PART_mediation_FOLDERS services)
+set(KC_PART_mediation_PUBLIC core services)
+set(KC_PART_mediation_PRIVATE)
+
+set(KC_PART_run_FOLDERS run)
+set(KC_PART_run_PUBLIC core physics render mediation)
+set(KC_PART_run_PRIVATE ui saved sound)
+
+set(KC_PART_frontend_FOLDERS frontend)
+set(KC_PART_frontend_PUBLIC core render ui mediation)
+set(KC_PART_frontend_PRIVATE store run saved sound)
 
 set(KC_PART_app_FOLDERS app)
-set(KC_PART_app_PUBLIC core game headless backend)
-set(KC_PART_app_PRIVATE ui render audio store services services_sim)
+set(KC_PART_app_PUBLIC core headless backend)
+set(KC_PART_app_PRIVATE ui render audio store services services_sim saved sound mediation run frontend)

@@ -56,6 +56,7 @@ void upgradeController::on_create() {
   show_balance();
   if (total_samosa) total_samosa->set_text("Total Samosa: " + std::to_string(balance()));
   instance = this;
+  OrbelinSdk::set_receiver(purpose::shop_coins, this);
   // The rows are built from itemList when the shop's scene opens, before the
   // first refresh.
   populateList();
@@ -160,4 +161,17 @@ eng::Routine upgradeController::justWait() {
 void upgradeController::PurchaseSamosa() {
   if (OrbelinSdk* sdk = OrbelinSdk::instance; sdk && sdk->isOrbelinAdsVideoAvailable())
     sdk->ShowOrbelinVideoAdsToContinue(purpose::shop_coins);
+}
+
+void upgradeController::video_ended(bool watched) {
+  if (!watched) return;
+  eng::Settings& store = engine().settings();
+  const std::int32_t coins = saved::add_saturating(store.read(saved::key::stored_coins), video_coins);
+  store.write(saved::key::stored_coins, coins);
+  if (auto* label = leftcoins.get()) label->set_text("You have " + std::to_string(coins) + " Samosa left");
+}
+
+void upgradeController::release_instance() {
+  Behaviour::release_instance();
+  OrbelinSdk::clear_receiver(purpose::shop_coins, this);
 }

@@ -18,8 +18,10 @@
 #include "platform/core/Reflect.h"
 #include "platform/core/Routine.h"
 #include "platform/render/TextLabel.h"
+#include "services/PurposeReceiver.h"
 
-class upgradeController : public eng::Behaviour<upgradeController> {
+// The shop is the receiver of the coins video's purpose.
+class upgradeController : public eng::Behaviour<upgradeController>, public PurposeReceiver {
  public:
   eng::ObjRef upgradeMenu;                 // row template, tagged "upgradeMenu"
   eng::CRef<eng::TextLabel> leftcoins;     // status line
@@ -32,9 +34,12 @@ class upgradeController : public eng::Behaviour<upgradeController> {
 
   // Rows and marks the shop handles.
   static constexpr std::int32_t rows = 5;
+  // Coins a watched rewarded video earns.
+  static constexpr std::int32_t video_coins = 100;
 
   void on_create() override;
   void on_frame() override;
+  void release_instance() override;
 
   // Builds one row per entry of itemList under `panel`.
   void populateList();
@@ -46,6 +51,9 @@ class upgradeController : public eng::Behaviour<upgradeController> {
   void coinsCount();
   // Asks the ad mediation for a rewarded video worth 100 coins.
   void PurchaseSamosa();
+  // The coins video has ended: watched to the end, it adds video_coins to the
+  // saved balance (saturating) and shows it on the status line.
+  void video_ended(bool watched) override;
 
   static void reflect(eng::ClassBuilder<upgradeController>& c);
 

@@ -92,6 +92,7 @@ void Coin_Genrator::on_create() {
   if (t1) t1->set_text(std::to_string(count_coin));
   run = true;
   instance = this;
+  OrbelinSdk::set_receiver(purpose::continue_ride, this);
   Coin = 0;
   changeCoinValue = 1;
   deadValue = 0;
@@ -377,6 +378,21 @@ void Coin_Genrator::WatchVideo() {
     return;
   }
   sdk->ShowOrbelinVideoAdsToContinue(purpose::continue_ride);
+}
+
+void Coin_Genrator::video_ended(bool watched) {
+  watch_video.set_active(false);
+  if (watched) {
+    doTrue();
+    deadValue = 0;
+  } else {
+    start(Crashed());
+  }
+}
+
+void Coin_Genrator::release_instance() {
+  Behaviour::release_instance();
+  OrbelinSdk::clear_receiver(purpose::continue_ride, this);
 }
 
 void Coin_Genrator::noContinue() {

@@ -22,8 +22,10 @@
 #include "platform/render/Image.h"
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/TextLabel.h"
+#include "services/PurposeReceiver.h"
 
-class Coin_Genrator : public eng::Behaviour<Coin_Genrator> {
+// The ride is the receiver of the continue video's purpose.
+class Coin_Genrator : public eng::Behaviour<Coin_Genrator>, public PurposeReceiver {
  public:
   bool run = false;
   std::int32_t randenemy = 0;
@@ -82,6 +84,11 @@ class Coin_Genrator : public eng::Behaviour<Coin_Genrator> {
   void on_frame() override;
   void on_trigger(eng::GameObject& other) override;
   void on_collision(eng::GameObject& other) override;
+  void release_instance() override;
+
+  // The continue video has ended: watched, the ride goes on; not, the
+  // game-over sequence starts (it belongs to the ride and ends with it).
+  void video_ended(bool watched) override;
 
   // Adds one pickup's worth of coins (1, 2 or 3) and saves the balance.
   void coinManager();

@@ -4,14 +4,11 @@
 #include <functional>
 #include <vector>
 
-#include "frontend/upgradeController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
-#include "platform/core/Settings.h"
 #include "platform/services/Services.h"
-#include "run/Coin_Genrator.h"
-#include "saved/SavedKeys.h"
 #include "services/KovanCyclingAdv.h"
+#include "services/PurposeReceiver.h"
 #include "services/VideoPurpose.h"
 
 struct OrbelinSdk::State {
@@ -35,6 +32,16 @@ void subscribe(OrbelinSdk& sdk, OrbelinSdk::State& state, const std::shared_ptr<
   });
 }
 
+// The receivers of the two purposes: the ride's and the shop's.
+PurposeReceiver* ride_receiver = nullptr;
+PurposeReceiver* shop_receiver = nullptr;
+
+PurposeReceiver** receiver_slot(purpose::Code code) {
+  if (code == purpose::continue_ride) return &ride_receiver;
+  if (code == purpose::shop_coins) return &shop_receiver;
+  return nullptr;
+}
+
 // The amount in its shortest decimal text ("10" for ten).
 std::string amount_text(double v) {
   char buf[64];
@@ -43,6 +50,15 @@ std::string amount_text(double v) {
 }
 
 }  // namespace
+
+void OrbelinSdk::set_receiver(purpose::Code code, PurposeReceiver* receiver) {
+  if (PurposeReceiver** slot = receiver_slot(code)) *slot = receiver;
+}
+
+void OrbelinSdk::clear_receiver(purpose::Code code, const PurposeReceiver* receiver) {
+  PurposeReceiver** slot = receiver_slot(code);
+  if (slot && *slot == receiver) *slot = nullptr;
+}
 
 OrbelinSdk::OrbelinSdk() : state_(std::make_unique<State>()) {}
 
@@ -267,19 +283,11 @@ void OrbelinSdk::WatchVideoSuccesfull() {
   const bool over = isVideoOver;
   isVideoOver = false;
   video = 0;
-  Coin_Genrator* cg = Coin_Genrator::instance;
-  if (!cg) {
+  if (!ride_receiver) {
     engine().log().info("WatchVideoSuccesfull: the ride has gone; nothing to continue");
     return;
   }
-  cg->watch_video.set_active(false);
-  if (over) {
-    cg->doTrue();
-    cg->deadValue = 0;
-  } else {
-    // The game-over sequence belongs to the ride and ends with it.
-    cg->start(cg->Crashed());
-  }
+  ride_receiver->video_ended(over);
 }
 
 void OrbelinSdk::PurchaseSamosaSuccessful() {
@@ -287,16 +295,11 @@ void OrbelinSdk::PurchaseSamosaSuccessful() {
   video = 0;
   if (!over) return;
   isVideoOver = false;
-  upgradeController* shop = upgradeController::instance;
-  if (!shop) {
+  if (!shop_receiver) {
     engine().log().info("PurchaseSamosaSuccessful: the shop has gone; no coins added");
     return;
   }
-  eng::Settings& store = engine().settings();
-  const std::int32_t before = store.read(saved::key::stored_coins);
-  const std::int32_t coins = saved::add_saturating(before, 100);
-  store.write(saved::key::stored_coins, coins);
-  if (auto* label = shop->leftcoins.get()) label->set_text("You have " + std::to_string(coins) + " Samosa left");
+  shop_receiver->video_ended(true);
 }
 
 // Banner events.

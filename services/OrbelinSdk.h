@@ -19,6 +19,9 @@
 #include "platform/services/LumariInterstitial.h"
 #include "platform/services/LumariRewardedVideo.h"
 #include "platform/services/VireoAds.h"
+#include "services/VideoPurpose.h"
+
+class PurposeReceiver;
 
 class OrbelinSdk : public eng::Behaviour<OrbelinSdk> {
  public:
@@ -75,6 +78,12 @@ class OrbelinSdk : public eng::Behaviour<OrbelinSdk> {
   void on_destroy() override;
 
   static void reflect(eng::ClassBuilder<OrbelinSdk>& c);
+
+  // Who carries out a purpose (continue_ride, shop_coins) while it exists:
+  // the ride and the shop set themselves as they start and clear themselves as
+  // they go; clearing takes off only the receiver that is set.
+  static void set_receiver(purpose::Code code, PurposeReceiver* receiver);
+  static void clear_receiver(purpose::Code code, const PurposeReceiver* receiver);
 
   // The implementation's state lives behind this pointer (see OrbelinSdk.cpp).
   struct State;

@@ -79,7 +79,7 @@ TEST(PlayGameScript, ScreensOpenOnlyWhenSignedIn) {
     show();
     EXPECT_EQ(w.dump()["services"]["screen"], leaderboard ? "leaderboard" : "achievements");
     if (!leaderboard) {
-      EXPECT_EQ(w.services().game_services()->screen().rows().size(), 5u);
+      EXPECT_EQ(w.services().sim_game_services()->screen().rows().size(), 5u);
     }
     w.engine->input().press_back();
     w.frames(1);
@@ -116,7 +116,7 @@ TEST(PlayGameScript, UnlocksAndScoresOutliveTheLaunch) {
     ASSERT_EQ(w.start(), "");
     w.frames(1);
     EXPECT_EQ(w.dump()["services"]["achievements_unlocked"], json::array({fighter}));
-    EXPECT_EQ(w.services().game_services()->scores(KovanCyclingAdv::leaderboard_best_distance),
+    EXPECT_EQ(w.services().sim_game_services()->scores(KovanCyclingAdv::leaderboard_best_distance),
               std::vector<std::int64_t>{777});
   }
   // A file that does not read is kept aside before a new one replaces it.
@@ -145,10 +145,55 @@ TEST(PlayGameScript, UnlocksAndScoresOutliveTheLaunch) {
     EXPECT_TRUE(w.logged("GameServices: game_services.json is damaged (2 entries are malformed); kept as " +
                          (root / "data/game_services.json.damaged-2").string() + "; the well-formed entries are kept"));
     EXPECT_EQ(w.dump()["services"]["achievements_unlocked"], json::array({fighter}));
-    EXPECT_EQ(w.services().game_services()->scores(KovanCyclingAdv::leaderboard_best_distance),
+    EXPECT_EQ(w.services().sim_game_services()->scores(KovanCyclingAdv::leaderboard_best_distance),
               (std::vector<std::int64_t>{70, 5}));
     EXPECT_EQ(test::slurp(root / "data/game_services.json.damaged-2"), partly);
   }
+}
+
+// Switched off by a malformed identifier, the client never signs in, opens no
+// screen, answers every call with false after the service's latency and never
+// writes its file; the dump still lists what the game reported and what the
+// file holds from an earlier launch.
+TEST(PlayGameScript, SwitchedOffClientRefusesEverything) {
+  const std::string fighter = KovanCyclingAdv::achievement_kovan_the_fighter;
+  std::filesystem::path root;
+  {
+    ServicesWorld w(fixture_scene(false, false));
+    ASSERT_EQ(w.start(), "");
+    w.seconds(1.2);
+    PlayGameScript::UnlockAchievement(fighter);
+    w.frames(2);
+    root = w.relaunch_root();
+  }
+  const std::string file = test::slurp(root / "data/game_services.json");
+  ServicesWorld w(
+      fixture_scene(false, false), [](json&, json& ids) { ids["game_services"]["leaderboard_best_distance"] = "bad"; },
+      root);
+  ASSERT_EQ(w.start(), "");
+  EXPECT_TRUE(w.logged("services: the game-services identifier (\"leaderboard_best_distance\") is malformed; it stays off"));
+  EXPECT_EQ(w.services().sim_game_services(), nullptr);
+  w.frames(1);
+  EXPECT_TRUE(w.logged("Failed"));
+  ASSERT_EQ(w.cmd("services signed-in true"), "");  // accepted; nothing changes
+  w.seconds(1.2);
+  PlayGameScript::UnlockAchievement(fighter);
+  PlayGameScript::ShowLeaderboardsUI();
+  EXPECT_TRUE(w.logged("Authentication Failed"));
+  w.seconds(0.2);
+  EXPECT_FALSE(w.logged("Achievement UnlockedFalse"));  // the refusal takes the service's 0.3 s
+  w.seconds(0.2);
+  EXPECT_TRUE(w.logged("Achievement UnlockedFalse"));
+  w.seconds(1.5);
+  const json s = w.dump()["services"];
+  EXPECT_EQ(s["enabled"], false);
+  EXPECT_EQ(s["signed_in"], false);
+  EXPECT_EQ(s["signing_in"], false);
+  EXPECT_EQ(s["screen"], "none");
+  EXPECT_EQ(s["achievements_reported"], json::array({fighter}));
+  EXPECT_EQ(s["achievements_unlocked"], json::array({fighter}));
+  EXPECT_FALSE(w.logged("Connected"));
+  EXPECT_EQ(test::slurp(root / "data/game_services.json"), file);
 }
 
 }  // namespace

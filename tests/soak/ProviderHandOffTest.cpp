@@ -51,7 +51,7 @@ TEST(ProviderHandOff, ManyCyclesOfEveryProviderWhileFramesRun) {
   eng::SimulatedServices& s = w.services();
   eng::SimLumariAds& lumari = *s.sim_lumari();
   eng::SimVireoAds& vireo = *s.sim_vireo();
-  eng::SimGameServicesClient& gs = *s.game_services();
+  eng::SimGameServicesClient& gs = *s.sim_game_services();
   ASSERT_TRUE(lumari.initialized());
   ASSERT_TRUE(vireo.initialized());
 

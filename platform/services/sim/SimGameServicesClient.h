@@ -4,10 +4,10 @@
 // Answers (sign-in, reports) arrive later than the call returns, after the
 // configured latency, raised on the client's worker thread and handled on the
 // main loop. Reports succeed only for a signed-in player. Unlocked achievements
-// and posted scores are kept in "game_services.json" of the data folder, so the
-// screens show the truth across launches; a damaged file is reported in the
-// log and the client starts empty. With its identifiers missing or malformed
-// the client is off: it never signs in and every report answers false.
+// and posted scores are kept in "game_services.json" of the data folder
+// (GameServicesFile), so the screens show the truth across launches. With its
+// identifiers missing or malformed the client is not built at all:
+// OffGameServicesClient stands in its place.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,8 @@
 
 #include "platform/services/GameServicesClient.h"
 #include "platform/services/ServicesConfig.h"
+#include "platform/services/sim/GameServicesFile.h"
+#include "platform/services/sim/GameServicesReports.h"
 #include "platform/services/sim/GameServicesScreen.h"
 #include "platform/services/sim/ProviderThread.h"
 
@@ -50,32 +52,30 @@ class SimGameServicesClient : public GameServicesClient {
   void show_leaderboard() override;
 
   // Simulation state and controls.
-  bool enabled() const { return config_.game_services.enabled; }
   bool ready() const { return initialized_ && active_; }
   bool debug_logging() const { return debug_; }
   bool signing_in() const { return sign_in_timer_ != 0; }
   // Sets the signed-in state now and the answer of later sign-ins.
   void set_signed_in(bool on);
-  const std::vector<std::string>& unlocked() const { return unlocked_; }
+  const std::vector<std::string>& unlocked() const { return kept_.unlocked; }
   // Posted scores of a leaderboard, best first.
   std::vector<std::int64_t> scores(const std::string& leaderboard_id) const;
   // Reports that reached the client in this session, oldest first.
-  const std::vector<std::string>& achievements_reported() const { return reported_; }
-  nlohmann::ordered_json scores_posted() const { return posted_; }
+  const std::vector<std::string>& achievements_reported() const { return reports_.achievements(); }
+  const nlohmann::ordered_json& scores_posted() const { return reports_.scores(); }
   GameServicesScreen& screen() { return screen_; }
   Log& log() override { return log_; }
   ProviderThread& thread() { return thread_; }
-  const std::filesystem::path& file() const { return file_; }
+  const std::filesystem::path& file() const { return file_.path(); }
 
  private:
   void answer(Callback cb, bool success, double seconds);
-  void load_file();
   void save_file();
   void debug(const std::string& line);
   void refresh_screen();
 
   ServicesConfig config_;
-  std::filesystem::path file_;
+  GameServicesFile file_;
   Log& log_;
   ProviderThread thread_;
   GameServicesScreen screen_;
@@ -83,11 +83,9 @@ class SimGameServicesClient : public GameServicesClient {
   bool authenticated_ = false;
   std::uint64_t sign_in_timer_ = 0;
   std::vector<Callback> waiting_;  // callbacks of the sign-in in progress
-  std::vector<std::string> unlocked_;
-  std::map<std::string, std::vector<std::int64_t>> boards_;
+  GameServicesFile::Contents kept_;  // what the file holds
   std::map<std::string, std::int64_t> steps_;
-  std::vector<std::string> reported_;
-  nlohmann::ordered_json posted_ = nlohmann::ordered_json::array();
+  GameServicesReports reports_;
 };
 
 }  // namespace eng

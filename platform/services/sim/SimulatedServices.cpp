@@ -16,7 +16,8 @@ class SimulatedServices::Pump : public Overlay {
   void tick(float unscaled_dt) override {
     if (s_.sim_lumari_) s_.sim_lumari_->thread().advance(unscaled_dt);
     if (s_.sim_vireo_) s_.sim_vireo_->thread().advance(unscaled_dt);
-    s_.game_services_->thread().advance(unscaled_dt);
+    if (s_.sim_game_services_) s_.sim_game_services_->thread().advance(unscaled_dt);
+    if (s_.off_game_services_) s_.off_game_services_->thread().advance(unscaled_dt);
   }
   void draw(Canvas&) const override {}
 
@@ -25,11 +26,19 @@ class SimulatedServices::Pump : public Overlay {
 };
 
 SimulatedServices::SimulatedServices(Engine& engine, const ServicesConfig& config)
-    : engine_(engine),
-      config_(config),
-      game_services_(std::make_shared<SimGameServicesClient>(config, engine.config().data_dir, engine.main_queue(),
-                                                          engine.log())),
-      pump_(std::make_unique<Pump>(*this)) {
+    : engine_(engine), config_(config), pump_(std::make_unique<Pump>(*this)) {
+  // The game-services client first: it reads its file before the networks start.
+  if (config.game_services.enabled) {
+    auto sim = std::make_shared<SimGameServicesClient>(config, engine.config().data_dir, engine.main_queue(),
+                                                       engine.log());
+    sim_game_services_ = sim.get();
+    game_services_ = std::move(sim);
+  } else {
+    auto off = std::make_shared<OffGameServicesClient>(config, engine.config().data_dir, engine.main_queue(),
+                                                       engine.log());
+    off_game_services_ = off.get();
+    game_services_ = std::move(off);
+  }
   if (config.lumari.enabled) {
     auto sim = std::make_unique<SimLumariAds>(config, engine.resources(), engine.main_queue(), engine.log(), script_);
     sim_lumari_ = sim.get();
@@ -54,7 +63,7 @@ SimulatedServices::SimulatedServices(Engine& engine, const ServicesConfig& confi
     engine_.add_overlay(&sim_lumari_->interstitial_screen());
   }
   if (sim_vireo_) engine_.add_overlay(&sim_vireo_->screen());
-  engine_.add_overlay(&game_services_->screen());
+  if (sim_game_services_) engine_.add_overlay(&sim_game_services_->screen());
 }
 
 SimulatedServices::~SimulatedServices() {
@@ -65,9 +74,10 @@ SimulatedServices::~SimulatedServices() {
     engine_.remove_overlay(&sim_lumari_->interstitial_screen());
   }
   if (sim_vireo_) engine_.remove_overlay(&sim_vireo_->screen());
-  engine_.remove_overlay(&game_services_->screen());
+  if (sim_game_services_) engine_.remove_overlay(&sim_game_services_->screen());
   // Threads stop before anything they post to can go.
-  game_services_->thread().stop();
+  if (sim_game_services_) sim_game_services_->thread().stop();
+  if (off_game_services_) off_game_services_->thread().stop();
   if (sim_vireo_) sim_vireo_->thread().stop();
   if (sim_lumari_) sim_lumari_->thread().stop();
 }
@@ -135,7 +145,8 @@ std::string SimulatedServices::command(const std::vector<std::string>& w) {
   }
   if (w.size() == 3 && w[0] == "services" && w[1] == "signed-in") {
     if (w[2] != "true" && w[2] != "false") return "services signed-in: expected true or false";
-    game_services_->set_signed_in(w[2] == "true");
+    // Switched off, the client never signs in: accepted, and nothing changes.
+    if (sim_game_services_) sim_game_services_->set_signed_in(w[2] == "true");
     return {};
   }
   return "unknown services command (ads lumari-video|lumari-interstitial|vireo ready|none, ads outcome ..., "
@@ -180,17 +191,29 @@ ojson SimulatedServices::dump() const {
   if (AdScreen* s = shown_screen()) ads["countdown"] = s->countdown();
   ads["next_outcome"] = script_.next ? ojson(AdScript::name(*script_.next)) : ojson(nullptr);
 
-  const SimGameServicesClient& gs = *game_services_;
-  const char* page = "none";
-  if (game_services_->screen().page() == GameServicesScreen::Page::achievements) page = "achievements";
-  if (game_services_->screen().page() == GameServicesScreen::Page::leaderboard) page = "leaderboard";
-  ojson services = {{"enabled", gs.enabled()},
-                    {"signed_in", gs.is_authenticated()},
-                    {"signing_in", gs.signing_in()},
-                    {"screen", page},
-                    {"achievements_reported", gs.achievements_reported()},
-                    {"achievements_unlocked", gs.unlocked()},
-                    {"scores_posted", gs.scores_posted()}};
+  ojson services;
+  if (SimGameServicesClient* gs = sim_game_services_) {
+    const char* page = "none";
+    if (gs->screen().page() == GameServicesScreen::Page::achievements) page = "achievements";
+    if (gs->screen().page() == GameServicesScreen::Page::leaderboard) page = "leaderboard";
+    services = {{"enabled", true},
+                {"signed_in", gs->is_authenticated()},
+                {"signing_in", gs->signing_in()},
+                {"screen", page},
+                {"achievements_reported", gs->achievements_reported()},
+                {"achievements_unlocked", gs->unlocked()},
+                {"scores_posted", gs->scores_posted()}};
+  } else {
+    // Switched off: never signed in, no screen; what the game reported is still listed.
+    const OffGameServicesClient* off = off_game_services_;
+    services = {{"enabled", false},
+                {"signed_in", false},
+                {"signing_in", false},
+                {"screen", "none"},
+                {"achievements_reported", off->achievements_reported()},
+                {"achievements_unlocked", off->unlocked()},
+                {"scores_posted", off->scores_posted()}};
+  }
   return {{"ads", ads}, {"services", services}};
 }
 

@@ -3,9 +3,10 @@
 //
 // make_simulated_services() reads content/config/services.json and
 // identifiers.json, builds the providers and registers their overlays with the
-// engine. An ad network that the configuration switches off is built as its
-// do-nothing implementation (OffLumariAds, OffVireoAds) instead, once, here; the app hands the result to Engine::set_services before the first
-// scene. Each provider's clock is driven by the frame loop (unscaled time), its
+// engine. A provider that the configuration switches off is built as its
+// do-nothing implementation (OffLumariAds, OffVireoAds, OffGameServicesClient)
+// instead, once, here; the app hands the result to Engine::set_services before
+// the first scene. Each provider's clock is driven by the frame loop (unscaled time), its
 // events are raised on its own worker thread and posted to the engine's main
 // queue. The providers stop their threads when SimulatedServices goes, which must be
 // before the engine (Engine's destructor closes its queue, then releases this).
@@ -22,6 +23,7 @@
 #include "platform/services/ServicesConfig.h"
 #include "platform/services/sim/AdScript.h"
 #include "platform/services/sim/BannerStrip.h"
+#include "platform/services/sim/OffGameServicesClient.h"
 #include "platform/services/sim/SimGameServicesClient.h"
 #include "platform/services/sim/SimLumariAds.h"
 #include "platform/services/sim/SimVireoAds.h"
@@ -39,10 +41,11 @@ class SimulatedServices : public Services {
 
   LumariAds* lumari() override { return lumari_.get(); }
   VireoAds* vireo() override { return vireo_.get(); }
-  // The simulated networks, or null when the configuration switches one off.
+  // The simulated providers, or null when the configuration switches one off.
   SimLumariAds* sim_lumari() { return sim_lumari_; }
   SimVireoAds* sim_vireo() { return sim_vireo_; }
-  SimGameServicesClient* game_services() override { return game_services_.get(); }
+  SimGameServicesClient* sim_game_services() { return sim_game_services_; }
+  GameServicesClient* game_services() override { return game_services_.get(); }
   std::weak_ptr<GameServicesClient> game_services_handle() override { return game_services_; }
   const ServicesConfig& config() const override { return config_; }
   AdScript& script() { return script_; }
@@ -65,7 +68,9 @@ class SimulatedServices : public Services {
   SimLumariAds* sim_lumari_ = nullptr;  // lumari_ when it is simulated
   SimVireoAds* sim_vireo_ = nullptr;    // vireo_ when it is simulated
   OffLumariAds* off_lumari_ = nullptr;  // lumari_ when it is switched off
-  std::shared_ptr<SimGameServicesClient> game_services_;
+  std::shared_ptr<GameServicesClient> game_services_;
+  SimGameServicesClient* sim_game_services_ = nullptr;  // game_services_ when it is simulated
+  OffGameServicesClient* off_game_services_ = nullptr;  // game_services_ when it is switched off
   std::unique_ptr<Pump> pump_;
   std::unique_ptr<BannerStrip> banner_;
 };

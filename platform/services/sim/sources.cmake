@@ -1,7 +1,10 @@
 list(APPEND KC_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AdScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BannerStrip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameServicesFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameServicesReports.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameServicesScreen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OffGameServicesClient.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProviderThread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimGameServicesClient.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimLumariAds.cpp
