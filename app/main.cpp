@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
       record.attach(engine);
       headless.record = &record;
     }
-    engine.set_services(eng::make_simulated_services(engine));
+    eng::set_services(engine, eng::make_simulated_services(engine));
     if (std::string err = engine.start(first); !err.empty()) {
       std::cerr << "kovan-cycling: " << eng::printable(err, 2000) << "\n";
       return 1;

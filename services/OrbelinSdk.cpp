@@ -84,13 +84,13 @@ void OrbelinSdk::reflect(eng::ClassBuilder<OrbelinSdk>& c) {
 void OrbelinSdk::on_wake() {
   engine().log().info("===== OrbelinSdk Awake");
   object().set_persistent();
-  if (const eng::Services* s = engine().services()) gameId = s->config().vireo.game_id;
+  if (const eng::Services* s = eng::services(engine())) gameId = s->config().vireo.game_id;
 }
 
 void OrbelinSdk::on_create() {
   engine().log().info("===== OrbelinSdk Start");
   instance = this;
-  eng::Services* s = engine().services();
+  eng::Services* s = eng::services(engine());
   if (!s) {
     engine().log().error("OrbelinSdk: no ad networks in this run");
     return;
@@ -127,18 +127,18 @@ void OrbelinSdk::on_destroy() {
 
 eng::LumariAdRequest OrbelinSdk::CreateAdRequest() {
   eng::LumariAdRequestBuilder builder;
-  if (const eng::Services* s = engine().services())
+  if (const eng::Services* s = eng::services(engine()))
     for (const std::string& device : s->config().test_devices) builder.AddTestDevice(device);
   return builder.Build();
 }
 
 void OrbelinSdk::RequestRewardBasedVideo() {
-  const eng::Services* s = engine().services();
+  const eng::Services* s = eng::services(engine());
   if (rewardBasedVideo && s) rewardBasedVideo->load(CreateAdRequest(), s->config().lumari.rewarded_video_unit);
 }
 
 void OrbelinSdk::RequestInterstitial() {
-  eng::Services* s = engine().services();
+  eng::Services* s = eng::services(engine());
   if (!s) return;
   interstitial = s->lumari()->create_interstitial(s->config().lumari.interstitial_unit);
   state_->owns_statics = true;
@@ -154,7 +154,7 @@ void OrbelinSdk::RequestInterstitial() {
 }
 
 void OrbelinSdk::RequestBanner() {
-  eng::Services* s = engine().services();
+  eng::Services* s = eng::services(engine());
   if (!s) return;
   bannerView = s->lumari()->create_banner(s->config().lumari.banner_unit, eng::LumariAdSize::SmartBanner,
                                           eng::LumariAdPosition::Bottom);
@@ -190,7 +190,7 @@ bool OrbelinSdk::isLumariVideoAvailable() { return rewardBasedVideo && rewardBas
 
 bool OrbelinSdk::isVireoAdsAvailable() {
   engine().log().info("CheckAvailability...");
-  eng::Services* s = engine().services();
+  eng::Services* s = eng::services(engine());
   return s && s->vireo()->is_ready();
 }
 
@@ -198,7 +198,7 @@ bool OrbelinSdk::isOrbelinAdsVideoAvailable() { return isLumariVideoAvailable() 
 
 bool OrbelinSdk::video_ready_quietly() {
   if (isLumariVideoAvailable()) return true;
-  eng::Services* s = engine().services();
+  eng::Services* s = eng::services(engine());
   return s && s->vireo()->is_ready();
 }
 
@@ -210,7 +210,7 @@ void OrbelinSdk::ShowLumariVideo() {
 }
 
 void OrbelinSdk::ShowVireoRewardedAd() {
-  eng::Services* s = engine().services();
+  eng::Services* s = eng::services(engine());
   if (!s || !s->vireo()->is_ready("rewardedVideo")) return;
   isVideoOver = false;
   const std::uint64_t show = ++state_->vireo_shows;

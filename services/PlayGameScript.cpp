@@ -17,7 +17,7 @@ void PlayGameScript::reflect(eng::ClassBuilder<PlayGameScript>& c) {
 std::shared_ptr<eng::GameServicesClient> PlayGameScript::client() { return client_.lock(); }
 
 void PlayGameScript::on_create() {
-  eng::Services* s = engine().services();
+  eng::Services* s = eng::services(engine());
   if (!s) {
     engine().log().error("PlayGameScript: no game-services client in this run");
     return;

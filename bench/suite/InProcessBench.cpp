@@ -105,7 +105,7 @@ PhysicsFigures physics_tick() {
   {
     eng::Engine engine(config_for(data), eng::platform_parts());
     register_game_classes(engine.registry());
-    engine.set_services(eng::make_simulated_services(engine));
+    eng::set_services(engine, eng::make_simulated_services(engine));
     if (std::string err = engine.start("1"); !err.empty()) {
       out.error = err;
       return out;
@@ -286,7 +286,7 @@ std::vector<SceneLoad> scene_loads() {
       {
         eng::Engine engine(config_for(data), eng::platform_parts());
         register_game_classes(engine.registry());
-        engine.set_services(eng::make_simulated_services(engine));
+        eng::set_services(engine, eng::make_simulated_services(engine));
         const auto t0 = Clock::now();
         const std::string err = engine.start(name);
         loads.push_back(us_since(t0) / 1000);

@@ -81,7 +81,7 @@ int ride_child(long frames, long skip, const std::string& draw_log) {
       std::fprintf(stderr, "kc-bench-suite: no window: %s\n", SDL_GetError());
       return 1;
     }
-    engine.set_services(eng::make_simulated_services(engine));
+    eng::set_services(engine, eng::make_simulated_services(engine));
     if (std::string err = engine.start("1"); !err.empty()) {
       std::fprintf(stderr, "kc-bench-suite: %s\n", err.c_str());
       return 1;

@@ -9,8 +9,10 @@
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 
 #include "platform/core/ObjRef.h"
+#include "platform/core/Rect.h"
 #include "platform/core/Routine.h"
 
 namespace eng {
@@ -18,7 +20,6 @@ namespace eng {
 class Engine;
 class GameObject;
 class Scene;
-class Widget;
 struct ClassDef;
 
 class Component {
@@ -46,8 +47,9 @@ class Component {
   virtual void release_instance() {}
   // Called when the object is removed (end of frame) or its scene unloads.
   virtual void on_destroy() {}
-  // This component as an overlay widget, or nullptr (a cheap test for layout).
-  virtual const Widget* as_widget() const { return nullptr; }
+  // The rectangle on the overlay that the object's children are laid out in,
+  // for a component placed on the overlay (a widget); none for the others.
+  virtual std::optional<Rect> layout_rect() const { return std::nullopt; }
 
   GameObject& object() const { return *object_; }
   Scene& scene() const;

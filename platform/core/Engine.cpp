@@ -24,7 +24,7 @@ Engine::~Engine() {
   // Provider events are dropped before the scene and the providers go.
   main_queue_.close();
   scene_.reset();
-  services_.reset();
+  attachments_.clear();
   if (audio_) audio_->shutdown();
   settings_.reset();  // saves
 }

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Attachments.h"
 #include "platform/core/ClickAction.h"
 #include "platform/core/EngineParts.h"
 #include "platform/core/Input.h"
@@ -41,7 +42,6 @@ namespace eng {
 class AudioDevice;
 class InputRouter;
 class Overlay;
-class Services;
 class Settings;
 
 struct EngineConfig {
@@ -78,9 +78,9 @@ class Engine {
   const EngineParts& parts() const { return parts_; }
 
   void set_audio(std::unique_ptr<AudioDevice> device);
-  // The providers (ad networks, game-services client); empty until set.
-  Services* services() { return services_.get(); }
-  void set_services(std::shared_ptr<Services> s) { services_ = std::move(s); }
+  // What the parts above hang on the engine for the game to reach (the
+  // providers' bundle is one), released after the scene when the engine goes.
+  Attachments& attachments() { return attachments_; }
   void add_overlay(Overlay* overlay) { overlays_.push_back(overlay); }
   void remove_overlay(Overlay* overlay);
   const std::vector<Overlay*>& overlays() const { return overlays_; }
@@ -132,7 +132,7 @@ class Engine {
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<AudioDevice> audio_;
   std::unique_ptr<InputRouter> router_;
-  std::shared_ptr<Services> services_;
+  Attachments attachments_;
   std::vector<Overlay*> overlays_;
   std::vector<Overlay*> overlay_scratch_;
   std::unique_ptr<Scene> scene_;

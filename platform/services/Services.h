@@ -1,8 +1,8 @@
 // Services: the providers the game reaches, as interfaces: the two ad networks
 // and the game-services client, with the configuration they were made from
-// and the automation hooks of headless runs. The engine holds one
-// (Engine::set_services); the simulated providers are sim/SimulatedServices,
-// and a browser or phone build brings its own beside them.
+// and the automation hooks of headless runs. The engine holds one among its
+// attachments (set_services below); the simulated providers are
+// sim/SimulatedServices, and a browser or phone build brings its own beside them.
 #pragma once
 
 #include <memory>
@@ -16,6 +16,8 @@
 #include "platform/services/VireoAds.h"
 
 namespace eng {
+
+class Engine;
 
 class Services {
  public:
@@ -33,5 +35,9 @@ class Services {
   // What the providers hold and show, for the dump.
   virtual nlohmann::ordered_json dump() const = 0;
 };
+
+// The engine's providers, or null until they are set.
+Services* services(Engine& engine);
+void set_services(Engine& engine, std::shared_ptr<Services> providers);
 
 }  // namespace eng

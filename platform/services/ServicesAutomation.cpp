@@ -6,13 +6,13 @@
 namespace eng {
 
 std::string services_command(Engine& engine, const std::vector<std::string>& words) {
-  if (!engine.services()) return "no services in this run";
-  return engine.services()->command(words);
+  if (!services(engine)) return "no services in this run";
+  return services(engine)->command(words);
 }
 
 nlohmann::ordered_json services_dump(Engine& engine) {
-  if (!engine.services()) return {{"ads", nullptr}, {"services", nullptr}};
-  return engine.services()->dump();
+  if (!services(engine)) return {{"ads", nullptr}, {"services", nullptr}};
+  return services(engine)->dump();
 }
 
 }  // namespace eng

@@ -7,7 +7,7 @@ namespace eng {
 Rect Widget::parent_rect(const GameObject& object) {
   for (const GameObject* p = object.parent(); p; p = p->parent())
     for (const auto& c : p->components())
-      if (const Widget* w = c->as_widget()) return w->rect();
+      if (const std::optional<Rect> r = c->layout_rect()) return *r;
   return {0, 0, overlay_width, overlay_height};
 }
 

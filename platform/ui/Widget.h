@@ -21,7 +21,7 @@ class Widget : public Component {
 
   // The widget's rectangle on the reference overlay.
   Rect rect() const;
-  const Widget* as_widget() const override { return this; }
+  std::optional<Rect> layout_rect() const override { return rect(); }
   // The rectangle its children anchor to.
   static Rect parent_rect(const GameObject& object);
 };

@@ -66,7 +66,7 @@ struct ServicesWorld {
     engine->registry().add<Coin_Genrator>("Coin_Genrator");
     engine->registry().add<upgradeController>("upgradeController");
     sim = eng::make_simulated_services(*engine);
-    engine->set_services(sim);
+    eng::set_services(*engine, sim);
   }
   ~ServicesWorld() {
     const fs::path r = root;

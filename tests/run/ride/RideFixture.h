@@ -141,7 +141,7 @@ struct RideFixture : ::testing::Test {
     dir.scene("r", json{{"objects", all}, {"templates", templates}}.dump(2));
     engine = std::make_unique<eng::Engine>(dir.config(), eng::platform_parts());
     register_game_classes(engine->registry());
-    if (with_ads) engine->set_services(eng::make_simulated_services(*engine));
+    if (with_ads) eng::set_services(*engine, eng::make_simulated_services(*engine));
     for (const auto& [key, value] : saved_before) engine->settings().write(key, value);
     ASSERT_EQ(engine->start("r"), "");
     frame();  // creation steps
