@@ -3,6 +3,7 @@
 
 #include "app/CommandLine.h"
 
+namespace test {
 namespace {
 
 CommandLine parse(std::vector<std::string> args, std::string* err = nullptr) {
@@ -14,6 +15,8 @@ CommandLine parse(std::vector<std::string> args, std::string* err = nullptr) {
   if (err) *err = e;
   return cl;
 }
+
+}  // namespace
 
 TEST(CommandLine, ParsesFlags) {
   const auto cl = parse({"--headless", "--scene", "1", "--seed", "42", "--data-dir", "/tmp/d", "--seconds", "2.5",
@@ -65,4 +68,4 @@ TEST(CommandLine, HelpNamesEveryFlag) {
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
-}  // namespace
+}  // namespace test

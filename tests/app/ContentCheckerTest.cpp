@@ -14,6 +14,7 @@
 
 namespace fs = std::filesystem;
 
+namespace test {
 namespace {
 
 std::string read(const fs::path& p) {
@@ -28,6 +29,8 @@ bool any_contains(const std::vector<std::string>& findings, const std::string& p
     if (f.find(part) != std::string::npos) return true;
   return false;
 }
+
+}  // namespace
 
 TEST(ContentChecker, ShippedContentHasNoFindings) {
   const auto findings = check_content(KC_SOURCE_CONTENT_DIR);
@@ -98,4 +101,4 @@ TEST(ContentChecker, ReportsFilesThatDoNotDecode) {
   }
 }
 
-}  // namespace
+}  // namespace test

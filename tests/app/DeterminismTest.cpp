@@ -9,6 +9,7 @@
 #include "tests/support/RunGame.h"
 #include "tests/support/TempContent.h"
 
+namespace test {
 namespace {
 
 // FNV-1a, 64 bits.
@@ -17,6 +18,8 @@ std::uint64_t fnv1a(const std::string& text) {
   for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ull;
   return h;
 }
+
+}  // namespace
 
 TEST(Determinism, TenMinuteAutoplayRideEndsInThePinnedDump) {
   // A change that is meant to change the simulation changes this value. To
@@ -41,4 +44,4 @@ TEST(Determinism, TenMinuteAutoplayRideEndsInThePinnedDump) {
   EXPECT_EQ(fnv1a(line), pinned) << "final dump hash 0x" << std::hex << fnv1a(line) << "\n" << line.substr(0, 400);
 }
 
-}  // namespace
+}  // namespace test

@@ -12,6 +12,7 @@
 
 namespace fs = std::filesystem;
 
+namespace test {
 namespace {
 
 // Distinct colours on a coarse grid of the picture.
@@ -28,6 +29,8 @@ std::size_t colours(const fs::path& png) {
   return seen.size();
 }
 
+}  // namespace
+
 TEST(Gallery, EveryScreenRenders) {
   test::TempContent dir;
   const fs::path out = dir.data() / "gallery";
@@ -43,4 +46,4 @@ TEST(Gallery, EveryScreenRenders) {
   }
 }
 
-}  // namespace
+}  // namespace test

@@ -11,8 +11,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
+namespace test {
 TEST(Install, InstalledCopyPlaysAndSavesToTheDataFolder) {
   test::TempContent dir;
   const fs::path prefix = dir.data() / "prefix";
@@ -42,4 +41,4 @@ TEST(Install, InstalledCopyPlaysAndSavesToTheDataFolder) {
   EXPECT_TRUE(fs::exists(xdg / "kovan-cycling" / "settings.kv"));
 }
 
-}  // namespace
+}  // namespace test

@@ -13,6 +13,7 @@
 #include "tests/support/RunGame.h"
 #include "tests/support/TempContent.h"
 
+namespace test {
 namespace {
 
 using json = nlohmann::json;
@@ -31,6 +32,8 @@ int distance(const json& dump) {
   if (dump["scene"] != "1") return 0;
   return std::stoi(dump["state"]["major_distance"]["startpos"]["text"].get<std::string>());
 }
+
+}  // namespace
 
 // The sound switch pressed in the very first frame of the home screen: its
 // creation step has run, so the press plays the click and stops the music.
@@ -92,6 +95,8 @@ TEST(PlayerFlow, TwoPressesInOneFrameLoadOneScene) {
   EXPECT_TRUE(logged) << d["log"];
 }
 
+namespace {
+
 // A player with only a keyboard, or only a game controller, goes from the
 // loading screen through a ride, the game over, the shop and back, and quits.
 // Each step is a line of the script and the focus it should leave; a dump
@@ -117,6 +122,8 @@ void play_through(const std::vector<Step>& steps) {
     EXPECT_EQ(dumps[i]["focus"], want) << "after \"" << steps[i].line << "\" in scene " << dumps[i]["scene"];
   }
 }
+
+}  // namespace
 
 TEST(PlayerFlow, KeyboardOnly) {
   play_through({
@@ -184,4 +191,4 @@ TEST(PlayerFlow, ScreenshotsAtWindowSizes) {
   }
 }
 
-}  // namespace
+}  // namespace test

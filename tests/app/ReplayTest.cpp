@@ -6,8 +6,7 @@
 #include "tests/support/RunGame.h"
 #include "tests/support/TempContent.h"
 
-namespace {
-
+namespace test {
 TEST(Replay, ReplayedRideEndsWithTheSameDump) {
   test::TempContent a, b;
   const auto rec = a.data() / "ride.json";
@@ -77,4 +76,4 @@ TEST(Replay, BrokenRecordingGetsOneMessage) {
   }
 }
 
-}  // namespace
+}  // namespace test

@@ -12,13 +12,14 @@
 #include "tests/frontend/FrontendHarness.h"
 #include "tests/support/RunGame.h"
 
+namespace test {
 namespace {
-
-using test::FrontendHarness;
 
 bool has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 
 class FrontendScreens : public FrontendHarness {};
+
+}  // namespace
 
 TEST_F(FrontendScreens, FlowFromAFreshDataFolder) {
   boot("startup");
@@ -152,4 +153,4 @@ TEST_F(FrontendScreens, HomePanelsAndExitDialog) {
   EXPECT_TRUE(errors().empty());
 }
 
-}  // namespace
+}  // namespace test

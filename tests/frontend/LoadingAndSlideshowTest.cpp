@@ -18,6 +18,7 @@
 #include "tests/support/Harness.h"
 #include "tests/support/TempContent.h"
 
+namespace test {
 namespace {
 
 constexpr double dt = test::frame_dt;
@@ -46,6 +47,8 @@ class LoadingAndSlideshow : public ::testing::Test {
     return e;
   }
 };
+
+}  // namespace
 
 TEST_F(LoadingAndSlideshow, LoadingBarNeverShowsMoreThanOneHundredAndLoadsHomeOnce) {
   // 130 a second (2.17 a frame) overshoots 100 on its last step by almost 2.
@@ -119,4 +122,4 @@ TEST_F(LoadingAndSlideshow, SlideshowWithAnEmptyFolderStays) {
   EXPECT_TRUE(e->scene()->find("Show")->get<eng::Image>()->enabled);
 }
 
-}  // namespace
+}  // namespace test

@@ -16,6 +16,7 @@
 #include "saved/SavedKeys.h"
 #include "tests/frontend/FrontendHarness.h"
 
+namespace test {
 namespace {
 
 class UpgradeShop : public test::FrontendHarness {
@@ -46,6 +47,8 @@ class UpgradeShop : public test::FrontendHarness {
   }
   std::string status() { return text("ShopStatus"); }
 };
+
+}  // namespace
 
 TEST_F(UpgradeShop, RowsShowTimePriceAndMarksPerLevel) {
   struct Case {
@@ -237,4 +240,4 @@ TEST_F(UpgradeShop, ButtonsLookLikeWhatAPressDoes) {
   EXPECT_EQ(shown_picture(&row(1)->btnSubmit->object()), "button_done.svg");
 }
 
-}  // namespace
+}  // namespace test

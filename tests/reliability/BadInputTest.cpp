@@ -17,6 +17,7 @@
 #include "platform/store/SettingsStore.h"
 #include "tests/support/TempContent.h"
 
+namespace test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -71,6 +72,8 @@ std::string recording_with(const std::string& events, const std::string& end_fra
   return R"({"seed": 1, "scene": "s", "settings": {}, "events": [)" + events + R"(], "end_frame": )" + end_frame +
          "}";
 }
+
+}  // namespace
 
 // Every bad input through the real binary: one clear message, the exit status,
 // and the player's progress still on disk afterwards.
@@ -254,4 +257,4 @@ TEST(BadInput, FifoSettingsFileDoesNotHang) {
   EXPECT_TRUE(fs::is_fifo(dir.data() / "settings.kv.damaged-1"));
 }
 
-}  // namespace
+}  // namespace test

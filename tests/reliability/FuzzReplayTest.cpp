@@ -20,6 +20,7 @@ namespace fuzz {
 void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
 }  // namespace fuzz
 
+namespace test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -41,6 +42,8 @@ std::string slurp(const fs::path& p) {
 
 class FuzzReplay : public ::testing::TestWithParam<fuzz::Target> {};
 
+}  // namespace
+
 TEST_P(FuzzReplay, CorpusAndRegressionsPass) {
   const fuzz::Target& target = GetParam();
   const fs::path root = KC_FUZZ_DIR;
@@ -61,4 +64,4 @@ TEST_P(FuzzReplay, CorpusAndRegressionsPass) {
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::ValuesIn(fuzz::targets()),
                          [](const ::testing::TestParamInfo<fuzz::Target>& p) { return std::string(p.param.name); });
 
-}  // namespace
+}  // namespace test

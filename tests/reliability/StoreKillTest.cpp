@@ -25,6 +25,7 @@
 #include "platform/store/SettingsStore.h"
 #include "tests/reliability/ChildProcess.h"
 
+namespace test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,9 +41,6 @@ bool soak() {
   const char* v = std::getenv("KC_SOAK");
   return v && *v && std::string(v) != "0";
 }
-
-using test::errors;
-using test::slurp;
 
 class TempFolder {
  public:
@@ -155,6 +153,8 @@ std::vector<std::string> child_args(const Campaign& c, const fs::path& folder, c
                                     std::int64_t count) {
   return {KC_STORE_CHILD, folder.string(), mode, std::to_string(c.base()), std::to_string(count)};
 }
+
+}  // namespace
 
 TEST(StoreKill, CampaignLosesNothing) {
   const bool long_run = soak();
@@ -345,4 +345,4 @@ TEST(StoreKill, FailedWritesKeepTheFile) {
   }
 }
 
-}  // namespace
+}  // namespace test

@@ -9,15 +9,14 @@
 #include "services/OrbelinSdk.h"
 #include "tests/services/ServicesWorld.h"
 
+namespace test {
 namespace {
-
-using test::fixture_scene;
-using test::json;
-using test::ServicesWorld;
 
 json field(ServicesWorld& w, const char* name) {
   return w.engine->registry().def<OrbelinSdk>().field(name)->dump(OrbelinSdk::instance);
 }
+
+}  // namespace
 
 TEST(OrbelinSdk, StartsLoadsEveryAdAndSurvivesSceneLoads) {
   ServicesWorld w(fixture_scene(false, false));
@@ -155,6 +154,8 @@ TEST(OrbelinSdk, InterstitialShowsClosesAndLoadsAgain) {
   EXPECT_TRUE(OrbelinSdk::instance->IsReady());
 }
 
+namespace {
+
 // From a crash with the video panel up: the watch press and the network's answer.
 struct ContinueCase {
   const char* name;
@@ -167,6 +168,8 @@ struct ContinueCase {
 void PrintTo(const ContinueCase& c, std::ostream* os) { *os << c.name; }
 
 class ContinueFlow : public ::testing::TestWithParam<ContinueCase> {};
+
+}  // namespace
 
 TEST_P(ContinueFlow, EndsTheOfferOnce) {
   const ContinueCase& c = GetParam();
@@ -220,6 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
         ContinueCase{"NoVideo", "none", "", false, "Reward based video ad is not ready yet"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+namespace {
+
 struct ShopCase {
   const char* name;
   const char* network;
@@ -230,6 +235,8 @@ struct ShopCase {
 void PrintTo(const ShopCase& c, std::ostream* os) { *os << c.name; }
 
 class ShopFlow : public ::testing::TestWithParam<ShopCase> {};
+
+}  // namespace
 
 TEST_P(ShopFlow, AddsExactlyOneHundredForAWatchedVideo) {
   const ShopCase& c = GetParam();
@@ -362,4 +369,4 @@ TEST(OrbelinSdk, TwoRunsWithTheSameInputsGiveTheSameLog) {
   EXPECT_EQ(run(), run());
 }
 
-}  // namespace
+}  // namespace test

@@ -7,12 +7,7 @@
 #include "tests/services/ServicesWorld.h"
 #include "tests/support/LogAndFiles.h"
 
-namespace {
-
-using test::fixture_scene;
-using test::json;
-using test::ServicesWorld;
-
+namespace test {
 TEST(PlayGameScript, FirstStartLogsFailedThenSignsIn) {
   ServicesWorld w(fixture_scene(false, false));
   ASSERT_EQ(w.start(), "");
@@ -196,4 +191,4 @@ TEST(PlayGameScript, SwitchedOffClientRefusesEverything) {
   EXPECT_EQ(test::slurp(root / "data/game_services.json"), file);
 }
 
-}  // namespace
+}  // namespace test

@@ -11,11 +11,8 @@
 #include "services/OrbelinSdk.h"
 #include "tests/services/ServicesWorld.h"
 
+namespace test {
 namespace {
-
-using test::fixture_scene;
-using test::json;
-using test::ServicesWorld;
 
 // Short latencies so that a cycle takes a handful of frames.
 void quick_providers(json& services, json&) {
@@ -43,6 +40,8 @@ struct Tally {
     ++count;
   }
 };
+
+}  // namespace
 
 TEST(ProviderHandOff, ManyCyclesOfEveryProviderWhileFramesRun) {
   ServicesWorld w(fixture_scene(false, false), quick_providers);
@@ -125,4 +124,4 @@ TEST(ProviderHandOff, EnginesEndWithAnswersInFlight) {
   }
 }
 
-}  // namespace
+}  // namespace test

@@ -20,11 +20,10 @@
 
 #include "tests/soak/SoakRide.h"
 
+namespace test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::SoakResult;
-using test::SoakSample;
 
 long env_number(const char* name, long fallback) {
   const char* v = std::getenv(name);
@@ -95,6 +94,8 @@ void expect_flat(const std::vector<SoakSample>& s, const char* what, long margin
   EXPECT_LE(late.max, early.max + margin) << what << " grew: first quarter up to " << early.max
                                           << ", last half up to " << late.max;
 }
+
+}  // namespace
 
 TEST(Soak, AutoplayRideStaysCleanBoundedAndRepeatable) {
   const long seconds = env_number("KC_SOAK_SECONDS", 300);
@@ -190,4 +191,4 @@ TEST(Soak, ScriptIsFixedBySeedAndCoversTheRide) {
   EXPECT_GT(backs, 1);
 }
 
-}  // namespace
+}  // namespace test

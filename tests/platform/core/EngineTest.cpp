@@ -11,6 +11,7 @@
 #include "tests/support/Harness.h"
 #include "tests/support/TempContent.h"
 
+namespace test {
 namespace {
 
 std::vector<std::string> journal;
@@ -88,6 +89,8 @@ struct EngineTest : ::testing::Test {
   eng::Scene& scene() { return *engine->scene(); }
   Probe* probe(const std::string& object) { return scene().find(object)->get<Probe>(); }
 };
+
+}  // namespace
 
 TEST_F(EngineTest, HooksRunInLoopOrder) {
   start(R"({"objects": [
@@ -268,4 +271,4 @@ TEST_F(EngineTest, ClickActionsReachOperations) {
   EXPECT_EQ(probe("A")->counter, 6);
 }
 
-}  // namespace
+}  // namespace test

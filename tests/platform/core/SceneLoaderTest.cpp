@@ -6,6 +6,7 @@
 #include "platform/render/TextLabel.h"
 #include "tests/support/TempContent.h"
 
+namespace test {
 namespace {
 
 class Holder : public eng::Component {
@@ -33,6 +34,8 @@ std::string load(const std::string& json) {
   engine.registry().add<Holder>("Holder");
   return engine.start("s");
 }
+
+}  // namespace
 
 TEST(SceneLoader, LoadsValuesAndReferences) {
   test::TempContent dir;
@@ -89,4 +92,4 @@ TEST(SceneLoader, MissingSceneFileIsReported) {
   EXPECT_FALSE(engine.failure().empty());
 }
 
-}  // namespace
+}  // namespace test

@@ -14,19 +14,18 @@
 #include "tests/support/RunGame.h"
 #include "tests/support/TempContent.h"
 
+namespace test {
 namespace {
 
 using Result = test::GameResult;
-
-Result run_game(const std::string& args, const std::string& script, const std::filesystem::path& dir) {
-  return test::run_game(args, script, dir);
-}
 
 std::vector<nlohmann::json> dumps(const std::string& out) {
   test::GameResult r;
   r.out = out;
   return r.dumps();
 }
+
+}  // namespace
 
 TEST(Automation, DumpShowsTheScene) {
   test::TempContent dir;
@@ -81,4 +80,4 @@ TEST(Automation, BadInputGetsOneMessageAndNonZeroExit) {
   }
 }
 
-}  // namespace
+}  // namespace test

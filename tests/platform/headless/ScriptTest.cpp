@@ -4,8 +4,7 @@
 #include "platform/core/InputLimits.h"
 #include "platform/headless/Script.h"
 
-namespace {
-
+namespace test {
 TEST(Script, ParsesCommandsAndSkipsComments) {
   std::vector<eng::ScriptCommand> cmds;
   std::string err;
@@ -91,4 +90,4 @@ TEST(Script, RefusesAScriptLongerThanTheLimit) {
   EXPECT_NE(err.find("longer than 1048576 bytes"), std::string::npos) << err;
 }
 
-}  // namespace
+}  // namespace test

@@ -10,10 +10,9 @@
 
 #include "tests/platform/physics/PhysicsRig.h"
 
+namespace test {
 namespace {
 
-using test::Kind;
-using test::PhysicsRig;
 using Events = std::vector<std::string>;
 
 struct PairCase {
@@ -48,6 +47,8 @@ const PairCase pair_cases[] = {
 
 class PairTest : public ::testing::TestWithParam<PairCase> {};
 
+}  // namespace
+
 TEST_P(PairTest, GivesItsEventOnceToBothSides) {
   const PairCase& c = GetParam();
   PhysicsRig rig;
@@ -68,6 +69,8 @@ TEST_P(PairTest, GivesItsEventOnceToBothSides) {
 
 INSTANTIATE_TEST_SUITE_P(Pairs, PairTest, ::testing::ValuesIn(pair_cases),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
+
+namespace {
 
 // What is done to one side before the kinematic mover runs through a fixed trigger.
 struct MuteCase {
@@ -93,6 +96,8 @@ const MuteCase mute_cases[] = {
 };
 
 class MuteTest : public ::testing::TestWithParam<MuteCase> {};
+
+}  // namespace
 
 TEST_P(MuteTest, GivesNothing) {
   const MuteCase& c = GetParam();
@@ -162,4 +167,4 @@ TEST(Contacts, ChildColliderIsAShapeOfItsParentsBodyAndHearsItsOwnContacts) {
   EXPECT_EQ(PhysicsRig::events(rider), Events{});
 }
 
-}  // namespace
+}  // namespace test

@@ -9,10 +9,8 @@
 
 #include "tests/platform/physics/PhysicsRig.h"
 
+namespace test {
 namespace {
-
-using test::Kind;
-using test::PhysicsRig;
 
 eng::RigidBody& body_at(PhysicsRig& rig, const char* name, eng::Vec2 at) {
   eng::GameObject& o = rig.scene().create_object(name, "Untagged", nullptr);
@@ -20,6 +18,8 @@ eng::RigidBody& body_at(PhysicsRig& rig, const char* name, eng::Vec2 at) {
   o.add<eng::BoxCollider>();
   return o.add<eng::RigidBody>();
 }
+
+}  // namespace
 
 TEST(RigidBody, FrozenXIsNotPushedAside) {
   PhysicsRig rig;
@@ -71,6 +71,8 @@ TEST(RigidBody, JumpRisesAboutThreePointTwoMetresInAboutPointEightSeconds) {
   EXPECT_NEAR(peak_time, 7.9f / 9.81f, 0.03f);
 }
 
+namespace {
+
 struct ImpulseCase {
   const char* name;
   float mass;
@@ -87,6 +89,8 @@ const ImpulseCase impulse_cases[] = {
 };
 
 class ImpulseTest : public ::testing::TestWithParam<ImpulseCase> {};
+
+}  // namespace
 
 TEST_P(ImpulseTest, ActsInTheBodysOwnFrame) {
   const ImpulseCase& c = GetParam();
@@ -118,6 +122,8 @@ TEST(RigidBody, DumpShowsVelocityConstraintsAndGravityScale) {
   EXPECT_EQ(out.dump(), R"({"velocity":[1.5,-2.0],"constraints":4,"gravity_scale":0.5})");
 }
 
+namespace {
+
 // Two runs of the same tumbling pile end in exactly the same state.
 std::vector<float> pile_run() {
   PhysicsRig rig;
@@ -139,6 +145,8 @@ std::vector<float> pile_run() {
   return state;
 }
 
+}  // namespace
+
 TEST(RigidBody, SameInputsGiveTheSameState) { EXPECT_EQ(pile_run(), pile_run()); }
 
-}  // namespace
+}  // namespace test

@@ -11,6 +11,7 @@
 #include "platform/audio/MixerAudio.h"
 #include "tests/platform/render/RenderTestContent.h"
 
+namespace test {
 namespace {
 
 // A mono 16-bit WAV of `samples` samples of a square wave.
@@ -35,6 +36,8 @@ void write_wav(const std::filesystem::path& file, int samples) {
   u32(bytes);
   out.write(reinterpret_cast<const char*>(data.data()), bytes);
 }
+
+}  // namespace
 
 TEST(MixerAudio, PlaysPausesAndStopsUnderTheDummyDriver) {
   test::RenderTestContent t;
@@ -79,4 +82,4 @@ TEST(MixerAudio, PlaysPausesAndStopsUnderTheDummyDriver) {
   audio->play(channels[1], beep, true, 1.0f);  // after shutdown: nothing, no crash
 }
 
-}  // namespace
+}  // namespace test

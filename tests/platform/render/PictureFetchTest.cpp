@@ -11,6 +11,7 @@
 #include "platform/render/Renderer.h"
 #include "tests/platform/render/RenderTestContent.h"
 
+namespace test {
 namespace {
 
 class PictureFetchTest : public testing::Test {
@@ -24,6 +25,8 @@ class PictureFetchTest : public testing::Test {
   }
   test::RenderTestContent t_;
 };
+
+}  // namespace
 
 TEST_F(PictureFetchTest, FirstFrameAsksForActiveObjectsAtTheirDrawnSize) {
   t_.start("first");
@@ -60,4 +63,4 @@ TEST_F(PictureFetchTest, HandsOverVectorArtAtEachSizeAskedAndBitmapsOnce) {
   EXPECT_EQ(fetch.take(res.picture("missing.png"), 4, 4), nullptr);
 }
 
-}  // namespace
+}  // namespace test

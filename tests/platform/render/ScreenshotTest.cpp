@@ -13,6 +13,7 @@
 #include "tests/platform/render/RenderTestContent.h"
 #include "tests/support/Harness.h"
 
+namespace test {
 namespace {
 
 struct Rgb {
@@ -102,6 +103,8 @@ class Screenshot : public testing::Test {
   std::unique_ptr<eng::Renderer> renderer_;
 };
 
+}  // namespace
+
 TEST_F(Screenshot, DrawsWorldOverlayAndProviderScreens) {
   Bar bar;
   t_.engine().add_overlay(&bar);
@@ -176,4 +179,4 @@ TEST_F(Screenshot, TextTextureIsRebuiltOnlyWhenTheTextChanges) {
   EXPECT_NE(texture(), nullptr);
 }
 
-}  // namespace
+}  // namespace test

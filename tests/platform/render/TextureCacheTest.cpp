@@ -14,6 +14,7 @@
 #include "platform/render/TextureCache.h"
 #include "tests/platform/render/RenderTestContent.h"
 
+namespace test {
 namespace {
 
 class TextureCacheTest : public testing::Test {
@@ -41,6 +42,8 @@ class TextureCacheTest : public testing::Test {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<eng::TextureCache> cache_;
 };
+
+}  // namespace
 
 TEST_F(TextureCacheTest, VectorArtGetsARasterOfExactlyEachSizeItIsDrawnAt) {
   const eng::Picture disc = t_.engine().resources().picture("disc.svg");
@@ -90,4 +93,4 @@ TEST_F(TextureCacheTest, APictureDrawnAtManySizesKeepsAFewRastersAndScalesTheNea
   EXPECT_EQ(large->w, 20 + kept - 1);
 }
 
-}  // namespace
+}  // namespace test

@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "tests/support/LogAndFiles.h"
 
+namespace test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,6 +28,8 @@ struct Folder {
 };
 
 const std::vector<DisplayArea> one_display = {{0, 0, 1920, 1040}};
+
+}  // namespace
 
 TEST(WindowPlace, WhatIsReadIsHeldToTheDisplay) {
   struct Case {
@@ -95,4 +98,4 @@ TEST(WindowPlace, SavesAndLeavesNoTemporaryFileWhenItCannot) {
   EXPECT_EQ(test::errors(log).size(), 2u);
 }
 
-}  // namespace
+}  // namespace test

@@ -10,8 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 
-namespace {
-
+namespace test {
 TEST(ProviderThread, RaisesOnTheWorkerAndHandsTheEventToTheMainLoop) {
   eng::MainQueue queue;
   eng::Log log;
@@ -79,4 +78,4 @@ TEST(ProviderThread, AfterStopOrAClosedQueueNothingArrives) {
   EXPECT_EQ(handled, 0);
 }
 
-}  // namespace
+}  // namespace test

@@ -6,10 +6,7 @@
 
 #include "tests/services/ServicesWorld.h"
 
-namespace {
-
-using test::json;
-
+namespace test {
 TEST(ServicesConfig, IdentifierForms) {
   struct Case {
     bool (*check)(std::string_view);
@@ -122,4 +119,4 @@ TEST(ServicesCommands, RefuseWhatTheyDoNotKnow) {
   EXPECT_EQ(w.dump()["ads"]["next_outcome"], "close-early");
 }
 
-}  // namespace
+}  // namespace test

@@ -2,8 +2,7 @@
 
 #include "platform/store/DataFolder.h"
 
-namespace {
-
+namespace test {
 TEST(DataFolder, FollowsTheDesktopConvention) {
   struct Case {
     const char* xdg;
@@ -21,4 +20,4 @@ TEST(DataFolder, FollowsTheDesktopConvention) {
   EXPECT_TRUE(eng::default_data_folder().filename() == "kovan-cycling");
 }
 
-}  // namespace
+}  // namespace test

@@ -5,10 +5,13 @@
 
 #include "saved/SavedKeys.h"
 
+namespace test {
 namespace {
 
 constexpr auto lo = std::numeric_limits<std::int32_t>::min();
 constexpr auto hi = std::numeric_limits<std::int32_t>::max();
+
+}  // namespace
 
 TEST(SavedKeys, UpgradeKeysAreImageAndOneDigit) {
   const char* names[] = {"Image0", "Image1", "Image2", "Image3", "Image4"};
@@ -53,4 +56,4 @@ TEST(SavedKeys, CoinsSaturateAndLevelsClamp) {
   EXPECT_EQ(saved::mission_step, 200);
 }
 
-}  // namespace
+}  // namespace test

@@ -24,15 +24,13 @@
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
 
+namespace test {
 namespace {
 
 namespace fs = std::filesystem;
 using eng::Log;
 using eng::SettingsStore;
 using Step = SettingsStore::SaveStep;
-
-using test::errors;
-using test::slurp;
 
 void spill(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
@@ -70,6 +68,8 @@ class SettingsStoreTest : public ::testing::Test {
 
   fs::path dir_;
 };
+
+}  // namespace
 
 TEST_F(SettingsStoreTest, AbsentKeysReadZeroAndValuesSurviveAReopen) {
   constexpr auto lo = std::numeric_limits<std::int32_t>::min();
@@ -509,4 +509,4 @@ TEST_F(SettingsStoreTest, FailedSavesLogOnceKeepTheFileAndRetry) {
   s.set_write_failure(false);
 }
 
-}  // namespace
+}  // namespace test

@@ -8,9 +8,12 @@
 #include "tests/platform/render/RenderTestContent.h"
 #include "tests/support/Harness.h"
 
+namespace test {
 namespace {
 
 using eng::Vec2;
+
+}  // namespace
 
 TEST(Letterbox, MapsWindowPixelsToReferencePoints) {
   struct Case {
@@ -69,6 +72,8 @@ TEST(Letterbox, AnchoredWidgetsKeepTheirPlaceAtAnyWindowSize) {
   }
 }
 
+namespace {
+
 // Records which button's action ran.
 class ClickProbe : public eng::Component {
  public:
@@ -76,6 +81,8 @@ class ClickProbe : public eng::Component {
   void mark(std::string s) { last = std::move(s); }
   static void reflect(eng::ClassBuilder<ClickProbe>& c) { c.op("mark", &ClickProbe::mark); }
 };
+
+}  // namespace
 
 TEST(ButtonInput, PressesGoToTheTopmostActiveButtonElseCountAsFire1) {
   test::RenderTestContent t;
@@ -113,4 +120,4 @@ TEST(ButtonInput, PressesGoToTheTopmostActiveButtonElseCountAsFire1) {
   }
 }
 
-}  // namespace
+}  // namespace test

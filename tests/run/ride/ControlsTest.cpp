@@ -29,6 +29,8 @@ struct Controls : RideFixture {
   }
 };
 
+}  // namespace
+
 TEST_F(Controls, TwoJumpsBeforeLandingThreeSounds) {
   start();
   run_for(0.3);
@@ -206,5 +208,4 @@ TEST_F(Controls, RestartWithoutAdvertReloadsThroughTheLoadingScreen) {
   EXPECT_EQ(scene().name(), "wait");
 }
 
-}  // namespace
 }  // namespace test

@@ -41,6 +41,8 @@ struct CrashFlow : RideFixture {
   }
 };
 
+}  // namespace
+
 TEST_F(CrashFlow, FirstCrashWithoutEnoughCoinsEndsTheRide) {
   distance_x = -42;
   start_with_coins(499);
@@ -297,5 +299,4 @@ TEST_F(CrashFlow, RiderCannotJumpOrPushWhileCrashed) {
   EXPECT_TRUE(sounds().empty());
 }
 
-}  // namespace
 }  // namespace test

@@ -21,6 +21,8 @@ struct Distance : RideFixture {
   }
 };
 
+}  // namespace
+
 TEST_F(Distance, FirstRideOpensTheFirstMission) {
   for (int stored : {-1, 0}) {  // absent, or stored as 0
     SCOPED_TRACE(stored);
@@ -165,5 +167,4 @@ TEST_F(Distance, FillBarEndsTheParachuteWhileTheRideMoves) {
   EXPECT_LT(progressbar::instance->currentAmount, 10);
 }
 
-}  // namespace
 }  // namespace test

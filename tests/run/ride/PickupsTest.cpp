@@ -12,6 +12,8 @@ namespace {
 
 using Pickups = RideFixture;
 
+}  // namespace
+
 TEST_F(Pickups, FirstRideStartsAtZeroAndSavesEveryCoin) {
   start();
   EXPECT_EQ(text("CoinLabel"), "0");
@@ -163,5 +165,4 @@ TEST_F(Pickups, CoinTouchedByTwoCollidersCountsOnce) {
   EXPECT_EQ(scene().find_with_tag("coin"), nullptr);
 }
 
-}  // namespace
 }  // namespace test

@@ -22,6 +22,8 @@ struct VideoOffer : RideFixture {
   bool riding() { return rider().run && rider().deadValue == 0; }
 };
 
+}  // namespace
+
 TEST_F(VideoOffer, SpareLifeStaysHeldAndDecliningEndsTheRide) {
   start();
   run_for(3);  // the networks load their videos
@@ -75,5 +77,4 @@ TEST_F(VideoOffer, ThirdCrashOffersOnlyTheVideo) {
   }
 }
 
-}  // namespace
 }  // namespace test

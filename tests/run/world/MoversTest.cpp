@@ -10,11 +10,10 @@
 #include "run/moreObstacle.h"
 #include "tests/run/world/WorldFixture.h"
 
+namespace test {
 namespace {
 
 using world::SpeedColumn;
-using test::json;
-using test::object;
 
 struct Band {
   std::int32_t start;
@@ -30,6 +29,8 @@ const Band bands[] = {
     {INT32_MAX, 10, 2.5f, 15, 19},
 };
 
+}  // namespace
+
 TEST(SpeedSchedule, BandsHoldTheirLowerBound) {
   for (const Band& b : bands) {
     SCOPED_TRACE(b.start);
@@ -39,6 +40,8 @@ TEST(SpeedSchedule, BandsHoldTheirLowerBound) {
     EXPECT_EQ(world::scheduled_speed(SpeedColumn::oncoming, b.start), b.oncoming);
   }
 }
+
+namespace {
 
 struct Movers : test::WorldFixture {
   void add_movers() {
@@ -55,6 +58,8 @@ struct Movers : test::WorldFixture {
   }
   float x(const char* name) { return find(name).position().x; }
 };
+
+}  // namespace
 
 TEST_F(Movers, EachMoverStepsAtItsScheduledSpeed) {
   for (const Band& b : {bands[2], bands[3], bands[13], bands[14]}) {
@@ -172,4 +177,4 @@ TEST_F(Movers, OneWayMoversLeaveAtTheRemover) {
   EXPECT_NE(scene().find("Fore"), nullptr);
 }
 
-}  // namespace
+}  // namespace test

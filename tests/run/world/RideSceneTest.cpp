@@ -22,6 +22,7 @@
 #include "tests/support/Harness.h"
 #include "tests/support/TempContent.h"
 
+namespace test {
 namespace {
 
 struct RideScene : ::testing::Test {
@@ -37,6 +38,8 @@ struct RideScene : ::testing::Test {
     for (double t = 0; t < seconds - 1e-9; t += dt) test::step_frames(*engine, 1, dt);
   }
 };
+
+}  // namespace
 
 TEST_F(RideScene, LoadsWithEveryPieceAndScrolls) {
   test::step_frames(*engine);
@@ -136,4 +139,4 @@ TEST_F(RideScene, ParachuteHoldsTheRiderAboveEveryObstacle) {
   EXPECT_GT(highest, pickup->position().y + 0.9f);
 }
 
-}  // namespace
+}  // namespace test

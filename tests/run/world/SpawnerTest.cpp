@@ -11,10 +11,8 @@
 #include "run/megnet.h"
 #include "tests/run/world/WorldFixture.h"
 
+namespace test {
 namespace {
-
-using test::json;
-using test::object;
 
 struct Spawner : test::WorldFixture {
   json enemy = {{"class", "Enemy"}, {"startWait", 2}, {"game_pause", "PausePanel"}};
@@ -35,6 +33,8 @@ struct Spawner : test::WorldFixture {
     return xs;
   }
 };
+
+}  // namespace
 
 TEST_F(Spawner, ObstaclesComeAfterStartWaitOnlyFromTwoHundredMeters) {
   for (const std::int32_t distance : {199, 200}) {
@@ -182,4 +182,4 @@ TEST_F(Spawner, BackKeyPausesAndResumeRestoresTheRunState) {
   EXPECT_EQ(engine->time().scale(), 1.0f);
 }
 
-}  // namespace
+}  // namespace test

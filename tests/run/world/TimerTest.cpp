@@ -12,10 +12,8 @@
 #include "run/timer.h"
 #include "tests/run/world/WorldFixture.h"
 
+namespace test {
 namespace {
-
-using test::json;
-using test::object;
 
 struct Timers : test::WorldFixture {
   void SetUp() override {
@@ -48,6 +46,8 @@ struct Timers : test::WorldFixture {
   std::string label(const char* name) { return find(name).get<eng::TextLabel>()->text; }
   timer& t() { return *timer::instance; }
 };
+
+}  // namespace
 
 TEST_F(Timers, FullDurationsAddTwoSecondsPerLevel) {
   struct Case {
@@ -162,7 +162,11 @@ TEST_F(Timers, CountdownsHoldUnderTimeScaleZeroAndKeepLeftovers) {
   EXPECT_EQ(t().coinremainingTime2, 4.75f);
 }
 
+namespace {
+
 struct Magnet : test::WorldFixture {};
+
+}  // namespace
 
 TEST_F(Magnet, PullsCoinsWithinFifteenUnits) {
   // The rider is at (-6, 0).
@@ -208,4 +212,4 @@ TEST_F(Magnet, HoldsWhenOffOrPaused) {
   EXPECT_LT(find("Coin").position().x, 0.0f);
 }
 
-}  // namespace
+}  // namespace test
