@@ -82,6 +82,8 @@ int ride_child(long frames, long skip, const std::string& draw_log) {
       return 1;
     }
     eng::set_services(engine, eng::make_simulated_services(engine));
+    // As in the game's window, which has no dump to note its sounds for.
+    engine.keep_sound_notes(false);
     if (std::string err = engine.start("1"); !err.empty()) {
       std::fprintf(stderr, "kc-bench-suite: %s\n", err.c_str());
       return 1;

@@ -11,13 +11,13 @@ int AudioSource::channel() {
 }
 
 void AudioSource::play() {
-  engine().note_sound(label.empty() ? clip.name() : label);
+  if (engine().keeps_sound_notes()) engine().note_sound(label.empty() ? clip.name() : label);
   playing_ = true;
   if (clip) engine().audio().play(channel(), clip, loop, volume);
 }
 
 void AudioSource::stop() {
-  engine().note_sound("stop:" + (label.empty() ? clip.name() : label));
+  if (engine().keeps_sound_notes()) engine().note_sound("stop:" + (label.empty() ? clip.name() : label));
   playing_ = false;
   if (channel_ >= 0) engine().audio().stop(channel_);
 }

@@ -28,6 +28,8 @@ class WindowLoop {
   WindowLoop(Engine& engine, SDL_Window* window, std::unique_ptr<PictureFetch> fetch)
       : engine_(engine), window_(window), input_(engine, window, false), renderer_(engine, window) {
     renderer_.set_fetch(std::move(fetch));
+    // Nothing reads the sound notes of a window (they are for dumps).
+    engine_.keep_sound_notes(false);
   }
 
   int run(const WindowOptions& opts) {

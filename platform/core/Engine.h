@@ -111,7 +111,16 @@ class Engine {
   const std::string& failure() const { return failure_; }
 
   // Plays and stops since the last call, for the dump ("stop:" before stops).
-  void note_sound(const std::string& name) { sounds_.push_back(name); }
+  void note_sound(const std::string& name) {
+    if (keep_sounds_) sounds_.push_back(name);
+  }
+  // Whether plays and stops are noted (on at start). A window shows no dump:
+  // it turns the notes off, so they never pile up over a long session.
+  void keep_sound_notes(bool on) {
+    keep_sounds_ = on;
+    if (!on) sounds_ = {};
+  }
+  bool keeps_sound_notes() const { return keep_sounds_; }
   std::vector<std::string> take_sounds() { return std::exchange(sounds_, {}); }
 
  private:
@@ -140,6 +149,7 @@ class Engine {
   bool scene_fresh_ = false;  // loaded, its wake and creation steps not yet run
   std::string pending_scene_;
   std::vector<std::string> sounds_;
+  bool keep_sounds_ = true;
   double accumulator_ = 0;
   bool quit_ = false;
   std::string failure_;

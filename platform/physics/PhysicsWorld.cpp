@@ -66,6 +66,39 @@ struct PhysicsWorld::Impl : b2ContactListener {
     fresh.reserve(256);
     begun.reserve(64);
     dispatching.reserve(64);
+    grow_broad_phases(128);
+  }
+
+  // Box2D's broad-phases keep their tree nodes, moved boxes and found pairs in
+  // buffers that start small and double when full, so a scene that grows
+  // would allocate in the middle of a ride. `n` boxes, all overlapping, made
+  // and paired once grow them up front. They are destroyed last made first:
+  // a tree then hands out its node numbers again in the order a fresh one
+  // does, so the world's pairs, and every contact, come out as without this.
+  void grow_broad_phases(int n) {
+    struct Ignore {
+      void AddPair(void*, void*) {}
+    } ignore;
+    std::vector<int> ids;
+    ids.reserve(static_cast<std::size_t>(n));
+    b2AABB box;
+    box.lowerBound.Set(-1.0e5f, -1.0e5f);
+    box.upperBound.Set(-1.0e5f + 1.0f, -1.0e5f + 1.0f);
+    for (int i = 0; i < n; ++i) ids.push_back(still.CreateProxy(box, nullptr));
+    still.UpdatePairs(&ignore);
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) still.DestroyProxy(*it);
+
+    // The world's: shapes on one static body (shapes of one body never pair),
+    // paired by a step of no time, which moves and touches nothing. The body
+    // destroys its shapes newest first.
+    b2BodyDef bd;
+    bd.position.Set(-1.0e5f, -1.0e5f);
+    b2Body* body = world.CreateBody(&bd);
+    b2PolygonShape shape;
+    shape.SetAsBox(0.5f, 0.5f);
+    for (int i = 0; i < n; ++i) body->CreateFixture(&shape, 0.0f);
+    world.Step(0.0f, velocity_iterations, position_iterations);
+    world.DestroyBody(body);
   }
 
   ~Impl() override {

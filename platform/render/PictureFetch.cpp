@@ -16,11 +16,12 @@ PictureFetch::PictureFetch(std::vector<Want> wants) {
   for (Want& want : wants) {
     if (!want.picture || want.w <= 0 || want.h <= 0) continue;
     const bool vector = is_vector(want.picture);
-    // Vector art once for each size, a bitmap once.
+    // Vector art once for each size (and tinted or not), a bitmap once.
     auto it = std::find_if(items_.begin(), items_.end(), [&](const Item& i) {
-      return i.picture == want.picture && (!vector || (i.w == want.w && i.h == want.h));
+      return i.picture == want.picture &&
+             (!vector || (i.w == want.w && i.h == want.h && tints(i.tint) == tints(want.tint)));
     });
-    if (it == items_.end()) items_.push_back({std::move(want.picture), want.w, want.h, nullptr});
+    if (it == items_.end()) items_.push_back({std::move(want.picture), want.w, want.h, want.tint, nullptr});
   }
   if (items_.empty()) return;
   // Largest first: the longest decodes start at once, the small ones fill in.
@@ -56,15 +57,16 @@ bool PictureFetch::ready() const { return finished_.load(std::memory_order_acqui
 std::vector<PictureFetch::Want> PictureFetch::wants() const {
   std::vector<Want> out;
   out.reserve(items_.size());
-  for (const Item& i : items_) out.push_back({i.picture, i.w, i.h});
+  for (const Item& i : items_) out.push_back({i.picture, i.w, i.h, i.tint});
   return out;
 }
 
-SDL_Surface* PictureFetch::take(const Picture& p, int w, int h) {
+SDL_Surface* PictureFetch::take(const Picture& p, int w, int h, bool tinted) {
   if (!p) return nullptr;
   const bool vector = is_vector(p);
-  auto it = std::find_if(items_.begin(), items_.end(),
-                         [&](const Item& i) { return i.picture == p && (!vector || (i.w == w && i.h == h)); });
+  auto it = std::find_if(items_.begin(), items_.end(), [&](const Item& i) {
+    return i.picture == p && (!vector || (i.w == w && i.h == h && tints(i.tint) == tinted));
+  });
   if (it == items_.end()) return nullptr;
   wait();
   return std::exchange(it->surface, nullptr);

@@ -16,16 +16,19 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Math.h"
 #include "platform/core/Resources.h"
 
 namespace eng {
 
 class PictureFetch {
  public:
-  // A picture and the pixel size it is drawn at.
+  // A picture, the pixel size it is drawn at and the tint it is drawn with
+  // (vector art tinted and untinted is rasterised for each; one tint kept).
   struct Want {
     Picture picture;
     int w = 0, h = 0;
+    Color tint{255, 255, 255, 255};
   };
 
   // Starts decoding `wants` (vector art once for each size, a bitmap once).
@@ -38,12 +41,15 @@ class PictureFetch {
   // Hands over the decoded surface of `p` (vector art: rasterised at `w` x
   // `h` pixels), waiting for the workers first; null when it was not asked
   // for, was handed over already, or failed (the caller decodes it then).
-  SDL_Surface* take(const Picture& p, int w, int h);
+  SDL_Surface* take(const Picture& p, int w, int h, bool tinted = false);
 
   // Whether every worker has finished (never waits).
   bool ready() const;
   // Every picture handed in, decoded or not.
   std::vector<Want> wants() const;
+
+  // Whether a tint changes a picture's colours (not only its alpha).
+  static bool tints(Color c) { return c.r != 255 || c.g != 255 || c.b != 255; }
 
   // Whether the file is vector art (rasterised at the size it is drawn at).
   static bool is_vector(const Picture& p);
@@ -55,6 +61,7 @@ class PictureFetch {
   struct Item {
     Picture picture;
     int w = 0, h = 0;
+    Color tint;
     SDL_Surface* surface = nullptr;
   };
   void wait();

@@ -23,33 +23,38 @@ namespace {
 constexpr float pixels_per_unit = 64.0f;
 constexpr float half_view_w = overlay_width / pixels_per_unit / 2;   // 10 units
 constexpr float half_view_h = overlay_height / pixels_per_unit / 2;  // 5.625 units
-// Calls `fn(picture, w, h)` for every picture the scene's objects may show
-// (only active objects' when `active_only`), at the window pixel size `lb`
-// draws it at: sprites, their animation frames, particles and images.
+// Calls `fn(picture, w, h, tint)` for every picture the scene's objects may
+// show (only active objects' when `active_only`), at the window pixel size
+// `lb` draws it at, with the tint it is drawn with: sprites, their animation
+// frames, particles (which fade: never at full alpha) and images.
 template <class Fn>
 void for_each_picture(const Scene& scene, const DrawClasses& k, const Letterbox& lb, bool active_only, Fn&& fn) {
   for (const auto& o : scene.objects()) {
     if (o->destroyed() || (active_only && !o->active_in_hierarchy())) continue;
     float sprite_w = 0, sprite_h = 0;
+    Color sprite_tint;
     for (const auto& c : o->components()) {
       switch (k.kind(c->class_def())) {
         case DrawKind::sprite: {
           const auto* s = static_cast<const Sprite*>(c.get());
           sprite_w = std::abs(s->size.x) * pixels_per_unit * lb.scale;
           sprite_h = std::abs(s->size.y) * pixels_per_unit * lb.scale;
-          if (s->picture && sprite_w > 0 && sprite_h > 0) fn(s->picture, sprite_w, sprite_h);
+          sprite_tint = s->color;
+          if (s->picture && sprite_w > 0 && sprite_h > 0) fn(s->picture, sprite_w, sprite_h, sprite_tint);
           break;
         }
         case DrawKind::emitter: {
           const auto* e = static_cast<const ParticleEmitter*>(c.get());
           const float px = std::max(1.0f, e->size * pixels_per_unit * lb.scale);
-          if (e->picture) fn(e->picture, px, px);
+          const Color fading{e->color.r, e->color.g, e->color.b, static_cast<unsigned char>(e->color.a / 2)};
+          if (e->picture) fn(e->picture, px, px, fading);
           break;
         }
         case DrawKind::image: {
           const auto* img = static_cast<const Image*>(c.get());
           const Rect r = img->rect();
-          if (img->shown_picture() && r.w > 0 && r.h > 0) fn(img->shown_picture(), r.w * lb.scale, r.h * lb.scale);
+          if (img->shown_picture() && r.w > 0 && r.h > 0)
+            fn(img->shown_picture(), r.w * lb.scale, r.h * lb.scale, img->color);
           break;
         }
         case DrawKind::label:
@@ -64,7 +69,7 @@ void for_each_picture(const Scene& scene, const DrawClasses& k, const Letterbox&
       if (k.kind(c->class_def()) == DrawKind::animator)
         for (const AnimState& state : static_cast<const Animator*>(c.get())->states)
           for (const Picture& frame : state.frames)
-            if (frame) fn(frame, sprite_w, sprite_h);
+            if (frame) fn(frame, sprite_w, sprite_h, sprite_tint);
   }
 }
 
@@ -187,7 +192,7 @@ void Renderer::picture(const Picture& p, Rect rr, Color tint, float fill) {
   fill = std::clamp(fill, 0.0f, 1.0f);
   if (!p || fill <= 0 || tint.a == 0 || rr.w <= 0 || rr.h <= 0) return;
   SDL_FRect d = window_rect(rr);
-  const CachedTexture* entry = textures_.picture(p, d.w, d.h);
+  const CachedTexture* entry = textures_.picture(p, d.w, d.h, PictureFetch::tints(tint));
   if (!entry) return;
   SDL_Texture* t = entry->texture;
   SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
@@ -229,8 +234,15 @@ void Renderer::prepare_scene() {
     if (later ? later->ready() : texts_pending_) {
       if (later)
         for (const PictureFetch::Want& w : later->wants())
-          textures_.picture(w.picture, static_cast<float>(w.w), static_cast<float>(w.h));
+          textures_.picture(w.picture, static_cast<float>(w.w), static_cast<float>(w.h), PictureFetch::tints(w.tint));
       textures_.drop_later();
+      // Every texture the scene's objects may show is copied once now, those
+      // of the first frame again: the window's first events can give it a new
+      // surface, and a copy made before that does not count for the next.
+      for_each_picture(*scene, classes_, lb_, false, [this](const Picture& p, float w, float h, Color tint) {
+        const bool tinted = PictureFetch::tints(tint);
+        if (textures_.has(p, w, h, tinted)) warm(textures_.picture(p, w, h, tinted), tint);
+      });
       prepare_texts(false);
     }
     return;
@@ -241,10 +253,12 @@ void Renderer::prepare_scene() {
   // objects may show is decoded on worker threads meanwhile, so objects that
   // come into view later cost no decoding on the frame thread.
   for_each_picture(*scene, classes_, lb_, true,
-                   [this](const Picture& p, float w, float h) { textures_.picture(p, w, h); });
+                   [this](const Picture& p, float w, float h, Color tint) {
+                     warm(textures_.picture(p, w, h, PictureFetch::tints(tint)), tint);
+                   });
   std::vector<PictureFetch::Want> rest;
-  for_each_picture(*scene, classes_, lb_, false, [&](const Picture& p, float w, float h) {
-    if (!textures_.has(p, w, h)) rest.push_back({p, raster_px(w), raster_px(h)});
+  for_each_picture(*scene, classes_, lb_, false, [&](const Picture& p, float w, float h, Color tint) {
+    if (!textures_.has(p, w, h, PictureFetch::tints(tint))) rest.push_back({p, raster_px(w), raster_px(h), tint});
   });
   textures_.set_later(rest.empty() ? nullptr : std::make_unique<PictureFetch>(std::move(rest)));
   std::size_t world_items = 0, overlay_items = 0;
@@ -275,6 +289,14 @@ void Renderer::prepare_scene() {
   textures_.drop_fetch();
 }
 
+void Renderer::warm(const CachedTexture* t, Color tint) {
+  if (!t || !t->texture) return;
+  SDL_SetTextureColorMod(t->texture, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(t->texture, tint.a);
+  const SDL_Rect corner{0, 0, 1, 1};
+  SDL_RenderCopy(device_->renderer, t->texture, &corner, &corner);
+}
+
 void Renderer::prepare_texts(bool active_only) {
   texts_pending_ = false;
   Scene* scene = engine_.scene();
@@ -285,8 +307,9 @@ void Renderer::prepare_texts(bool active_only) {
       if (classes_.kind(c->class_def()) != DrawKind::label) continue;
       const auto* label = static_cast<const TextLabel*>(c.get());
       if (!label->text.empty())
-        text_texture(label->cache, label->version, label->text, label->font_size, label->color, label->outline_width,
-                     label->outline, label->align);
+        warm(text_texture(label->cache, label->version, label->text, label->font_size, label->color,
+                          label->outline_width, label->outline, label->align),
+             {255, 255, 255, label->color.a});
     }
   }
 }
@@ -296,7 +319,9 @@ std::vector<PictureFetch::Want> Renderer::first_frame_pictures(Engine& engine, i
   Scene* scene = engine.scene();
   if (!scene) return wants;
   for_each_picture(*scene, DrawClasses(engine.registry()), Letterbox::fit(window_w, window_h), true,
-                   [&wants](const Picture& p, float w, float h) { wants.push_back({p, raster_px(w), raster_px(h)}); });
+                   [&wants](const Picture& p, float w, float h, Color tint) {
+                     wants.push_back({p, raster_px(w), raster_px(h), tint});
+                   });
   return wants;
 }
 
@@ -369,7 +394,7 @@ void Renderer::draw_sprite(const Sprite& s) {
     return;
   }
   if (first > last) return;
-  const CachedTexture* made = textures_.picture(s.picture, pw, ph);
+  const CachedTexture* made = textures_.picture(s.picture, pw, ph, PictureFetch::tints(s.color));
   if (!made) return;
   const CachedTexture& entry = *made;
   SDL_Texture* t = entry.texture;
@@ -413,7 +438,7 @@ void Renderer::draw_particles(const ParticleEmitter& e) {
   const std::vector<Particle>& ps = particles_.update(e);
   if (ps.empty()) return;
   const float px = std::max(1.0f, e.size * pixels_per_unit * lb_.scale);
-  const CachedTexture* entry = e.picture ? textures_.picture(e.picture, px, px) : nullptr;
+  const CachedTexture* entry = e.picture ? textures_.picture(e.picture, px, px, PictureFetch::tints(e.color)) : nullptr;
   SDL_Texture* t = entry ? entry->texture : nullptr;
   SDL_Renderer* r = device_->renderer;
   const float life = std::max(e.lifetime, 1e-3f);
@@ -467,18 +492,20 @@ void Renderer::draw_scene(int out_w, int out_h) {
   SDL_Renderer* r = device_->renderer;
   lb_ = Letterbox::fit(out_w, out_h);
   SDL_RenderSetClipRect(r, nullptr);
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);
-  const SDL_Rect clip{static_cast<int>(std::lround(lb_.x)), static_cast<int>(std::lround(lb_.y)),
-                      static_cast<int>(std::lround(lb_.w)), static_cast<int>(std::lround(lb_.h))};
-  SDL_RenderSetClipRect(r, &clip);
 
   // Particles move by the scaled game time since the last pass.
   const double now = engine_.time().now();
   particles_.begin(last_now_ < 0 || now < last_now_ ? 0.0f : static_cast<float>(now - last_now_));
   last_now_ = now;
 
+  // Before the clear: the textures made here are copied once (see warm).
   prepare_scene();
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  const SDL_Rect clip{static_cast<int>(std::lround(lb_.x)), static_cast<int>(std::lround(lb_.y)),
+                      static_cast<int>(std::lround(lb_.w)), static_cast<int>(std::lround(lb_.h))};
+  SDL_RenderSetClipRect(r, &clip);
+
   collect();
   for (const WorldItem& item : world_) {
     if (item.sprite) draw_sprite(*item.sprite);

@@ -109,6 +109,12 @@ class Renderer {
   void prepare_scene();
   // Renders the texts of the scene's labels (of active objects only, or all).
   void prepare_texts(bool active_only);
+  // Copies one pixel of a texture just made to the target's corner, tinted as
+  // it will be drawn, before the frame's clear wipes it: the software
+  // renderer makes a texture's blit mapping (a heap allocation) on its first
+  // copy, and again when a copy turns its tint or alpha on or off. A texture
+  // first drawn later in the ride then allocates nothing there.
+  void warm(const CachedTexture* t, Color tint);
   void collect();
   void draw_sprite(const Sprite& s);
   // `t` over `d` turned by `rot` degrees (counter-clockwise) around `turn`

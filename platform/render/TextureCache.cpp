@@ -20,6 +20,7 @@ constexpr std::size_t max_rasters = 8;
 // One raster of a picture, with the size it was asked to be rasterised at.
 struct Raster : CachedTexture {
   int req_w = 0, req_h = 0;
+  bool tinted = false;  // vector art: the raster drawn with a colour tint
   int scale_mode = -1;  // the SDL_ScaleMode last set on the texture
 
   // Vector art drawn at its raster size is copied pixel for pixel; scaled
@@ -42,9 +43,9 @@ struct PictureTexture : BackendCache {
   bool failed = false;  // the file did not decode: drawn as nothing, reported once
   std::vector<std::unique_ptr<Raster>> rasters;
 
-  const Raster* find(int w, int h) const {
+  const Raster* find(int w, int h, bool tinted) const {
     for (const auto& r : rasters)
-      if (!svg || (r->req_w == w && r->req_h == h)) return r.get();
+      if (!svg || (r->req_w == w && r->req_h == h && r->tinted == tinted)) return r.get();
     return nullptr;
   }
 };
@@ -67,7 +68,7 @@ TextureCache::TextureCache(std::shared_ptr<RenderDevice> device, const std::file
 
 // A picture's slot holds only what picture() put there, a text slot only what
 // text() put there: the casts below read back their own entries.
-const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float want_h) {
+const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float want_h, bool tinted) {
   SDL_Renderer* r = device_->renderer;
   if (!p || !r) return nullptr;
   auto* entry = static_cast<PictureTexture*>(p.data->cache.get());
@@ -82,7 +83,8 @@ const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float
   std::erase_if(entry->rasters, [this](const std::unique_ptr<Raster>& x) { return !x->valid_for(device_); });
   const int ww = raster_px(want_w);
   const int wh = raster_px(want_h);
-  if (const Raster* found = entry->find(ww, wh)) {
+  if (!entry->svg) tinted = false;
+  if (const Raster* found = entry->find(ww, wh, tinted)) {
     auto* raster = const_cast<Raster*>(found);
     raster->scale_for(entry->svg, want_w, want_h);
     return raster;
@@ -91,6 +93,7 @@ const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float
     // Drawn at too many sizes: the smallest raster at least as large, else the largest.
     Raster* best = nullptr;
     for (const auto& x : entry->rasters) {
+      if (x->tinted != tinted && best) continue;
       const bool covers = x->req_w >= ww && x->req_h >= wh;
       const bool best_covers = best && best->req_w >= ww && best->req_h >= wh;
       const long area = static_cast<long>(x->req_w) * x->req_h;
@@ -102,8 +105,8 @@ const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float
     return best;
   }
 
-  SDL_Surface* surface = fetch_ ? fetch_->take(p, ww, wh) : nullptr;
-  if (!surface && later_) surface = later_->take(p, ww, wh);
+  SDL_Surface* surface = fetch_ ? fetch_->take(p, ww, wh, tinted) : nullptr;
+  if (!surface && later_) surface = later_->take(p, ww, wh, tinted);
   if (!surface) surface = PictureFetch::decode(p, ww, wh);
   SDL_Texture* t = surface ? SDL_CreateTextureFromSurface(r, surface) : nullptr;
   if (!t) {
@@ -118,17 +121,18 @@ const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float
   raster->set(device_, t, surface->w, surface->h);
   raster->req_w = entry->svg ? ww : 0;
   raster->req_h = entry->svg ? wh : 0;
+  raster->tinted = tinted;
   raster->scale_for(entry->svg, want_w, want_h);
   SDL_FreeSurface(surface);
   entry->rasters.push_back(std::move(raster));
   return entry->rasters.back().get();
 }
 
-bool TextureCache::has(const Picture& p, float want_w, float want_h) const {
+bool TextureCache::has(const Picture& p, float want_w, float want_h, bool tinted) const {
   const auto* entry = p ? static_cast<const PictureTexture*>(p.data->cache.get()) : nullptr;
   if (!entry) return false;
   if (entry->failed) return true;
-  const Raster* found = entry->find(raster_px(want_w), raster_px(want_h));
+  const Raster* found = entry->find(raster_px(want_w), raster_px(want_h), entry->svg && tinted);
   return found && found->valid_for(device_);
 }
 

@@ -35,8 +35,11 @@ class TextureCache {
   // The picture's texture for drawing it `want_w` x `want_h` pixels large:
   // vector art rasterised at those whole pixels (up to a few sizes a picture;
   // beyond, the nearest raster), a bitmap at its own size; with the size it
-  // has. Null when it cannot be drawn.
-  const CachedTexture* picture(const Picture& p, float want_w, float want_h);
+  // has. Vector art drawn with a colour tint (`tinted`) has rasters of its
+  // own: the software renderer remakes a texture's blit mapping (a heap
+  // allocation) whenever a copy turns the colour tint on or off. Null when it
+  // cannot be drawn.
+  const CachedTexture* picture(const Picture& p, float want_w, float want_h, bool tinted = false);
   // A text texture in `slot` for the text at `size` reference pixels shown at
   // `scale` window pixels per reference pixel: rebuilt only when one of these
   // inputs changes.
@@ -44,7 +47,7 @@ class TextureCache {
                             float size, Color color, float outline_width, Color outline, int align, float scale);
 
   // Whether the picture has its texture for `want_w` x `want_h` pixels (or failed to decode).
-  bool has(const Picture& p, float want_w, float want_h) const;
+  bool has(const Picture& p, float want_w, float want_h, bool tinted = false) const;
 
   void set_fetch(std::unique_ptr<PictureFetch> fetch) { fetch_ = std::move(fetch); }
   // Lets the fetch go (the first scene is prepared).

@@ -271,4 +271,19 @@ TEST_F(EngineTest, ClickActionsReachOperations) {
   EXPECT_EQ(probe("A")->counter, 6);
 }
 
+TEST_F(EngineTest, SoundNotesAreKeptForTheDumpOnlyWhileOn) {
+  start(R"({"objects": [{"name": "A", "components": [{"class": "Probe", "label": "a"}]}]})");
+  engine->note_sound("jump");
+  EXPECT_EQ(engine->take_sounds(), std::vector<std::string>{"jump"});
+  // A window turns them off: nothing piles up, and what was noted goes.
+  engine->note_sound("coin");
+  engine->keep_sound_notes(false);
+  EXPECT_FALSE(engine->keeps_sound_notes());
+  engine->note_sound("jump");
+  EXPECT_TRUE(engine->take_sounds().empty());
+  engine->keep_sound_notes(true);
+  engine->note_sound("stop:jump");
+  EXPECT_EQ(engine->take_sounds(), std::vector<std::string>{"stop:jump"});
+}
+
 }  // namespace test

@@ -93,4 +93,26 @@ TEST_F(TextureCacheTest, APictureDrawnAtManySizesKeepsAFewRastersAndScalesTheNea
   EXPECT_EQ(large->w, 20 + kept - 1);
 }
 
+// The software renderer remakes a texture's blit mapping whenever a copy turns
+// the colour tint on or off, so vector art drawn both ways keeps a raster for
+// each; a bitmap keeps its one texture.
+TEST_F(TextureCacheTest, VectorArtDrawnTintedAndUntintedKeepsARasterForEach) {
+  const eng::Picture disc = t_.engine().resources().picture("disc.svg");
+  const eng::CachedTexture* plain = cache().picture(disc, 40, 40);
+  EXPECT_FALSE(cache().has(disc, 40, 40, true));
+  const eng::CachedTexture* tinted = cache().picture(disc, 40, 40, true);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(tinted, nullptr);
+  EXPECT_NE(plain, tinted);
+  EXPECT_EQ(tinted->w, 40);
+  EXPECT_TRUE(cache().has(disc, 40, 40, true));
+  EXPECT_EQ(cache().picture(disc, 40, 40), plain);
+  EXPECT_EQ(cache().picture(disc, 39.5f, 40, true), tinted);
+
+  const eng::Picture red = t_.engine().resources().picture("red.png");
+  EXPECT_EQ(cache().picture(red, 8, 8, true), cache().picture(red, 8, 8));
+  EXPECT_FALSE(eng::PictureFetch::tints({255, 255, 255, 10}));
+  EXPECT_TRUE(eng::PictureFetch::tints({255, 210, 63, 255}));
+}
+
 }  // namespace test
