@@ -23,6 +23,8 @@ namespace {
 
 constexpr int max_frames_per_turn = 4;
 
+void set_icon(Engine& engine, SDL_Window* window);
+
 class WindowLoop {
  public:
   WindowLoop(Engine& engine, SDL_Window* window, std::unique_ptr<PictureFetch> fetch)
@@ -74,6 +76,10 @@ class WindowLoop {
         const double since = static_cast<double>(now - last_draw_) / freq;
         if (sig != last_signature_ || since > 2.0 || dirty_) {
           renderer_.draw_frame();
+          // The window's icon waits for the first frame: decoding it and
+          // handing it to the window system would delay that frame.
+          if (!icon_set_) set_icon(engine_, window_);
+          icon_set_ = true;
           last_signature_ = sig;
           last_draw_ = now;
           dirty_ = false;
@@ -157,6 +163,7 @@ class WindowLoop {
   std::uint64_t last_signature_ = 0;
   Uint64 last_draw_ = 0;
   bool dirty_ = true;  // the window needs a full redraw (shown, resized, reset)
+  bool icon_set_ = false;
   bool quit_ = false;
   bool focused_ = true;
   bool minimised_ = false;
@@ -197,9 +204,6 @@ int run_window(Engine& engine, const WindowOptions& opts) {
     engine.log().error(std::string("window: cannot start SDL video: ") + SDL_GetError());
     return 1;
   }
-  // Without controller support the keyboard and mouse still work.
-  if (!EventInput::start_controllers())
-    engine.log().info(std::string("window: no game controllers: ") + SDL_GetError());
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   WindowPlace defaults;
@@ -210,12 +214,14 @@ int run_window(Engine& engine, const WindowOptions& opts) {
   if (g.y == WindowPlace::centred) g.y = SDL_WINDOWPOS_CENTERED;
   // The first scene's pictures are decoded while the window and its renderer are made.
   auto fetch = std::make_unique<PictureFetch>(Renderer::first_frame_pictures(engine, g.w, g.h));
+  // Without controller support the keyboard and mouse still work.
+  if (!EventInput::start_controllers())
+    engine.log().info(std::string("window: no game controllers: ") + SDL_GetError());
   SDL_Window* window = SDL_CreateWindow("Kovan Cycling", g.x, g.y, g.w, g.h, flags);
   if (!window) {
     engine.log().error(std::string("window: cannot open a window: ") + SDL_GetError());
     return 1;
   }
-  set_icon(engine, window);
   int code = 0;
   {
     WindowLoop loop(engine, window, std::move(fetch));

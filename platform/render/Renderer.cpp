@@ -26,7 +26,8 @@ constexpr float half_view_h = overlay_height / pixels_per_unit / 2;  // 5.625 un
 // Calls `fn(picture, w, h, tint)` for every picture the scene's objects may
 // show (only active objects' when `active_only`), at the window pixel size
 // `lb` draws it at, with the tint it is drawn with: sprites, their animation
-// frames, particles (which fade: never at full alpha) and images.
+// frames, particles (which fade: never at full alpha) and images. Images
+// switched off are left out with `active_only` (the first frame draws none).
 template <class Fn>
 void for_each_picture(const Scene& scene, const DrawClasses& k, const Letterbox& lb, bool active_only, Fn&& fn) {
   for (const auto& o : scene.objects()) {
@@ -52,6 +53,7 @@ void for_each_picture(const Scene& scene, const DrawClasses& k, const Letterbox&
         }
         case DrawKind::image: {
           const auto* img = static_cast<const Image*>(c.get());
+          if (active_only && !img->enabled) break;
           const Rect r = img->rect();
           if (img->shown_picture() && r.w > 0 && r.h > 0)
             fn(img->shown_picture(), r.w * lb.scale, r.h * lb.scale, img->color);
