@@ -251,11 +251,13 @@ void software_ride(Setup& s, std::vector<Row>& rows, std::map<std::string, doubl
 }
 
 // Under Xvfb a GL renderer draws on its driver's threads: the whole process's
-// CPU time a frame, with vsync off so no frame waits for the display.
+// CPU time a frame, with vsync off so no frame waits for the display. The
+// game and its replay run three times in turns, as off screen: one run of
+// each read 0.9x to 1.5x over runs on a busy machine (the X server shares it).
 void xvfb_ride(Setup& s, const Env& env, const std::string& config, std::vector<Row>& rows) {
   say("rendered ride, " + config);
   // GL through a software rasteriser is slower: half the ride keeps the run short.
-  const RideFigures f = ride_runs(s, without_vsync(env), s.ride_frames / 2, 1, false);
+  const RideFigures f = ride_runs(s, without_vsync(env), s.ride_frames / 2, 3, false);
   if (f.failed != 0) {
     rows.push_back({"Rendered ride frame", config, ride_failed(f), "", "", "<= 1.3x", "**no**"});
     return;
@@ -263,7 +265,7 @@ void xvfb_ride(Setup& s, const Env& env, const std::string& config, std::vector<
   const std::string cfg = config + ", SDL_RENDER_VSYNC=0 (SDL renderer \"" + f.renderer + "\"; " +
                           fmt("%.0f", f.game.at("frames")) +
                           " frames of autoplay in scene \"1\" at 1280x720; CPU time of the whole process, every "
-                          "thread (the GL driver's included), not the X server's)";
+                          "thread (the GL driver's included), not the X server's; median of 3 runs each)";
   for (const char* q : {"median", "p99"}) {
     const std::string key = std::string("process_") + q + "_us";
     const std::string wall = std::string(q) + "_us";
@@ -390,8 +392,10 @@ void startup(const Setup& s, const Env& env, const std::string& config, std::vec
     const PeerRun& p = peer(s, config, env, c.level);
     const std::string peer_text =
         peer_figure(p, fmt(c.level ? "peer %.3f s (into its first level)" : "peer %.3f s (to its title)", p.first_s));
+    // A floor above the goal is said: then no game can meet it here.
+    const std::string over = f > c.goal ? ", itself above the goal" : "";
     rows.push_back({c.measure, config + " (median of 5 starts, each with a fresh data folder)", fmt("%.3f s", g),
-                    fmt("%.3f s (bare SDL window, one cleared frame); ", f) + peer_text,
+                    fmt("%.3f s (bare SDL window, one cleared frame", f) + over + "); " + peer_text,
                     ratio(g, f) + (p.missing.empty() ? fmt(" (%.2fx peer)", g / p.first_s) : std::string()), goal,
                     yes_no(g <= c.goal)});
   }
