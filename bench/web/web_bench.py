@@ -8,22 +8,32 @@ Ratio | Goal | Met). Every figure is measured in this run:
   - navigation to the first drawn frame in headless chromium (the page notes
     performance.now() when the game's first frame is on the canvas), the
     median of several fresh loads;
-  - ride frame CPU time: an autoplay ride in scene "1" in headless chromium
-    (WebGL through SwiftShader, every chromium process's CPU time) against the
-    native release build in a window under Xvfb with SDL's GLES2 renderer on
-    Mesa's software rasteriser (the process's CPU time per presented frame,
-    counted by the suite's present probe), the same seed, paced at up to 60
-    frames a second, so the same draw list each frame. The two software GLs
-    are not the same code (SwiftShader in chromium, Mesa natively): chromium's
-    own GL library does not start outside chromium here.
+  - ride frame CPU time: an autoplay ride in scene "1", seed 3, at 1280x720,
+    paced at up to 60 frames a second, the same draw list each frame, measured
+    the same way on both sides: CPU seconds (user + system, all threads) per
+    frame presented. Browser: headless chromium drawing WebGL on SwiftShader,
+    every chromium process counted (browser, renderer with the game's
+    WebAssembly and its workers, GPU process, utilities), presents counted by
+    the game's loop. Native: the release build in a window under Xvfb with
+    SDL's GLES2 renderer on Mesa's llvmpipe, the game's process and Xvfb
+    counted (the page's compositing happens in chromium's GPU process, the
+    window's in the X server), presents counted by the suite's present probe.
+    Both rasterise on the CPU, though not with the same code: chromium's own
+    GL library does not start outside chromium here. The two run in pairs back
+    to back, alternating which goes first; the figure is the median of the
+    pairs' ratios, so load on the machine that moves a pair moves both sides;
+  - the WebAssembly heap's peak over a long scripted ride (the bot riding,
+    crashing and restarting for five minutes of game time) against the fixed
+    memory the page is built with.
 
-Usage: web_bench.py --web build/web --native build/release/kovan-cycling [--seconds S]
+Usage: web_bench.py --web build/web --native build/release/kovan-cycling [--seconds S] [--runs N] [--ride-seconds S]
 Exit status 1 when a goal is not met.
 """
 import argparse
 import gzip
 import json
 import os
+import re
 import signal
 import statistics
 import struct
@@ -32,6 +42,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 import functools
 import http.server
 
@@ -76,7 +87,9 @@ def process_tree(root):
 
 
 def row(measure, config, figure, peer, ratio, goal, met):
-    return f"| {measure} | {config} | {figure} | {peer} | {ratio} | {goal} | {'yes' if met else 'no'} |"
+    """A table row; `met` None for a row without a goal of its own."""
+    shown = "-" if met is None else ("yes" if met else "no")
+    return f"| {measure} | {config} | {figure} | {peer} | {ratio} | {goal} | {shown} |"
 
 
 def transfer_size(web):
@@ -117,7 +130,83 @@ def first_frame(base, loads):
                f"{min(times):.0f} ms (fastest load)", "-", "<= 1500 ms", med <= 1500), med <= 1500
 
 
+def process_kind(pid):
+    """What a chromium process does, from its command line (the browser itself
+    has no --type; chromium rewrites its children's command lines into one
+    string, so the switch is searched for, not split out)."""
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            cmd = f.read().replace(b"\0", b" ")
+    except (FileNotFoundError, ProcessLookupError):
+        return "gone"
+    m = re.search(rb"--type=(\S+)", cmd)
+    if not m:
+        return "browser"
+    kind = m.group(1).decode()
+    if kind == "utility":
+        u = re.search(rb"--utility-sub-type=(\S+)", cmd)
+        if u:
+            return "utility " + u.group(1).decode().rsplit(".", 1)[-1]
+    return kind
+
+
+# The parts a frame's CPU time is split into; RASTER names the software
+# rasteriser's worker threads on each side (a phone's GPU does their work).
+RASTER = "rasteriser workers"
+
+
+def thread_cpu(pids, part_of):
+    """CPU seconds by part: part_of(pid, thread name) names the part of each thread."""
+    out = {}
+    for pid in pids:
+        try:
+            tids = os.listdir(f"/proc/{pid}/task")
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        for tid in tids:
+            try:
+                with open(f"/proc/{pid}/task/{tid}/stat") as f:
+                    st = f.read()
+            except (FileNotFoundError, ProcessLookupError):
+                continue
+            name = st[st.index("(") + 1:st.rindex(")")]
+            fields = st.rsplit(")", 1)[1].split()
+            part = part_of(pid, name)
+            out[part] = out.get(part, 0.0) + (int(fields[11]) + int(fields[12])) / CLK
+    return out
+
+
+def per_frame(c0, c1, frames):
+    return {k: (c1.get(k, 0.0) - c0.get(k, 0.0)) / frames * 1000 for k in c1}
+
+
+def browser_part(kinds):
+    def part(pid, name):
+        kind = kinds.get(pid) or process_kind(pid)
+        kinds[pid] = kind
+        if kind == "gpu-process":
+            # SwiftShader's scheduler names its workers Thread<00>, Thread<01>, ...
+            return RASTER if name.startswith("Thread<") else "GPU process"
+        if kind == "renderer":
+            return "page"
+        return "browser and utilities"
+    return part
+
+
+def native_part(game_pid):
+    def part(pid, name):
+        if pid != game_pid:
+            return "Xvfb"
+        return RASTER if name.startswith("llvmpipe-") else "game"
+    return part
+
+
 def browser_ride(base, seconds, seed):
+    """CPU time per presented frame of the page: every thread of every chromium
+    process (the page's renderer with the game's WebAssembly, its workers and
+    JavaScript; the GPU process running WebGL through ANGLE on SwiftShader and
+    compositing the page, SwiftShader's workers apart; the browser and its
+    utilities), over the frames the game presented to the canvas meanwhile."""
     b = cdp.Browser(extra_args=["--disable-renderer-backgrounding", "--disable-background-timer-throttling"])
     try:
         p = b.new_page()
@@ -128,26 +217,30 @@ def browser_ride(base, seconds, seed):
             if time.monotonic() > deadline:
                 raise RuntimeError("the ride did not start in the page")
             p.pump(0.1)
-        p.pump(1.0)  # past the first scene's preparation
+        p.pump(2.0)  # past the first scene's preparation, as the native side waits
 
-        def frame():
-            start = len(p.console)
-            p.evaluate("Module.ccall('kc_command', 'number', ['number', 'string'], [Module.kcLoop, 'dump'])")
-            i = p.wait_console(lambda t: t.startswith("{"), 10, start)
-            return json.loads(p.console[i][1])["frame"]
+        def presents():
+            return p.evaluate("Module._kc_presents(Module.kcLoop)")
 
         pids = process_tree(b.proc.pid)
-        f0, c0 = frame(), cpu_seconds(pids)
+        part = browser_part({})
+        f0, c0 = presents(), thread_cpu(pids, part)
         p.pump(seconds)
-        f1, c1 = frame(), cpu_seconds(pids)
+        f1, c1 = presents(), thread_cpu(pids, part)
     finally:
         b.close()
-    return (c1 - c0) / max(f1 - f0, 1) * 1000, f1 - f0
+    frames = max(int(f1 - f0), 1)
+    return per_frame(c0, c1, frames), frames
 
 
 def native_ride(native, probe, seconds, seed):
-    """CPU time per presented frame of the native window build (presents counted by the suite's probe)."""
-    env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_RENDER_DRIVER="opengles2", LIBGL_ALWAYS_SOFTWARE="1")
+    """CPU time per presented frame of the native window build: every thread of
+    the game's process (Mesa's llvmpipe workers apart) and of the X server it
+    presents to (Xvfb copies each frame into its screen; the page's compositing
+    is in chromium's GPU process, counted on that side), over the presents
+    counted by the suite's probe."""
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_RENDER_DRIVER="opengles2", LIBGL_ALWAYS_SOFTWARE="1",
+               GALLIUM_DRIVER="llvmpipe")
     with tempfile.TemporaryDirectory() as tmp:
         probe_file = os.path.join(tmp, "probe")
         with open(probe_file, "wb") as f:
@@ -167,9 +260,10 @@ def native_ride(native, probe, seconds, seed):
             game = subprocess.Popen([native, "--scene", "1", "--seed", str(seed), "--autoplay", "--data-dir", tmp],
                                     env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
             time.sleep(3.0)  # past start-up and the first scene's preparation
-            f0, c0 = presents(), cpu_seconds([game.pid])
+            part = native_part(game.pid)
+            f0, c0 = presents(), thread_cpu([game.pid, xvfb.pid], part)
             time.sleep(seconds)
-            f1, c1 = presents(), cpu_seconds([game.pid])
+            f1, c1 = presents(), thread_cpu([game.pid, xvfb.pid], part)
             game.send_signal(signal.SIGINT)
             _, err = game.communicate(timeout=30)
         finally:
@@ -177,7 +271,42 @@ def native_ride(native, probe, seconds, seed):
             xvfb.wait()
     if f1 <= f0:
         raise RuntimeError("the native window presented no frames: " + err.decode(errors="replace")[-300:])
-    return (c1 - c0) / (f1 - f0) * 1000, f1 - f0
+    return per_frame(c0, c1, f1 - f0), f1 - f0
+
+
+def long_ride_memory(base, seconds, seed):
+    """The WebAssembly heap's peak over a scripted ride of `seconds` of game
+    time with the bot playing (runs, crashes, game overs, restarts)."""
+    b = cdp.Browser()
+    try:
+        p = b.new_page()
+        p.viewport(1280, 720)
+        p.navigate(base + f"?seed={seed}&autoplay&script=" + urllib.parse.quote(f"wait {seconds}\ndump\n"))
+        p.wait_console(lambda t: t.startswith("kovan-cycling: script done") or t.startswith("kovan-cycling: script failed"),
+                       600)
+        dumps = [json.loads(t) for _, t in p.console if t.startswith("{")]
+        top = p.evaluate("Module._kc_memory_top()")
+        size = p.evaluate("Module._kc_memory_size()")
+    finally:
+        b.close()
+    if not dumps:
+        raise RuntimeError("the long ride printed no dump")
+    return top, size, dumps[-1]["frame"]
+
+
+def paired(pairs, parts=None):
+    """The median of the pairs' ratios of the parts `parts` names (all when
+    None), each side's median and the ratios themselves."""
+    def total(d):
+        return sum(v for k, v in d.items() if parts is None or k in parts(d))
+    ratios = [total(w) / total(n) for w, n in pairs if total(n) > 0]
+    return (statistics.median(ratios) if ratios else float("inf"), statistics.median(total(w) for w, _ in pairs),
+            statistics.median(total(n) for _, n in pairs), ratios)
+
+
+def parts_text(runs):
+    keys = sorted({k for r in runs for k in r}, key=lambda k: -statistics.median(r.get(k, 0.0) for r in runs))
+    return ", ".join(f"{k} {statistics.median(r.get(k, 0.0) for r in runs):.1f}" for k in keys)
 
 
 def main():
@@ -186,7 +315,8 @@ def main():
     ap.add_argument("--native", default="build/release/kovan-cycling")
     ap.add_argument("--probe", default="build/release/bench/libkc-present-probe.so")
     ap.add_argument("--seconds", type=float, default=6)
-    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--ride-seconds", type=int, default=300)
     ap.add_argument("--loads", type=int, default=5)
     a = ap.parse_args()
     handler = functools.partial(serve.Handler, directory=os.path.abspath(a.web))
@@ -202,24 +332,46 @@ def main():
         r, met = first_frame(base, a.loads)
         rows.append(r)
         ok &= met
-        # The two in turns, three times each; the median of each (other work
-        # on the machine moves single runs by tens of per cent).
-        webs, nats = [], []
-        for _ in range(a.runs):
-            webs.append(browser_ride(base, a.seconds, 3))
-            nats.append(native_ride(a.native, os.path.abspath(a.probe), a.seconds, 3))
-        web_ms = statistics.median(w[0] for w in webs)
-        nat_ms = statistics.median(n[0] for n in nats)
-        web_frames = sum(w[1] for w in webs)
-        nat_frames = sum(n[1] for n in nats)
-        ratio = web_ms / nat_ms if nat_ms > 0 else float("inf")
+        # The two in pairs, alternating which goes first; the ratio of each pair
+        # (run back to back, under about the same load), and their median.
+        pairs, web_frames, nat_frames = [], 0, 0
+        for i in range(a.runs):
+            if i % 2 == 0:
+                w = browser_ride(base, a.seconds, 3)
+                n = native_ride(a.native, os.path.abspath(a.probe), a.seconds, 3)
+            else:
+                n = native_ride(a.native, os.path.abspath(a.probe), a.seconds, 3)
+                w = browser_ride(base, a.seconds, 3)
+            pairs.append((w[0], n[0]))
+            web_frames += w[1]
+            nat_frames += n[1]
+        ratio, web_ms, nat_ms, ratios = paired(pairs)
+        common = (f"autoplay in scene \"1\", seed 3, 1280x720, up to 60 frames a second, CPU (user + system, every "
+                  f"thread) per presented frame; {a.runs} pairs run back to back, alternating the first, median of "
+                  f"the pairs' ratios")
         rows.append(row("Ride frame CPU time, browser against native",
-                        f"autoplay in scene \"1\", seed 3, 1280x720, 60 frames a second; browser: headless chromium, WebGL on "
-                        f"SwiftShader, CPU of every chromium process; native: release window "
-                        f"under Xvfb, SDL renderer opengles2 through GLX on Mesa's software rasteriser, process CPU, "
-                        f"median of {a.runs} runs each, in turns ({web_frames} and {nat_frames} frames)",
+                        f"{common} ({', '.join(f'{r:.2f}' for r in ratios)}; {web_frames} and {nat_frames} frames); "
+                        f"browser: headless chromium, WebGL through ANGLE on SwiftShader, every chromium process "
+                        f"(ms a frame: {parts_text([w for w, _ in pairs])}); native: release window under Xvfb, SDL "
+                        f"renderer opengles2 on Mesa's llvmpipe, the game's process and Xvfb "
+                        f"({parts_text([n for _, n in pairs])}); both rasterise on the CPU, in worker threads "
+                        f"on every core",
                         f"{web_ms:.2f} ms", f"{nat_ms:.2f} ms (native)", f"{ratio:.2f}x", "<= 1.5x", ratio <= 1.5))
         ok &= ratio <= 1.5
+        # The same frames without the rasterisers' worker threads: what a
+        # phone's browser adds to the game's frame where a GPU draws.
+        ratio, web_ms, nat_ms, ratios = paired(pairs, lambda d: [k for k in d if k != RASTER])
+        rows.append(row("Ride frame CPU time outside the software rasteriser, browser against native",
+                        f"the same runs, every thread but the rasterisers' workers (SwiftShader's, llvmpipe's), whose "
+                        f"work a GPU does on a phone; ratios {', '.join(f'{r:.2f}' for r in ratios)}",
+                        f"{web_ms:.2f} ms", f"{nat_ms:.2f} ms (native)", f"{ratio:.2f}x", "-", None))
+        top, size, frames = long_ride_memory(base, a.ride_seconds, 3)
+        rows.append(row("WebAssembly memory reached in a long ride", f"the heap's top (the allocator never gives "
+                        f"memory back, so its peak) after {a.ride_seconds} s of game time ({frames} frames) of the bot "
+                        f"riding scene \"1\", seed 3, scripted in headless chromium",
+                        f"{top / 2**20:.1f} MiB", f"{size / 2**20:.0f} MiB (the fixed memory)",
+                        f"{top / size:.2f}x", "fits", top < size))
+        ok &= top < size
     finally:
         server.shutdown()
     print("| Measure | Configuration | Figure | Floor / peer (same run) | Ratio | Goal | Met |")
