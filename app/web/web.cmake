@@ -23,8 +23,16 @@ set_property(TARGET kovan-cycling APPEND PROPERTY LINK_DEPENDS ${KC_WEB_CONTENT}
 target_link_options(kovan-cycling PRIVATE
   -pthread
   "SHELL:-s PTHREAD_POOL_SIZE=16"
-  "SHELL:-s INITIAL_MEMORY=268435456"
-  "SHELL:-s ALLOW_MEMORY_GROWTH=0"
+  # The memory starts at 64 MiB and grows as the canvas needs: pictures are
+  # drawn at the canvas's size, so a ride's heap peaks at about 41 MiB in a
+  # 1280x720 canvas, 63 MiB on a phone at three device pixels a point and
+  # 190 MiB in a 3840x2160 one (bench/web, the README). Growth with threads
+  # makes the JavaScript side check for a moved heap at each access; that cost
+  # measured within the noise of the page's frame (the README says how much).
+  "SHELL:-s INITIAL_MEMORY=67108864"
+  "SHELL:-s ALLOW_MEMORY_GROWTH=1"
+  "SHELL:-s MAXIMUM_MEMORY=1073741824"
+  -Wno-pthreads-mem-growth
   "SHELL:-s ENVIRONMENT=web,worker"
   "SHELL:-s EXIT_RUNTIME=0"
   "SHELL:-s MIN_WEBGL_VERSION=1"

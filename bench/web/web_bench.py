@@ -23,8 +23,11 @@ Ratio | Goal | Met). Every figure is measured in this run:
     to back, alternating which goes first; the figure is the median of the
     pairs' ratios, so load on the machine that moves a pair moves both sides;
   - the WebAssembly heap's peak over a long scripted ride (the bot riding,
-    crashing and restarting for five minutes of game time) against the fixed
-    memory the page is built with.
+    crashing and restarting for five minutes of game time) in a 1280x720
+    canvas against the memory the page starts with (it must not have to
+    grow), and over shorter rides in a phone's canvas (844x390 at three device
+    pixels a point) and a 3840x2160 one, which show how the need grows with
+    the canvas (pictures are drawn at its size).
 
 Usage: web_bench.py --web build/web --native build/release/kovan-cycling [--seconds S] [--runs N] [--ride-seconds S]
 Exit status 1 when a goal is not met.
@@ -274,24 +277,27 @@ def native_ride(native, probe, seconds, seed):
     return per_frame(c0, c1, f1 - f0), f1 - f0
 
 
-def long_ride_memory(base, seconds, seed):
+def long_ride_memory(base, seconds, seed, width, height, scale):
     """The WebAssembly heap's peak over a scripted ride of `seconds` of game
-    time with the bot playing (runs, crashes, game overs, restarts)."""
+    time from the loading screen with the bot playing (the home screen, help,
+    rides, crashes, game overs, restarts) in a canvas of width x height CSS
+    pixels at `scale` device pixels each; and the memory's size at the end."""
     b = cdp.Browser()
     try:
         p = b.new_page()
-        p.viewport(1280, 720)
+        p.viewport(width, height, scale=scale)
         p.navigate(base + f"?seed={seed}&autoplay&script=" + urllib.parse.quote(f"wait {seconds}\ndump\n"))
         p.wait_console(lambda t: t.startswith("kovan-cycling: script done") or t.startswith("kovan-cycling: script failed"),
                        600)
         dumps = [json.loads(t) for _, t in p.console if t.startswith("{")]
         top = p.evaluate("Module._kc_memory_top()")
         size = p.evaluate("Module._kc_memory_size()")
+        canvas = p.evaluate("[Module.canvas.width, Module.canvas.height]")
     finally:
         b.close()
     if not dumps:
         raise RuntimeError("the long ride printed no dump")
-    return top, size, dumps[-1]["frame"]
+    return top, size, dumps[-1]["frame"], canvas
 
 
 def paired(pairs, parts=None):
@@ -365,13 +371,23 @@ def main():
                         f"the same runs, every thread but the rasterisers' workers (SwiftShader's, llvmpipe's), whose "
                         f"work a GPU does on a phone; ratios {', '.join(f'{r:.2f}' for r in ratios)}",
                         f"{web_ms:.2f} ms", f"{nat_ms:.2f} ms (native)", f"{ratio:.2f}x", "-", None))
-        top, size, frames = long_ride_memory(base, a.ride_seconds, 3)
-        rows.append(row("WebAssembly memory reached in a long ride", f"the heap's top (the allocator never gives "
-                        f"memory back, so its peak) after {a.ride_seconds} s of game time ({frames} frames) of the bot "
-                        f"riding scene \"1\", seed 3, scripted in headless chromium",
-                        f"{top / 2**20:.1f} MiB", f"{size / 2**20:.0f} MiB (the fixed memory)",
-                        f"{top / size:.2f}x", "fits", top < size))
-        ok &= top < size
+        # The memory starts at INITIAL and grows when the heap needs more
+        # (pictures are drawn at the canvas's size): a 1280x720 canvas should
+        # never make it grow.
+        initial = 64 * 2**20
+        for (w, h, scale, seconds, goal) in [(1280, 720, 1, a.ride_seconds, True), (844, 390, 3, 60, False),
+                                             (1920, 1080, 2, 60, False)]:
+            top, size, frames, canvas = long_ride_memory(base, seconds, 3, w, h, scale)
+            met = top <= initial if goal else None
+            rows.append(row(f"WebAssembly heap peak in a long ride, {canvas[0]}x{canvas[1]} canvas",
+                            f"the heap's top (the allocator never gives memory back: its peak) after {seconds} s of "
+                            f"game time ({frames} frames) from the loading screen, the bot playing, seed 3, scripted "
+                            f"in headless chromium at {w}x{h} CSS pixels, {scale} device pixels each; the memory "
+                            f"starts at {initial / 2**20:.0f} MiB and grows on demand (up to 1 GiB)",
+                            f"{top / 2**20:.1f} MiB", f"{size / 2**20:.0f} MiB (the memory at the end)",
+                            f"{top / initial:.2f}x", f"<= {initial / 2**20:.0f} MiB" if goal else "-", met))
+            if goal:
+                ok &= met
     finally:
         server.shutdown()
     print("| Measure | Configuration | Figure | Floor / peer (same run) | Ratio | Goal | Met |")

@@ -309,6 +309,10 @@ int run_browser(Engine& engine, const BrowserOptions& options) {
   // The page's stylesheet sizes the canvas to the browser window; a resizable
   // window follows it.
   const int w = 1280, h = 720;
+  // The 2D picture needs no depth buffer: without one the page's WebGL canvas
+  // has one full-size buffer less to clear every frame and to keep in memory.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   auto fetch = std::make_unique<PictureFetch>(Renderer::first_frame_pictures(engine, w, h));
   SDL_Window* window = SDL_CreateWindow("Kovan Cycling", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
