@@ -90,10 +90,13 @@ const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float
     return raster;
   }
   if (entry->rasters.size() >= max_rasters) {
-    // Drawn at too many sizes: the smallest raster at least as large, else the largest.
+    // Drawn at too many sizes: the smallest raster at least as large, else
+    // the largest; one with the same tint state when there is one.
+    const bool any_same = std::any_of(entry->rasters.begin(), entry->rasters.end(),
+                                      [tinted](const std::unique_ptr<Raster>& x) { return x->tinted == tinted; });
     Raster* best = nullptr;
     for (const auto& x : entry->rasters) {
-      if (x->tinted != tinted && best) continue;
+      if (any_same && x->tinted != tinted) continue;
       const bool covers = x->req_w >= ww && x->req_h >= wh;
       const bool best_covers = best && best->req_w >= ww && best->req_h >= wh;
       const long area = static_cast<long>(x->req_w) * x->req_h;
