@@ -1,9 +1,7 @@
 #include "app/Autoplay.h"
 
 #include "platform/core/Engine.h"
-#include "platform/core/Overlay.h"
 #include "platform/headless/Recording.h"
-#include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ButtonRouter.h"
 #include "run/Coin_Genrator.h"

@@ -28,8 +28,6 @@
 #include "platform/backend/BrowserRunner.h"
 #endif
 #include "platform/core/Engine.h"
-#include "platform/core/InputLimits.h"
-#include "platform/core/Overlay.h"
 #include "platform/headless/Recording.h"
 #include "platform/services/sim/SimulatedServices.h"
 #include "platform/store/DataFolder.h"

@@ -4,7 +4,6 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Registry.h"
-#include "platform/core/Scene.h"
 #include "platform/store/SettingsStore.h"
 #include "run/Tags.h"
 #include "saved/SavedKeys.h"

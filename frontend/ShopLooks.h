@@ -8,7 +8,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/ObjRef.h"
 #include "platform/core/Reflect.h"
-#include "platform/core/Resources.h"
 #include "platform/render/Image.h"
 
 class ShopLooks : public eng::Component {

@@ -9,7 +9,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/ObjRef.h"
 #include "platform/core/Reflect.h"
-#include "platform/core/Resources.h"
 #include "platform/core/Routine.h"
 #include "platform/render/Image.h"
 

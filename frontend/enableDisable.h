@@ -6,7 +6,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/ObjRef.h"
 #include "platform/core/Reflect.h"
-#include "platform/core/Resources.h"
 #include "platform/ui/Button.h"
 
 class enableDisable : public eng::Component {

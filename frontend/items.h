@@ -8,7 +8,6 @@
 
 #include "platform/core/ClickAction.h"
 #include "platform/core/Reflect.h"
-#include "platform/core/Resources.h"
 
 struct items {
   eng::Picture image;

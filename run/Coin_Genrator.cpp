@@ -6,7 +6,6 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/RigidBody.h"
 #include "run/Hanuman_jump.h"
 #include "run/Tags.h"
 #include "run/ladulalRun.h"

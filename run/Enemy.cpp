@@ -3,7 +3,6 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Registry.h"
-#include "platform/core/Scene.h"
 #include "run/Coin_Genrator.h"
 #include "run/major_distance.h"
 #include "run/megnet.h"

@@ -2,7 +2,6 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Registry.h"
 #include "run/Coin_Genrator.h"
 #include "run/Tags.h"
 #include "run/forGroundMove.h"

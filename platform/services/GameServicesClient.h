@@ -4,7 +4,8 @@
 // Answers (sign-in, reports) arrive later than the call returns and are
 // handed to the main loop; reports succeed only for a signed-in player. A
 // client that cannot work (no identifiers) never signs in and answers every
-// report with false. The simulated client is sim/SimGameServicesClient.
+// report with false. The simulated client is sim/SimGameServicesClient; the one
+// built when the configuration switches it off is sim/OffGameServicesClient.
 #pragma once
 
 #include <cstdint>

@@ -74,13 +74,6 @@ std::vector<Button*> ButtonRouter::active_buttons(Engine& engine) {
   return out;
 }
 
-std::vector<Button*> ButtonRouter::focusable_buttons(Engine& engine) {
-  std::vector<Button*> active, out;
-  collect_active(engine, active);
-  collect_focusable(active, out);
-  return out;
-}
-
 std::string ButtonRouter::queue_click(Engine& engine, const std::string& action) {
   for (Button* b : active_buttons(engine))
     if (b->on_click.text == action) {

@@ -37,8 +37,6 @@ class ButtonRouter : public InputRouter, public Overlay {
 
   // Active buttons of the scene in overlay draw order (topmost last).
   static std::vector<Button*> active_buttons(Engine& engine);
-  // The buttons the focus can go to, in reading order.
-  static std::vector<Button*> focusable_buttons(Engine& engine);
 
   // The focus ring, drawn above the scene and below provider screens.
   bool showing() const override;

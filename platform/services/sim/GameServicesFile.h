@@ -32,8 +32,6 @@ class GameServicesFile {
   Contents load();
   void save(const Contents& contents);
 
-  const std::filesystem::path& path() const { return file_; }
-
  private:
   std::filesystem::path file_;
   Log& log_;

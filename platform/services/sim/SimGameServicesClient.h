@@ -53,7 +53,6 @@ class SimGameServicesClient : public GameServicesClient {
 
   // Simulation state and controls.
   bool ready() const { return initialized_ && active_; }
-  bool debug_logging() const { return debug_; }
   bool signing_in() const { return sign_in_timer_ != 0; }
   // Sets the signed-in state now and the answer of later sign-ins.
   void set_signed_in(bool on);
@@ -66,7 +65,6 @@ class SimGameServicesClient : public GameServicesClient {
   GameServicesScreen& screen() { return screen_; }
   Log& log() override { return log_; }
   ProviderThread& thread() { return thread_; }
-  const std::filesystem::path& file() const { return file_.path(); }
 
  private:
   void answer(Callback cb, bool success, double seconds);
