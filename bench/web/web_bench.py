@@ -382,7 +382,7 @@ def main():
             rows.append(row(f"WebAssembly heap peak in a long ride, {canvas[0]}x{canvas[1]} canvas",
                             f"the heap's top (the allocator never gives memory back: its peak) after {seconds} s of "
                             f"game time ({frames} frames) from the loading screen, the bot playing, seed 3, scripted "
-                            f"in headless chromium at {w}x{h} CSS pixels, {scale} device pixels each; the memory "
+                            f"in headless chromium at {w}x{h} CSS pixels, device pixel ratio {scale}; the memory "
                             f"starts at {initial / 2**20:.0f} MiB and grows on demand (up to 1 GiB)",
                             f"{top / 2**20:.1f} MiB", f"{size / 2**20:.0f} MiB (the memory at the end)",
                             f"{top / initial:.2f}x", f"<= {initial / 2**20:.0f} MiB" if goal else "-", met))
