@@ -25,6 +25,9 @@ struct CachedTexture : BackendCache {
   SDL_Texture* texture = nullptr;
   int w = 0, h = 0;
   bool failed = false;  // the file did not decode: drawn as nothing, reported once
+  // Every pixel is fully opaque: drawn at full alpha it needs no blending
+  // (a plain copy, several times cheaper on the software renderer).
+  bool opaque = false;
 
   CachedTexture() = default;
   CachedTexture(const CachedTexture&) = delete;

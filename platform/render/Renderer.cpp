@@ -79,6 +79,12 @@ void for_each_picture(const Scene& scene, const DrawClasses& k, const Letterbox&
 // texture at its own size: the destination becomes exactly that size at whole
 // pixels, so the software renderer copies pixel for pixel instead of taking
 // its scaling path (with a temporary buffer) for a fraction of a pixel.
+// A fully opaque picture drawn at full alpha is copied without blending, the
+// same pixels at a fraction of the cost; anything else is blended.
+void blend_for(const CachedTexture& t, unsigned char alpha) {
+  SDL_SetTextureBlendMode(t.texture, t.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
+
 SDL_FRect exact_size(SDL_FRect d, int src_w, int src_h) {
   const auto w = static_cast<float>(src_w), h = static_cast<float>(src_h);
   if (std::abs(d.w - w) >= 1.0f || std::abs(d.h - h) >= 1.0f) return d;
@@ -199,6 +205,7 @@ void Renderer::picture(const Picture& p, Rect rr, Color tint, float fill) {
   SDL_Texture* t = entry->texture;
   SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(t, tint.a);
+  blend_for(*entry, tint.a);
   if (fill >= 1) {
     d = exact_size(d, entry->w, entry->h);
     SDL_RenderCopyF(device_->renderer, t, nullptr, &d);
@@ -295,6 +302,7 @@ void Renderer::warm(const CachedTexture* t, Color tint) {
   if (!t || !t->texture) return;
   SDL_SetTextureColorMod(t->texture, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(t->texture, tint.a);
+  blend_for(*t, tint.a);
   const SDL_Rect corner{0, 0, 1, 1};
   SDL_RenderCopy(device_->renderer, t->texture, &corner, &corner);
 }
@@ -402,6 +410,7 @@ void Renderer::draw_sprite(const Sprite& s) {
   SDL_Texture* t = entry.texture;
   SDL_SetTextureColorMod(t, s.color.r, s.color.g, s.color.b);
   SDL_SetTextureAlphaMod(t, s.color.a);
+  blend_for(entry, s.color.a);
   for (long k = first; k <= last; ++k) {
     const Vec2 at = world_to_window(pos.x + static_cast<float>(k) * period, pos.y);
     const SDL_FRect d = exact_size({at.x - centre.x, at.y - centre.y, pw, ph}, entry.w, entry.h);
@@ -452,6 +461,7 @@ void Renderer::draw_particles(const ParticleEmitter& e) {
       d = exact_size(d, entry->w, entry->h);
       SDL_SetTextureColorMod(t, e.color.r, e.color.g, e.color.b);
       SDL_SetTextureAlphaMod(t, a);
+      blend_for(*entry, a);
       SDL_RenderCopyF(r, t, nullptr, &d);
     } else if (!e.picture) {
       SDL_SetRenderDrawColor(r, e.color.r, e.color.g, e.color.b, a);

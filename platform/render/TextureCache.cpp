@@ -59,6 +59,20 @@ struct TextTexture : CachedTexture {
   bool made = false;
 };
 
+
+// Whether every pixel of a 32-bit surface is fully opaque (false for other depths).
+bool all_opaque(const SDL_Surface* s) {
+  const Uint32 amask = s->format->Amask;
+  if (s->format->BytesPerPixel != 4) return false;
+  if (amask == 0) return true;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] & amask) != amask) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int raster_px(float drawn) { return std::clamp(static_cast<int>(std::ceil(drawn)), 1, max_raster); }
@@ -125,6 +139,7 @@ const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float
   raster->req_w = entry->svg ? ww : 0;
   raster->req_h = entry->svg ? wh : 0;
   raster->tinted = tinted;
+  raster->opaque = all_opaque(surface);
   raster->scale_for(entry->svg, want_w, want_h);
   SDL_FreeSurface(surface);
   entry->rasters.push_back(std::move(raster));

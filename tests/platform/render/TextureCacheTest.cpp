@@ -115,4 +115,20 @@ TEST_F(TextureCacheTest, VectorArtDrawnTintedAndUntintedKeepsARasterForEach) {
   EXPECT_TRUE(eng::PictureFetch::tints({255, 210, 63, 255}));
 }
 
+// A picture with no transparent pixel is known to be opaque, so that drawn at
+// full alpha it is copied without blending.
+TEST_F(TextureCacheTest, PicturesWithoutTransparentPixelsAreOpaque) {
+  t_.png("faint.png", 4, 4, {255, 0, 0, 128});
+  struct Case {
+    const char* file;
+    bool opaque;
+  };
+  const Case cases[] = {{"red.png", true}, {"faint.png", false}, {"disc.svg", true}};
+  for (const Case& c : cases) {
+    const eng::CachedTexture* t = cache().picture(t_.engine().resources().picture(c.file), 8, 8);
+    ASSERT_NE(t, nullptr) << c.file;
+    EXPECT_EQ(t->opaque, c.opaque) << c.file;
+  }
+}
+
 }  // namespace test
