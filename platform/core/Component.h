@@ -8,6 +8,10 @@
 // class (see Registry).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 
@@ -67,6 +71,8 @@ class Component {
   friend class Scene;
   GameObject* object_ = nullptr;
   const ClassDef* class_def_ = nullptr;
+  // What lookups by type learnt about this component's class (its ClassDef's `is_a`).
+  std::vector<std::int8_t>* is_a_ = nullptr;
   bool woken_ = false;
   bool created_ = false;
 };

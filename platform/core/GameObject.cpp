@@ -1,12 +1,25 @@
 #include "platform/core/GameObject.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 
 namespace eng {
+
+std::size_t next_lookup_slot() {
+  static std::atomic<std::size_t> next{0};
+  return next++;
+}
+
+std::int8_t GameObject::learn_is_a(const Component& c, std::size_t slot, bool is) {
+  std::vector<std::int8_t>& known = *c.is_a_;
+  if (known.size() <= slot) known.resize(slot + 1, 0);
+  known[slot] = is ? 1 : -1;
+  return known[slot];
+}
 
 GameObject::GameObject(Scene& scene, std::string name, std::string tag)
     : scene_(&scene), name_(std::move(name)), tag_(std::move(tag)) {
@@ -92,6 +105,7 @@ Component* GameObject::get(const ClassDef& def) const {
 Component& GameObject::add(std::unique_ptr<Component> component, const ClassDef& def) {
   component->object_ = this;
   component->class_def_ = &def;
+  component->is_a_ = &def.is_a;
   components_.push_back(std::move(component));
   Component& c = *components_.back();
   scene_->index_component(c);

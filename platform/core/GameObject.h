@@ -8,8 +8,11 @@
 // contacts and lookups no longer find it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -19,6 +22,15 @@
 namespace eng {
 
 class Scene;
+
+// A small number of its own for each type that GameObject::get<T> is asked
+// about, counted from 0 in the order of first use.
+std::size_t next_lookup_slot();
+template <class T>
+std::size_t lookup_slot() {
+  static const std::size_t slot = next_lookup_slot();
+  return slot;
+}
 
 class GameObject {
  public:
@@ -58,15 +70,32 @@ class GameObject {
   void set_parent(GameObject* parent);
 
   // The first component of class T (or derived from it), or nullptr.
+  //
+  // Every component of a class has the same dynamic type (the registry's
+  // `create` makes it), so whether it is a T is asked once per class with a
+  // dynamic_cast and kept in the class's `is_a` table: a lookup then reads a
+  // byte per component. (A failing dynamic_cast compares the type names of
+  // every class on the way with strcmp, which made lookups done each frame,
+  // such as the buttons of the screen, a large part of a frame.)
   template <class T>
   T* get() const {
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    const std::size_t slot = lookup_slot<T>();
+    for (const auto& c : components_) {
+      const std::vector<std::int8_t>& known = *c->is_a_;
+      std::int8_t is = slot < known.size() ? known[slot] : 0;
+      if (is == 0) is = learn_is_a(*c, slot, dynamic_cast<T*>(c.get()) != nullptr);
+      if (is > 0) {
+        if constexpr (std::is_base_of_v<Component, T>)
+          return static_cast<T*>(c.get());
+        else
+          return dynamic_cast<T*>(c.get());
+      }
+    }
     return nullptr;
   }
   Component* get(const ClassDef& def) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-  // Adds a component; it wakes and is created with the next pass of the loop.
+  // Adds a component made by `def.create()`; it wakes and is created with the next pass of the loop.
   Component& add(std::unique_ptr<Component> component, const ClassDef& def);
   template <class T>
   T& add();
@@ -88,6 +117,8 @@ class GameObject {
  private:
   friend class Scene;
   void notify_active(bool before);
+  // Notes in the class's table whether its components are the type of `slot`; 1 if so, else -1.
+  static std::int8_t learn_is_a(const Component& c, std::size_t slot, bool is);
   void move_to(Scene& scene) { scene_ = &scene; }
 
   Scene* scene_;

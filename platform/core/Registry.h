@@ -362,6 +362,9 @@ struct ClassDef {
   // call only these.
   bool ticks_frame = true;
   bool ticks_physics = true;
+  // Whether this class's components are the type of each lookup slot
+  // (1 yes, -1 no, 0 or missing: not asked yet); see GameObject::get.
+  mutable std::vector<std::int8_t> is_a;
 
   const FieldDef* field(std::string_view n) const;
   const OpDef* op(std::string_view n) const;
