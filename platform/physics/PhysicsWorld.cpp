@@ -18,6 +18,14 @@ constexpr int velocity_iterations = 8;
 constexpr int position_iterations = 3;
 constexpr std::uint16_t all_categories = 0xFFFF;
 constexpr float still_lookahead = 10.0f / b2_aabbMultiplier;
+// How close a collider with a body of its own must come to a dynamic body's
+// shape before Box2D's broad-phase holds it. Such a body stands still during
+// Box2D's step (it is placed before it), and a dynamic body moves at most
+// b2_maxTranslation (2 m) in one step, plus position corrections of at most
+// b2_maxLinearCorrection (0.2 m) an iteration: shapes further apart than
+// twice that cannot touch in the step, so Box2D needs no pair for them yet.
+constexpr float reach_margin = 2.0f * b2_maxTranslation;
+static_assert(reach_margin > b2_maxTranslation + position_iterations * b2_maxLinearCorrection + 2 * b2_aabbExtension);
 
 b2Body* body_of(const RigidBody& rb) { return rb.box2d_body(); }
 b2Fixture* fixture_of(const Collider& c) { return c.box2d_fixture(); }
@@ -25,6 +33,19 @@ Collider* collider_of(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetU
 
 // Takes part in contacts now: switched on, on an object that is active and not destroyed.
 bool usable(const Collider& c) { return c.enabled && c.object().active_in_hierarchy(); }
+
+// The box of a fixture's shape at its body's transform: what Box2D gives its
+// proxy when it places the body there (Box2D keeps no box for a switched-off body).
+b2AABB box_at(const b2Fixture& f) {
+  b2AABB box;
+  f.GetShape()->ComputeAABB(&box, f.GetBody()->GetTransform(), 0);
+  return box;
+}
+
+bool overlap(const b2AABB& a, const b2AABB& b, float margin) {
+  return a.lowerBound.x - margin <= b.upperBound.x && b.lowerBound.x - margin <= a.upperBound.x &&
+         a.lowerBound.y - margin <= b.upperBound.y && b.lowerBound.y - margin <= a.upperBound.y;
+}
 
 // The nearest RigidBody on the collider's object or one of its parents.
 RigidBody* host_for(const Collider& c) {
@@ -66,6 +87,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     fresh.reserve(256);
     begun.reserve(64);
     dispatching.reserve(64);
+    reach.reserve(16);
     grow_broad_phases(128);
   }
 
@@ -230,7 +252,21 @@ struct PhysicsWorld::Impl : b2ContactListener {
     c.host = rb;
     c.live = true;
     c.moved = true;
-    if (c.own_body) c.proxy = still.CreateProxy(fixture_of(c)->GetAABB(0), &c);
+    if (c.own_body) {
+      set_box(c, box_at(*c.fixture));
+      c.proxy = still.CreateProxy(box_of(c), &c);
+    }
+  }
+
+  static void set_box(Collider& c, const b2AABB& b) {
+    c.box_low = {b.lowerBound.x, b.lowerBound.y};
+    c.box_high = {b.upperBound.x, b.upperBound.y};
+  }
+  static b2AABB box_of(const Collider& c) {
+    b2AABB b;
+    b.lowerBound.Set(c.box_low.x, c.box_low.y);
+    b.upperBound.Set(c.box_high.x, c.box_high.y);
+    return b;
   }
 
   void drop_proxy(Collider& c) {
@@ -268,12 +304,14 @@ struct PhysicsWorld::Impl : b2ContactListener {
     const bool live = usable(c);
     if (c.own_body) {
       b2Body* body = static_cast<b2Body*>(c.own_body);
+      // Box2D's side is switched on and off with the dynamic bodies near it (see `rest_or_wake`).
       if (live != c.live) {
-        body->SetEnabled(live);
         if (live) {
-          c.proxy = still.CreateProxy(f->GetAABB(0), &c);
+          set_box(c, box_at(*f));
+          c.proxy = still.CreateProxy(box_of(c), &c);
           c.moved = true;
         } else {
+          body->SetEnabled(false);
           drop_proxy(c);
         }
       }
@@ -283,9 +321,11 @@ struct PhysicsWorld::Impl : b2ContactListener {
         const float a = o.rotation() * deg_to_rad;
         const b2Vec2 bp = body->GetPosition();
         if (bp.x != p.x || bp.y != p.y || body->GetAngle() != a) {
+          // A resting body has no proxy: moving it costs Box2D nothing.
           body->SetTransform(b2Vec2(p.x, p.y), a);
+          set_box(c, box_at(*f));
           // A box stretched along the travel of about ten steps is rebuilt less often.
-          still.MoveProxy(c.proxy, f->GetAABB(0), still_lookahead * b2Vec2(p.x - bp.x, p.y - bp.y));
+          still.MoveProxy(c.proxy, box_of(c), still_lookahead * b2Vec2(p.x - bp.x, p.y - bp.y));
           c.moved = true;
         }
       }
@@ -295,6 +335,34 @@ struct PhysicsWorld::Impl : b2ContactListener {
       f->SetFilterData(filter);
     }
     c.live = live;
+  }
+
+  // The shapes of the dynamic bodies where they are for this step.
+  void gather_reach() {
+    reach.clear();
+    for (RigidBody* rb : bodies) {
+      const b2Body* body = body_of(*rb);
+      if (!body || !body->IsEnabled()) continue;
+      for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) reach.push_back(box_at(*f));
+    }
+  }
+
+  // A collider with a body of its own takes part in Box2D's broad-phase only
+  // while a dynamic body is within reach: far from every one, Box2D would
+  // pair it with nothing, and leaving it out spares re-inserting it into
+  // Box2D's tree on every step it moves. Pairs with other such colliders are
+  // the still broad-phase's, which holds it either way.
+  void rest_or_wake(Collider& c) {
+    if (!c.own_body || !c.live) return;
+    const b2AABB own = box_of(c);
+    bool near = false;
+    for (const b2AABB& r : reach)
+      if (overlap(own, r, reach_margin)) {
+        near = true;
+        break;
+      }
+    b2Body* body = static_cast<b2Body*>(c.own_body);
+    if (body->IsEnabled() != near) body->SetEnabled(near);
   }
 
   void before_step(RigidBody& rb) {
@@ -378,7 +446,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
       if (k.tested && !a.moved && !b.moved) continue;
       b2Fixture* fa = fixture_of(a);
       b2Fixture* fb = fixture_of(b);
-      const bool touching = b2TestOverlap(fa->GetAABB(0), fb->GetAABB(0)) &&
+      const bool touching = b2TestOverlap(box_of(a), box_of(b)) &&
                             b2TestOverlap(fa->GetShape(), 0, fb->GetShape(), 0, fa->GetBody()->GetTransform(),
                                           fb->GetBody()->GetTransform());
       if (touching && !k.touching) begun.push_back({&a, &b, a.trigger || b.trigger});
@@ -431,6 +499,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
   std::vector<Candidate> fresh;       // pairs the broad-phase found in this step
   std::vector<Contact> begun;       // contacts begun in the last step
   std::vector<Contact> dispatching;
+  std::vector<b2AABB> reach;        // the dynamic bodies' shapes in this step
 };
 
 PhysicsWorld::PhysicsWorld(Scene&) : impl_(std::make_unique<Impl>()) {}
@@ -443,6 +512,8 @@ void PhysicsWorld::step(float dt) {
   if (w.hosts_dirty) w.rehost();
   for (Collider* c : w.colliders) w.sync_collider(*c);
   for (RigidBody* rb : w.bodies) w.before_step(*rb);
+  w.gather_reach();
+  for (Collider* c : w.colliders) w.rest_or_wake(*c);
   w.world.Step(dt, velocity_iterations, position_iterations);
   for (RigidBody* rb : w.bodies) w.after_step(*rb);
   w.find_still_overlaps();
