@@ -110,7 +110,7 @@ Component& GameObject::add(std::unique_ptr<Component> component, const ClassDef&
   Component& c = *components_.back();
   scene_->index_component(c);
   scene_->has_new_ = true;
-  scene_->tickers_dirty_ = true;
+  scene_->changed();
   return c;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/core/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
@@ -8,9 +9,23 @@
 
 namespace eng {
 
+namespace {
+
+std::uint64_t next_layout() {
+  static std::atomic<std::uint64_t> next{1};
+  return next++;
+}
+
+}  // namespace
+
 Scene::Scene(Engine& engine, std::string name)
-    : engine_(&engine), name_(std::move(name)), physics_(engine.parts().make_physics(*this)) {
+    : engine_(&engine), name_(std::move(name)), physics_(engine.parts().make_physics(*this)), layout_(next_layout()) {
   tag_scratch_.reserve(128);  // tag lookups in steady frames then never grow it
+}
+
+void Scene::changed() {
+  tickers_dirty_ = true;
+  layout_ = next_layout();
 }
 
 Scene::~Scene() {
@@ -32,7 +47,7 @@ GameObject& Scene::create_object(std::string name, std::string tag, GameObject* 
   }
   by_tag_[o.tag()].push_back(&o);
   has_new_ = true;
-  tickers_dirty_ = true;
+  changed();
   return o;
 }
 
@@ -258,7 +273,7 @@ void Scene::remove_destroyed() {
   }
   std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
-  tickers_dirty_ = true;
+  changed();
 }
 
 void Scene::hand_over_persistent(Scene& next) {
@@ -284,8 +299,8 @@ void Scene::hand_over_persistent(Scene& next) {
     }
   std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
   for (auto& o : keep) next.objects_.push_back(std::move(o));
-  tickers_dirty_ = true;
-  next.tickers_dirty_ = true;
+  changed();
+  next.changed();
 }
 
 }  // namespace eng

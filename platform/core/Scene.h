@@ -51,6 +51,10 @@ class Scene {
 
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   std::size_t live_objects() const;
+  // Changes whenever an object or a component comes or goes, to a value no
+  // scene had before: what is worked out from the scene's objects and their
+  // components (not their flags) holds while it stays the same.
+  std::uint64_t layout() const { return layout_; }
 
   // Frame-loop phases.
   void wake_and_create();
@@ -109,6 +113,9 @@ class Scene {
   std::vector<Component*> frame_tickers_;
   std::vector<Component*> physics_tickers_;
   bool tickers_dirty_ = true;
+  std::uint64_t layout_;
+  // An object or a component came or went.
+  void changed();
 };
 
 }  // namespace eng

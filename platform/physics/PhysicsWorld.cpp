@@ -324,8 +324,12 @@ struct PhysicsWorld::Impl : b2ContactListener {
           // A resting body has no proxy: moving it costs Box2D nothing.
           body->SetTransform(b2Vec2(p.x, p.y), a);
           set_box(c, box_at(*f));
-          // A box stretched along the travel of about ten steps is rebuilt less often.
-          still.MoveProxy(c.proxy, box_of(c), still_lookahead * b2Vec2(p.x - bp.x, p.y - bp.y));
+          // The proxy's box is stretched along the travel of about ten steps
+          // and kept while the shape is inside it (Box2D's MoveProxy would
+          // shrink it after a step or two). Pairs only change when a box
+          // does: an unchanged one needs no new query.
+          if (!still.GetFatAABB(c.proxy).Contains(box_of(c)))
+            still.MoveProxy(c.proxy, box_of(c), still_lookahead * b2Vec2(p.x - bp.x, p.y - bp.y));
           c.moved = true;
         }
       }

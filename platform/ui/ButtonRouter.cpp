@@ -53,6 +53,25 @@ void ButtonRouter::collect_active(Engine& engine, std::vector<Button*>& out) {
   stable_sort_in_place(out, [](const Button* a, const Button* b) { return a->layer < b->layer; });
 }
 
+void ButtonRouter::collect_active_now(Engine& engine, std::vector<Button*>& out) {
+  out.clear();
+  Scene* scene = engine.scene();
+  if (!scene) return;
+  // Which objects have a button changes only with the scene's layout; a scan
+  // of every object and component each frame was a tenth of a headless ride.
+  if (scene->layout() != buttons_layout_) {
+    buttons_layout_ = scene->layout();
+    buttons_.clear();
+    for (const auto& o : scene->objects())
+      if (auto* b = o->get<Button>()) buttons_.push_back(b);
+  }
+  for (Button* b : buttons_) {
+    const GameObject& o = b->object();
+    if (b->interactable && !o.destroyed() && o.active_in_hierarchy()) out.push_back(b);
+  }
+  stable_sort_in_place(out, [](const Button* a, const Button* b) { return a->layer < b->layer; });
+}
+
 void ButtonRouter::collect_focusable(const std::vector<Button*>& active, std::vector<Button*>& out) {
   out.clear();
   std::int32_t top = INT_MIN;
@@ -196,7 +215,7 @@ void ButtonRouter::route(Engine& engine) {
     registered_ = true;
   }
   Input& input = engine.input();
-  collect_active(engine, active_);
+  collect_active_now(engine, active_);
   collect_focusable(active_, focusable_);
   const std::vector<Button*>& screen = focusable_;
   follow_screen(screen);
@@ -204,7 +223,7 @@ void ButtonRouter::route(Engine& engine) {
   for (Vec2 p : input.pointer_presses()) {
     visible_ = false;  // a mouse or touch player sees no focus
     Button* hit = nullptr;
-    collect_active(engine, active_);  // an earlier press may have changed the screen
+    collect_active_now(engine, active_);  // an earlier press may have changed the screen
     for (Button* b : active_)
       if (b->takes(p)) hit = b;  // the topmost wins
     if (hit) {

@@ -57,9 +57,13 @@ class ButtonRouter : public InputRouter, public Overlay {
 
   // Fill `out` (cleared first) without allocating once it has room.
   static void collect_active(Engine& engine, std::vector<Button*>& out);
+  // The same, from the scene's buttons noted while its layout stays the same.
+  void collect_active_now(Engine& engine, std::vector<Button*>& out);
   static void collect_focusable(const std::vector<Button*>& active, std::vector<Button*>& out);
 
   std::vector<Button*> active_, focusable_;  // this frame's buttons, room kept between frames
+  std::vector<Button*> buttons_;             // each object's button, in scene order
+  std::uint64_t buttons_layout_ = 0;         // the scene layout they were taken from
   std::vector<std::string> pending_clicks_;
   std::vector<ObjRef> screen_;  // the focusable buttons of the last frame
   ObjRef focus_;                // the focused button's object
