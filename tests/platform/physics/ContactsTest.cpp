@@ -167,4 +167,69 @@ TEST(Contacts, ChildColliderIsAShapeOfItsParentsBodyAndHearsItsOwnContacts) {
   EXPECT_EQ(PhysicsRig::events(rider), Events{});
 }
 
+namespace {
+
+// A collider with a body of its own far from every dynamic body is left out of
+// Box2D until one comes near; it must still meet the dynamic body in the very
+// step their shapes first overlap, however it or the body got there.
+struct FarCase {
+  const char* name;
+  eng::Vec2 start;     // where the collider with its own body starts (the dynamic body is at 0, 0)
+  eng::Vec2 per_step;  // how far it is moved by its transform each step
+  eng::Vec2 jump_to;   // where it is put in step `jump_at` (0: not moved there)
+  int jump_at;
+  int meets_at;        // the step whose contact it is
+};
+// Test names in ctest's listing show the case's name, not its bytes.
+void PrintTo(const FarCase& c, std::ostream* os) { *os << c.name; }
+
+const FarCase far_cases[] = {
+    {"put_on_it_from_far_away", {-60, 0}, {0, 0}, {0.3f, 0}, 5, 5},
+    {"fast_from_the_left", {-30, 0}, {1.5f, 0}, {0, 0}, 0, 20},
+    {"fast_from_above", {0, 40.5f}, {0, -2.0f}, {0, 0}, 0, 20},
+    {"slowly_close_by", {-1.305f, 0}, {0.01f, 0}, {0, 0}, 0, 29},
+};
+
+}  // namespace
+
+class FarTest : public ::testing::TestWithParam<FarCase> {};
+
+TEST_P(FarTest, MeetsTheDynamicBodyInTheStepTheyOverlap) {
+  const FarCase& c = GetParam();
+  for (bool trigger : {true, false}) {
+    SCOPED_TRACE(trigger ? "trigger" : "solid");
+    PhysicsRig rig;
+    eng::GameObject& body = rig.box("Body", Kind::dynamic, false, {0, 0});
+    eng::GameObject& mover = rig.box("Mover", Kind::kinematic, trigger, c.start);
+    rig.frames(1);  // wake: step 0
+    const std::string event = std::string(trigger ? "trigger" : "collision") + ":Mover";
+    for (int step = 1; step <= c.meets_at; ++step) {
+      if (step == c.jump_at)
+        mover.set_position({c.jump_to.x, c.jump_to.y, 0});
+      else
+        mover.translate(c.per_step);
+      rig.frames(1);
+      ASSERT_EQ(PhysicsRig::events(body), step < c.meets_at ? Events{} : Events{event}) << "step " << step;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Far, FarTest, ::testing::ValuesIn(far_cases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST(Contacts, AFastFallingBodyLandsOnGroundThatWasFarAway) {
+  PhysicsRig rig;
+  eng::GameObject& rider = rig.box("Rider", Kind::dynamic, false, {0, 40});
+  eng::GameObject& ground = rig.scene().create_object("Ground", "Untagged", nullptr);
+  ground.add<eng::BoxCollider>().size = {10, 1};
+  ground.add<test::ContactRecorder>();
+  rig.frames(1);
+  // 1.5 m a step: more than Box2D's margins, less than its largest step.
+  rider.get<eng::RigidBody>()->set_velocity({0, -75});
+  rig.frames(60);
+  EXPECT_EQ(PhysicsRig::events(rider), Events{"collision:Ground"});
+  // On the ground's top (0.5), not through it.
+  EXPECT_NEAR(rider.position().y, 1.0f, 0.05f);
+}
+
 }  // namespace test
