@@ -106,6 +106,9 @@ Component& GameObject::add(std::unique_ptr<Component> component, const ClassDef&
   component->object_ = this;
   component->class_def_ = &def;
   component->is_a_ = &def.is_a;
+  // Room for every lookup type the game has, made with the class's first
+  // component: a lookup learnt mid-ride then allocates nothing.
+  if (def.is_a.capacity() == 0) def.is_a.reserve(128);
   components_.push_back(std::move(component));
   Component& c = *components_.back();
   scene_->index_component(c);
