@@ -8,7 +8,7 @@
 
 namespace eng {
 class Engine;
-class Recording;
+struct Recording;
 }  // namespace eng
 
 class Autoplay {

@@ -102,7 +102,7 @@ std::string ButtonRouter::queue_click(Engine& engine, const std::string& action)
   return "no active button with the action \"" + action + "\"";
 }
 
-void ButtonRouter::press(Engine& engine, Button& button) {
+void ButtonRouter::activate(Engine& engine, Button& button) {
   // Two presses in one frame (two fingers, a double click): once one of them
   // has asked for another scene, the rest belong to a screen that is going.
   if (const std::string& next = engine.pending_scene(); !next.empty()) {
@@ -190,19 +190,19 @@ void ButtonRouter::command(Engine& engine, Input::Command c, const std::vector<B
       break;
     case C::accept:
       if (target)
-        press(engine, *target);
+        activate(engine, *target);
       else
         show(screen);
       break;
     case C::accept_or_jump:
       if (target)
-        press(engine, *target);
+        activate(engine, *target);
       else
         engine.input().add_fire1();
       break;
     case C::start:
       if (target)
-        press(engine, *target);
+        activate(engine, *target);
       else
         engine.input().add_back();
       break;
@@ -227,7 +227,7 @@ void ButtonRouter::route(Engine& engine) {
     for (Button* b : active_)
       if (b->takes(p)) hit = b;  // the topmost wins
     if (hit) {
-      press(engine, *hit);
+      activate(engine, *hit);
     } else {
       on_no_button = true;
     }
@@ -237,7 +237,7 @@ void ButtonRouter::route(Engine& engine) {
   for (const std::string& action : std::exchange(pending_clicks_, {})) {
     for (Button* b : active_buttons(engine))
       if (b->on_click.text == action) {
-        press(engine, *b);
+        activate(engine, *b);
         break;
       }
   }

@@ -47,7 +47,7 @@ class ButtonRouter : public InputRouter, public Overlay {
 
  private:
   // Runs the button's action unless a scene load is already pending.
-  void press(Engine& engine, Button& button);
+  void activate(Engine& engine, Button& button);
   Button* focused() const;
   void follow_screen(const std::vector<Button*>& screen);
   // Shows a hidden focus (on the main button, else the first); true when it was hidden.
