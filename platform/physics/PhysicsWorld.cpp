@@ -88,16 +88,18 @@ struct PhysicsWorld::Impl : b2ContactListener {
     begun.reserve(64);
     dispatching.reserve(64);
     reach.reserve(16);
-    grow_broad_phases(128);
+    grow_broad_phases(128, 24);
   }
 
   // Box2D's broad-phases keep their tree nodes, moved boxes and found pairs in
   // buffers that start small and double when full, so a scene that grows
-  // would allocate in the middle of a ride. `n` boxes, all overlapping, made
-  // and paired once grow them up front. They are destroyed last made first:
-  // a tree then hands out its node numbers again in the order a fresh one
-  // does, so the world's pairs, and every contact, come out as without this.
-  void grow_broad_phases(int n) {
+  // would allocate in the middle of a ride. `n` boxes made once grow the tree
+  // and the moved list; `paired` boxes, all overlapping, paired once grow the
+  // pair list (pairing all `n` would cost n * n at every scene load). They are
+  // destroyed last made first: a tree then hands out its node numbers again in
+  // the order a fresh one does, so the world's pairs, and every contact, come
+  // out as without this.
+  void grow_broad_phases(int n, int paired) {
     struct Ignore {
       void AddPair(void*, void*) {}
     } ignore;
@@ -106,21 +108,29 @@ struct PhysicsWorld::Impl : b2ContactListener {
     b2AABB box;
     box.lowerBound.Set(-1.0e5f, -1.0e5f);
     box.upperBound.Set(-1.0e5f + 1.0f, -1.0e5f + 1.0f);
-    for (int i = 0; i < n; ++i) ids.push_back(still.CreateProxy(box, nullptr));
-    still.UpdatePairs(&ignore);
-    for (auto it = ids.rbegin(); it != ids.rend(); ++it) still.DestroyProxy(*it);
+    for (int count : {n, paired}) {
+      ids.clear();
+      for (int i = 0; i < count; ++i) ids.push_back(still.CreateProxy(box, nullptr));
+      if (count == paired) still.UpdatePairs(&ignore);
+      for (auto it = ids.rbegin(); it != ids.rend(); ++it) still.DestroyProxy(*it);
+      // Destroyed boxes leave empty places in the moved list; this empties it.
+      still.UpdatePairs(&ignore);
+    }
 
     // The world's: shapes on one static body (shapes of one body never pair),
     // paired by a step of no time, which moves and touches nothing. The body
     // destroys its shapes newest first.
     b2BodyDef bd;
     bd.position.Set(-1.0e5f, -1.0e5f);
-    b2Body* body = world.CreateBody(&bd);
     b2PolygonShape shape;
     shape.SetAsBox(0.5f, 0.5f);
-    for (int i = 0; i < n; ++i) body->CreateFixture(&shape, 0.0f);
-    world.Step(0.0f, velocity_iterations, position_iterations);
-    world.DestroyBody(body);
+    for (int count : {n, paired}) {
+      b2Body* body = world.CreateBody(&bd);
+      for (int i = 0; i < count; ++i) body->CreateFixture(&shape, 0.0f);
+      if (count == paired) world.Step(0.0f, velocity_iterations, position_iterations);
+      world.DestroyBody(body);
+      world.Step(0.0f, velocity_iterations, position_iterations);  // empties the moved list
+    }
   }
 
   ~Impl() override {
