@@ -260,8 +260,11 @@ def native_ride(native, probe, seconds, seed):
         try:
             time.sleep(1.0)
             env["DISPLAY"] = display
+            # SDL turns SIGINT into a quit only where SIGINT is not ignored, and a
+            # bench started in the background of a shell inherits it ignored.
             game = subprocess.Popen([native, "--scene", "1", "--seed", str(seed), "--autoplay", "--data-dir", tmp],
-                                    env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                                    env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                    preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
             time.sleep(3.0)  # past start-up and the first scene's preparation
             part = native_part(game.pid)
             f0, c0 = presents(), thread_cpu([game.pid, xvfb.pid], part)
