@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <box2d/box2d.h>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -108,10 +110,10 @@ struct PhysicsWorld::Impl : b2ContactListener {
     b2AABB box;
     box.lowerBound.Set(-1.0e5f, -1.0e5f);
     box.upperBound.Set(-1.0e5f + 1.0f, -1.0e5f + 1.0f);
-    for (int count : {n, paired}) {
+    for (const auto& [count, pair] : {std::pair{n, false}, std::pair{paired, true}}) {
       ids.clear();
       for (int i = 0; i < count; ++i) ids.push_back(still.CreateProxy(box, nullptr));
-      if (count == paired) still.UpdatePairs(&ignore);
+      if (pair) still.UpdatePairs(&ignore);
       for (auto it = ids.rbegin(); it != ids.rend(); ++it) still.DestroyProxy(*it);
       // Destroyed boxes leave empty places in the moved list; this empties it.
       still.UpdatePairs(&ignore);
@@ -124,10 +126,10 @@ struct PhysicsWorld::Impl : b2ContactListener {
     bd.position.Set(-1.0e5f, -1.0e5f);
     b2PolygonShape shape;
     shape.SetAsBox(0.5f, 0.5f);
-    for (int count : {n, paired}) {
+    for (const auto& [count, pair] : {std::pair{n, false}, std::pair{paired, true}}) {
       b2Body* body = world.CreateBody(&bd);
       for (int i = 0; i < count; ++i) body->CreateFixture(&shape, 0.0f);
-      if (count == paired) world.Step(0.0f, velocity_iterations, position_iterations);
+      if (pair) world.Step(0.0f, velocity_iterations, position_iterations);
       world.DestroyBody(body);
       world.Step(0.0f, velocity_iterations, position_iterations);  // empties the moved list
     }

@@ -81,7 +81,10 @@ void for_each_picture(const Scene& scene, const DrawClasses& k, const Letterbox&
 // its scaling path (with a temporary buffer) for a fraction of a pixel.
 // A fully opaque picture drawn at full alpha is copied without blending, the
 // same pixels at a fraction of the cost; anything else is blended.
-void blend_for(const CachedTexture& t, unsigned char alpha) {
+// Sets the colour of `tint`, the given alpha and the blending for one copy of `t`.
+void set_tint(const CachedTexture& t, Color tint, unsigned char alpha) {
+  SDL_SetTextureColorMod(t.texture, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(t.texture, alpha);
   SDL_SetTextureBlendMode(t.texture, t.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
@@ -203,9 +206,7 @@ void Renderer::picture(const Picture& p, Rect rr, Color tint, float fill) {
   const CachedTexture* entry = textures_.picture(p, d.w, d.h, PictureFetch::tints(tint));
   if (!entry) return;
   SDL_Texture* t = entry->texture;
-  SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
-  SDL_SetTextureAlphaMod(t, tint.a);
-  blend_for(*entry, tint.a);
+  set_tint(*entry, tint, tint.a);
   if (fill >= 1) {
     d = exact_size(d, entry->w, entry->h);
     SDL_RenderCopyF(device_->renderer, t, nullptr, &d);
@@ -300,9 +301,7 @@ void Renderer::prepare_scene() {
 
 void Renderer::warm(const CachedTexture* t, Color tint) {
   if (!t || !t->texture) return;
-  SDL_SetTextureColorMod(t->texture, tint.r, tint.g, tint.b);
-  SDL_SetTextureAlphaMod(t->texture, tint.a);
-  blend_for(*t, tint.a);
+  set_tint(*t, tint, tint.a);
   const SDL_Rect corner{0, 0, 1, 1};
   SDL_RenderCopy(device_->renderer, t->texture, &corner, &corner);
 }
@@ -408,9 +407,7 @@ void Renderer::draw_sprite(const Sprite& s) {
   if (!made) return;
   const CachedTexture& entry = *made;
   SDL_Texture* t = entry.texture;
-  SDL_SetTextureColorMod(t, s.color.r, s.color.g, s.color.b);
-  SDL_SetTextureAlphaMod(t, s.color.a);
-  blend_for(entry, s.color.a);
+  set_tint(entry, s.color, s.color.a);
   for (long k = first; k <= last; ++k) {
     const Vec2 at = world_to_window(pos.x + static_cast<float>(k) * period, pos.y);
     const SDL_FRect d = exact_size({at.x - centre.x, at.y - centre.y, pw, ph}, entry.w, entry.h);
@@ -459,9 +456,7 @@ void Renderer::draw_particles(const ParticleEmitter& e) {
     SDL_FRect d{at.x - px * 0.5f, at.y - px * 0.5f, px, px};
     if (t) {
       d = exact_size(d, entry->w, entry->h);
-      SDL_SetTextureColorMod(t, e.color.r, e.color.g, e.color.b);
-      SDL_SetTextureAlphaMod(t, a);
-      blend_for(*entry, a);
+      set_tint(*entry, e.color, a);
       SDL_RenderCopyF(r, t, nullptr, &d);
     } else if (!e.picture) {
       SDL_SetRenderDrawColor(r, e.color.r, e.color.g, e.color.b, a);
