@@ -20,6 +20,9 @@
 #include "app/CommandLine.h"
 #include "app/ContentChecker.h"
 #include "app/GameClasses.h"
+#if defined(KC_LAZY_SDL)
+#include "app/LazyLibraries.h"
+#endif
 #include "platform/audio/MixerAudio.h"
 #include "platform/backend/HeadlessRunner.h"
 #include "platform/backend/PlatformParts.h"
@@ -171,6 +174,19 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+
+#if defined(KC_LAZY_SDL)
+  // A window, and a script that takes screenshots, draw with SDL: its
+  // libraries are loaded before anything starts (a missing one stops the
+  // program here, as it would at its start were they linked to it). A headless
+  // run that draws nothing never loads them.
+  bool draws = !cl.headless;
+  for (const auto& c : headless.script) draws = draws || c.verb == "screenshot";
+  if (std::string err; draws && !load_sdl_libraries(err)) {
+    std::cerr << "kovan-cycling: " << err << "\n";
+    return 1;
+  }
+#endif
 
   eng::EngineConfig config;
   config.content_dir = find_content(cl, argv[0]);
