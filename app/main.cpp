@@ -206,7 +206,14 @@ int main(int argc, char** argv) {
 #endif
     register_game_classes(engine.registry());
     if (!cl.headless) {
-      if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
+      // A desktop window starts SDL's video itself, once the threads that
+      // may overlap it are running (see run_window).
+#if defined(__EMSCRIPTEN__)
+      const Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS;
+#else
+      const Uint32 systems = SDL_INIT_AUDIO | SDL_INIT_EVENTS;
+#endif
+      if (SDL_Init(systems) != 0) {
         std::cerr << "kovan-cycling: cannot start SDL: " << SDL_GetError() << "\n";
         return 1;
       }

@@ -34,8 +34,7 @@ std::string keep_aside(const std::filesystem::path& file) {
 
 }  // namespace
 
-WindowPlace load_window_place(const std::filesystem::path& data_dir, WindowPlace defaults,
-                              const std::vector<DisplayArea>& displays, Log& log) {
+WindowPlace read_window_place(const std::filesystem::path& data_dir, WindowPlace defaults, Log& log) {
   WindowPlace p = defaults;
   const std::filesystem::path file = data_dir / file_name;
   std::string text;
@@ -65,7 +64,10 @@ WindowPlace load_window_place(const std::filesystem::path& data_dir, WindowPlace
       p = defaults;
     }
   }
+  return p;
+}
 
+WindowPlace fit_window_place(WindowPlace p, const std::vector<DisplayArea>& displays, Log& log) {
   // Held to the display the window lands on, or to the first.
   const DisplayArea* on = nullptr;
   for (const DisplayArea& d : displays)
@@ -92,6 +94,11 @@ WindowPlace load_window_place(const std::filesystem::path& data_dir, WindowPlace
     log.info("window: a size of " + std::to_string(want_w) + "x" + std::to_string(want_h) + " does not fit the display; " +
              std::to_string(p.w) + "x" + std::to_string(p.h) + " is used");
   return p;
+}
+
+WindowPlace load_window_place(const std::filesystem::path& data_dir, WindowPlace defaults,
+                              const std::vector<DisplayArea>& displays, Log& log) {
+  return fit_window_place(read_window_place(data_dir, defaults, log), displays, log);
 }
 
 bool save_window_place(const std::filesystem::path& data_dir, const WindowPlace& place, Log& log) {

@@ -32,6 +32,10 @@ struct DisplayArea {
 // holds, held to `displays` (the first is used when the place is on none).
 WindowPlace load_window_place(const std::filesystem::path& data_dir, WindowPlace defaults,
                               const std::vector<DisplayArea>& displays, Log& log);
+// The two halves of it: what window.json holds (or `defaults`), read before
+// the displays are known, and that place held to `displays`.
+WindowPlace read_window_place(const std::filesystem::path& data_dir, WindowPlace defaults, Log& log);
+WindowPlace fit_window_place(WindowPlace place, const std::vector<DisplayArea>& displays, Log& log);
 
 // Writes `place` to window.json of `data_dir` by atomic replacement; false,
 // with a log line and no temporary file left, when it cannot.

@@ -12,6 +12,7 @@
 
 #include "platform/backend/EventInput.h"
 #include "platform/backend/FrameDriver.h"
+#include "platform/backend/GlDriverWarmUp.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Settings.h"
 #include "platform/render/PictureFetch.h"
@@ -200,23 +201,30 @@ void save_geometry(Engine& engine, SDL_Window* window) {
 }  // namespace
 
 int run_window(Engine& engine, const WindowOptions& opts) {
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    engine.log().error(std::string("window: cannot start SDL video: ") + SDL_GetError());
-    return 1;
-  }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   WindowPlace defaults;
   defaults.w = opts.width;
   defaults.h = opts.height;
-  WindowPlace g = load_window_place(engine.config().data_dir, defaults, display_areas(), engine.log());
-  if (g.x == WindowPlace::centred) g.x = SDL_WINDOWPOS_CENTERED;
-  if (g.y == WindowPlace::centred) g.y = SDL_WINDOWPOS_CENTERED;
-  // The first scene's pictures are decoded while the window and its renderer are made.
-  auto fetch = std::make_unique<PictureFetch>(Renderer::first_frame_pictures(engine, g.w, g.h));
+  // The first scene's pictures are decoded while SDL's video starts and the
+  // window and its renderer are made, at the size window.json holds (should
+  // the display cut it down, the renderer decodes them again at that size).
+  WindowPlace g = read_window_place(engine.config().data_dir, defaults, engine.log());
+  auto fetch = std::make_unique<PictureFetch>(Renderer::first_frame_pictures(
+      engine, std::max(g.w, WindowPlace::min_w), std::max(g.h, WindowPlace::min_h)));
   // Without controller support the keyboard and mouse still work.
   if (!EventInput::start_controllers())
     engine.log().info(std::string("window: no game controllers: ") + SDL_GetError());
+  // The GL driver loads meanwhile; after the threads above were made, as a
+  // thread started during the loading would wait for it.
+  GlDriverWarmUp gl_driver;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    engine.log().error(std::string("window: cannot start SDL video: ") + SDL_GetError());
+    return 1;
+  }
+  g = fit_window_place(g, display_areas(), engine.log());
+  if (g.x == WindowPlace::centred) g.x = SDL_WINDOWPOS_CENTERED;
+  if (g.y == WindowPlace::centred) g.y = SDL_WINDOWPOS_CENTERED;
   SDL_Window* window = SDL_CreateWindow("Kovan Cycling", g.x, g.y, g.w, g.h, flags);
   if (!window) {
     engine.log().error(std::string("window: cannot open a window: ") + SDL_GetError());

@@ -1,6 +1,7 @@
 list(APPEND KC_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/EventInput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameDriver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GlDriverWarmUp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HeadlessRunner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlatformParts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptExecutor.cpp
