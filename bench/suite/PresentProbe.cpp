@@ -3,6 +3,14 @@
 // OpenGL itself presents through the latter) and keeps, in the shared file
 // named by KC_PROBE_FILE, the monotonic time at which the first present
 // returned and the number of presents so far.
+//
+// A program linked to SDL calls the wrappers in place of SDL's (the preloaded
+// library comes first). The game loads SDL itself with dlopen and finds its
+// functions with dlsym on the library's handle, which a preloaded definition
+// does not stand in for: the probe also wraps dlsym, and hands out its own
+// wrapper for those two names, keeping SDL's for the wrapper to call. The
+// probe links no SDL itself, so the program starts with the libraries it
+// would load without it.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -13,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "bench/suite/ProbeData.h"
 
@@ -44,20 +53,80 @@ void presented() {
   }
 }
 
-}  // namespace
+using DlsymFn = void* (*)(void*, const char*);
+using PresentFn = void (*)(SDL_Renderer*);
+using SwapFn = void (*)(SDL_Window*);
 
-extern "C" void SDL_RenderPresent(SDL_Renderer* r) {
-  static auto fn = reinterpret_cast<void (*)(SDL_Renderer*)>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+// glibc's dlsym (since 2.34 in libc at GLIBC_2.34, before in libdl at GLIBC_2.2.5).
+DlsymFn real_dlsym() {
+  static const DlsymFn fn = [] {
+    void* f = dlvsym(RTLD_NEXT, "dlsym", "GLIBC_2.34");
+    if (!f) f = dlvsym(RTLD_NEXT, "dlsym", "GLIBC_2.2.5");
+    return reinterpret_cast<DlsymFn>(f);
+  }();
+  return fn;
+}
+
+// SDL's functions as a program that loads SDL itself found them (null until then).
+std::atomic<PresentFn> sdl_present{nullptr};
+std::atomic<SwapFn> sdl_swap{nullptr};
+
+PresentFn present_fn() {
+  if (PresentFn f = sdl_present.load()) return f;
+  static const auto linked = reinterpret_cast<PresentFn>(real_dlsym()(RTLD_NEXT, "SDL_RenderPresent"));
+  return linked;
+}
+
+SwapFn swap_fn() {
+  if (SwapFn f = sdl_swap.load()) return f;
+  static const auto linked = reinterpret_cast<SwapFn>(real_dlsym()(RTLD_NEXT, "SDL_GL_SwapWindow"));
+  return linked;
+}
+
+// The wrappers' work, at addresses nothing can interpose on.
+void probe_present(SDL_Renderer* r) {
+  const PresentFn fn = present_fn();
   ++depth;
   if (fn) fn(r);
   --depth;
   presented();
 }
 
-extern "C" void SDL_GL_SwapWindow(SDL_Window* w) {
-  static auto fn = reinterpret_cast<void (*)(SDL_Window*)>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
+void probe_swap(SDL_Window* w) {
+  const SwapFn fn = swap_fn();
   ++depth;
   if (fn) fn(w);
   --depth;
   presented();
+}
+
+// Whether `f` is code of this library.
+bool in_probe(void* f) {
+  Dl_info mine{}, theirs{};
+  return dladdr(reinterpret_cast<void*>(&probe_present), &mine) != 0 && dladdr(f, &theirs) != 0 &&
+         mine.dli_fbase == theirs.dli_fbase;
+}
+
+}  // namespace
+
+extern "C" void SDL_RenderPresent(SDL_Renderer* r) { probe_present(r); }
+
+extern "C" void SDL_GL_SwapWindow(SDL_Window* w) { probe_swap(w); }
+
+// Lookups of RTLD_NEXT are answered as if asked from this library; nothing
+// the suite measures asks for one from elsewhere.
+extern "C" void* dlsym(void* handle, const char* name) {
+  const DlsymFn real = real_dlsym();
+  void* f = real ? real(handle, name) : nullptr;
+  if (!f || handle == RTLD_NEXT || handle == RTLD_DEFAULT) return f;
+  // Only these two names are looked at further (dladdr is slow in a large library).
+  const bool present = std::strcmp(name, "SDL_RenderPresent") == 0;
+  if (!present && std::strcmp(name, "SDL_GL_SwapWindow") != 0) return f;
+  if (in_probe(f)) return f;
+  if (present) {
+    sdl_present.store(reinterpret_cast<PresentFn>(f));
+    return reinterpret_cast<void*>(&probe_present);
+  }
+  sdl_swap.store(reinterpret_cast<SwapFn>(f));
+  return reinterpret_cast<void*>(&probe_swap);
 }

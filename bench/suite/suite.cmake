@@ -2,9 +2,11 @@
 # kc-bench-floor (bare SDL2 floors, no game code) and the present probe
 # preloaded into the programs it measures.
 add_library(kc-present-probe SHARED ${CMAKE_CURRENT_LIST_DIR}/PresentProbe.cpp)
-target_include_directories(kc-present-probe PRIVATE ${CMAKE_SOURCE_DIR})
+# SDL's headers only: the probe calls SDL through what it looked up.
+target_include_directories(kc-present-probe PRIVATE ${CMAKE_SOURCE_DIR}
+  $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES>)
 target_compile_options(kc-present-probe PRIVATE ${KC_WARNINGS})
-target_link_libraries(kc-present-probe PRIVATE SDL2::SDL2 ${CMAKE_DL_LIBS})
+target_link_libraries(kc-present-probe PRIVATE ${CMAKE_DL_LIBS})
 
 add_executable(kc-bench-floor ${CMAKE_CURRENT_LIST_DIR}/floor_main.cpp ${CMAKE_CURRENT_LIST_DIR}/DrawLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AllocCounter.cpp)
