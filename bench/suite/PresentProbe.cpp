@@ -2,7 +2,8 @@
 // wraps SDL_RenderPresent and SDL_GL_SwapWindow (a program drawing with
 // OpenGL itself presents through the latter) and keeps, in the shared file
 // named by KC_PROBE_FILE, the monotonic time at which the first present
-// returned and the number of presents so far.
+// returned, the number of presents so far and, when the program draws with
+// OpenGL, the GL renderer it got (which names the driver really used).
 //
 // A program linked to SDL calls the wrappers in place of SDL's (the preloaded
 // library comes first). The game loads SDL itself with dlopen and finds its
@@ -40,19 +41,6 @@ kcprobe::ProbeData* shared() {
   return data;
 }
 
-// SDL's GL renderer presents through SDL_GL_SwapWindow itself: a present of
-// the 2D renderer counts once.
-thread_local int depth = 0;
-
-void presented() {
-  if (depth > 0) return;
-  if (kcprobe::ProbeData* d = shared()) {
-    std::uint64_t zero = 0;
-    std::atomic_ref<std::uint64_t>(d->first_present_ns).compare_exchange_strong(zero, kcprobe::now_ns());
-    std::atomic_ref<std::uint64_t>(d->presents).fetch_add(1);
-  }
-}
-
 using DlsymFn = void* (*)(void*, const char*);
 using PresentFn = void (*)(SDL_Renderer*);
 using SwapFn = void (*)(SDL_Window*);
@@ -67,9 +55,48 @@ DlsymFn real_dlsym() {
   return fn;
 }
 
-// SDL's functions as a program that loads SDL itself found them (null until then).
+// SDL's functions as a program that loads SDL itself found them (null until
+// then), and the library it found them in.
 std::atomic<PresentFn> sdl_present{nullptr};
 std::atomic<SwapFn> sdl_swap{nullptr};
+std::atomic<void*> sdl_library{nullptr};
+
+// A function of the program's SDL, for the probe's own questions.
+void* sdl_function(const char* name) {
+  void* lib = sdl_library.load();
+  const DlsymFn real = real_dlsym();
+  return real ? real(lib ? lib : RTLD_DEFAULT, name) : nullptr;
+}
+
+// The renderer string of the GL context current on this thread, if any; asked
+// after the first present's time is taken, so it adds nothing to that time.
+void note_renderer(kcprobe::ProbeData& d) {
+  using CurrentFn = SDL_GLContext (*)();
+  using ProcFn = void* (*)(const char*);
+  using GetStringFn = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto current = reinterpret_cast<CurrentFn>(sdl_function("SDL_GL_GetCurrentContext"));
+  const auto proc = reinterpret_cast<ProcFn>(sdl_function("SDL_GL_GetProcAddress"));
+  if (!current || !proc || !current()) return;
+  const auto get = reinterpret_cast<GetStringFn>(proc("glGetString"));
+  const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+  if (name) std::strncpy(d.gl_renderer, reinterpret_cast<const char*>(name), sizeof d.gl_renderer - 1);
+}
+
+// SDL's GL renderer presents through SDL_GL_SwapWindow itself: a present of
+// the 2D renderer counts once.
+thread_local int depth = 0;
+
+void presented() {
+  if (depth > 0) return;
+  if (kcprobe::ProbeData* d = shared()) {
+    std::uint64_t zero = 0;
+    const bool first =
+        std::atomic_ref<std::uint64_t>(d->first_present_ns).compare_exchange_strong(zero, kcprobe::now_ns());
+    std::atomic_ref<std::uint64_t>(d->presents).fetch_add(1);
+    if (first) note_renderer(*d);
+  }
+}
 
 PresentFn present_fn() {
   if (PresentFn f = sdl_present.load()) return f;
@@ -123,6 +150,7 @@ extern "C" void* dlsym(void* handle, const char* name) {
   const bool present = std::strcmp(name, "SDL_RenderPresent") == 0;
   if (!present && std::strcmp(name, "SDL_GL_SwapWindow") != 0) return f;
   if (in_probe(f)) return f;
+  sdl_library.store(handle);
   if (present) {
     sdl_present.store(reinterpret_cast<PresentFn>(f));
     return reinterpret_cast<void*>(&probe_present);

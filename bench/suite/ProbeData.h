@@ -1,5 +1,6 @@
 // ProbeData: what the present probe shares with the suite through a mapped
-// file: when the first frame was presented, and how many were.
+// file: when the first frame was presented, how many were, and the GL
+// renderer that drew the first one (empty when no GL context was current).
 #pragma once
 
 #include <time.h>
@@ -11,6 +12,7 @@ namespace kcprobe {
 struct ProbeData {
   std::uint64_t first_present_ns = 0;  // CLOCK_MONOTONIC, 0 until the first present
   std::uint64_t presents = 0;
+  char gl_renderer[128] = {};  // GL_RENDERER, NUL-terminated, written once after the first present
 };
 
 inline std::uint64_t now_ns() {
