@@ -11,17 +11,21 @@ Ratio | Goal | Met). Every figure is measured in this run:
   - ride frame CPU time: an autoplay ride in scene "1", seed 3, at 1280x720,
     paced at up to 60 frames a second, the same draw list each frame, measured
     the same way on both sides: CPU seconds (user + system, all threads) per
-    frame presented. Browser: headless chromium drawing WebGL on SwiftShader,
-    every chromium process counted (browser, renderer with the game's
+    frame presented. Browser: headless chromium drawing WebGL through ANGLE's
+    OpenGL backend on the system's Mesa (llvmpipe, the native side's software
+    GL; ANGLE reaches it through GLX on an Xvfb display of its own), every
+    chromium process and that Xvfb counted (browser, renderer with the game's
     WebAssembly and its workers, GPU process, utilities), presents counted by
-    the game's loop. Native: the release build in a window under Xvfb with
-    SDL's GLES2 renderer on Mesa's llvmpipe, the game's process and Xvfb
-    counted (the page's compositing happens in chromium's GPU process, the
-    window's in the X server), presents counted by the suite's present probe.
-    Both rasterise on the CPU, though not with the same code: chromium's own
-    GL library does not start outside chromium here. The two run in pairs back
-    to back, alternating which goes first; the figure is the median of the
-    pairs' ratios, so load on the machine that moves a pair moves both sides;
+    the game's loop. Where the page's WebGL does not get llvmpipe, the row says
+    so and measures chromium's SwiftShader instead. Native: the release build
+    in a window under Xvfb with SDL's GLES2 renderer on Mesa's llvmpipe, the
+    game's process and Xvfb counted (the page's compositing happens in
+    chromium's GPU process, the window's in the X server), presents counted by
+    the suite's present probe. Each side's GL renderer is read in the run (the
+    page's WEBGL_debug_renderer_info, the probe's GL_RENDERER) and shown. The
+    two run in pairs back to back, alternating which goes first; the figure is
+    the median of the pairs' ratios, so load on the machine that moves a pair
+    moves both sides;
   - the WebAssembly heap's peak over a long scripted ride (the bot riding,
     crashing and restarting for five minutes of game time) in a 1280x720
     canvas against the memory the page starts with (it must not have to
@@ -30,6 +34,7 @@ Ratio | Goal | Met). Every figure is measured in this run:
     the canvas (pictures are drawn at its size).
 
 Usage: web_bench.py --web build/web --native build/release/kovan-cycling [--seconds S] [--runs N] [--ride-seconds S]
+                    [--ride-gl auto|mesa|swiftshader] [--ride-only]
 Exit status 1 when a goal is not met.
 """
 import argparse
@@ -112,6 +117,7 @@ def first_frame(base, loads):
     times = []
     b = cdp.Browser()
     try:
+        version = b.version()
         for _ in range(loads):
             p = b.new_page()
             p.navigate(base)
@@ -128,7 +134,7 @@ def first_frame(base, loads):
         b.close()
     med = statistics.median(times)
     cold = times[0]
-    return row("Navigation to first drawn frame, median", f"headless chromium 156, SwiftShader WebGL, loopback server; "
+    return row("Navigation to first drawn frame, median", f"headless {version}, SwiftShader WebGL, loopback server; "
                f"{loads} loads in one profile (first, cold cache: {cold:.0f} ms)", f"{med:.0f} ms",
                f"{min(times):.0f} ms (fastest load)", "-", "<= 1500 ms", med <= 1500), med <= 1500
 
@@ -157,6 +163,33 @@ def process_kind(pid):
 # rasteriser's worker threads on each side (a phone's GPU does their work).
 RASTER = "rasteriser workers"
 
+# The size of the present probe's shared ProbeData (bench/suite/ProbeData.h):
+# first present time and presents (two 64-bit counts), then GL_RENDERER.
+PROBE_SIZE = 16 + 128
+
+
+class Xvfb:
+    """An X server of its own on a free display (Xvfb picks it: -displayfd),
+    for the time of a `with` block."""
+
+    def __enter__(self):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(w,))
+        os.close(w)
+        with os.fdopen(r) as f:
+            number = f.readline().strip()
+        if not number:
+            self.proc.wait()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        self.pid = self.proc.pid
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait()
+
 
 def thread_cpu(pids, part_of):
     """CPU seconds by part: part_of(pid, thread name) names the part of each thread."""
@@ -183,13 +216,16 @@ def per_frame(c0, c1, frames):
     return {k: (c1.get(k, 0.0) - c0.get(k, 0.0)) / frames * 1000 for k in c1}
 
 
-def browser_part(kinds):
+def browser_part(kinds, xvfb_pid=None):
     def part(pid, name):
+        if pid == xvfb_pid:
+            return "Xvfb"
         kind = kinds.get(pid) or process_kind(pid)
         kinds[pid] = kind
         if kind == "gpu-process":
-            # SwiftShader's scheduler names its workers Thread<00>, Thread<01>, ...
-            return RASTER if name.startswith("Thread<") else "GPU process"
+            # SwiftShader's scheduler names its workers Thread<00>, Thread<01>, ...;
+            # Mesa's llvmpipe names its own llvmpipe-0, llvmpipe-1, ...
+            return RASTER if name.startswith("Thread<") or name.startswith("llvmpipe-") else "GPU process"
         if kind == "renderer":
             return "page"
         return "browser and utilities"
@@ -204,13 +240,59 @@ def native_part(game_pid):
     return part
 
 
-def browser_ride(base, seconds, seed):
+# The environment both sides' Mesa gets: its software driver, llvmpipe, even
+# where a GPU would be found.
+MESA_ENV = {"LIBGL_ALWAYS_SOFTWARE": "1", "GALLIUM_DRIVER": "llvmpipe"}
+
+# The game canvas's renderer, from the page's own WebGL context.
+CANVAS_RENDERER_JS = """(() => {
+  const g = Module.canvas.getContext('webgl2') || Module.canvas.getContext('webgl');
+  const e = g && g.getExtension('WEBGL_debug_renderer_info');
+  return e ? g.getParameter(e.UNMASKED_RENDERER_WEBGL) : 'unknown';
+})()"""
+
+
+def ride_browser(gl, display):
+    """A headless chromium drawing WebGL with `gl` ("mesa" through the X
+    display `display`, or "swiftshader"), not slowed down in the background."""
+    env = None
+    if gl == "mesa":
+        env = dict(os.environ, DISPLAY=display, **MESA_ENV)
+    return cdp.Browser(extra_args=["--disable-renderer-backgrounding", "--disable-background-timer-throttling"],
+                       gl=gl, env=env)
+
+
+def browser_gl():
+    """Which software GL the browser's ride draws with: "mesa" when the page's
+    WebGL gets Mesa's llvmpipe here (the native window's rasteriser), else
+    "swiftshader"; and the renderer the Mesa attempt reported."""
+    try:
+        with Xvfb() as x:
+            b = ride_browser("mesa", x.display)
+            try:
+                got = b.new_page().evaluate(cdp.RENDERER_JS)
+            finally:
+                b.close()
+    except (RuntimeError, OSError, TimeoutError) as e:
+        got = f"failed: {e}"
+    return ("mesa" if "llvmpipe" in str(got) else "swiftshader"), got
+
+
+def browser_ride(base, seconds, seed, gl):
     """CPU time per presented frame of the page: every thread of every chromium
     process (the page's renderer with the game's WebAssembly, its workers and
-    JavaScript; the GPU process running WebGL through ANGLE on SwiftShader and
-    compositing the page, SwiftShader's workers apart; the browser and its
-    utilities), over the frames the game presented to the canvas meanwhile."""
-    b = cdp.Browser(extra_args=["--disable-renderer-backgrounding", "--disable-background-timer-throttling"])
+    JavaScript; the GPU process running WebGL through ANGLE and compositing the
+    page, the software rasteriser's workers apart; the browser and its
+    utilities) and, drawing through Mesa, of the X server ANGLE's GLX talks to,
+    over the frames the game presented to the canvas meanwhile; the frames; and
+    the renderer of the game's canvas."""
+    if gl == "mesa":
+        with Xvfb() as x:
+            return _browser_ride(base, seconds, seed, ride_browser(gl, x.display), x.pid)
+    return _browser_ride(base, seconds, seed, ride_browser(gl, None), None)
+
+
+def _browser_ride(base, seconds, seed, b, xvfb_pid):
     try:
         p = b.new_page()
         p.viewport(1280, 720)  # the native window's size: the same pictures at the same sizes
@@ -225,15 +307,16 @@ def browser_ride(base, seconds, seed):
         def presents():
             return p.evaluate("Module._kc_presents(Module.kcLoop)")
 
-        pids = process_tree(b.proc.pid)
-        part = browser_part({})
+        renderer = p.evaluate(CANVAS_RENDERER_JS)
+        pids = process_tree(b.proc.pid) + ([xvfb_pid] if xvfb_pid else [])
+        part = browser_part({}, xvfb_pid)
         f0, c0 = presents(), thread_cpu(pids, part)
         p.pump(seconds)
         f1, c1 = presents(), thread_cpu(pids, part)
     finally:
         b.close()
     frames = max(int(f1 - f0), 1)
-    return per_frame(c0, c1, frames), frames
+    return per_frame(c0, c1, frames), frames, renderer
 
 
 def native_ride(native, probe, seconds, seed):
@@ -241,25 +324,21 @@ def native_ride(native, probe, seconds, seed):
     the game's process (Mesa's llvmpipe workers apart) and of the X server it
     presents to (Xvfb copies each frame into its screen; the page's compositing
     is in chromium's GPU process, counted on that side), over the presents
-    counted by the suite's probe."""
-    env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_RENDER_DRIVER="opengles2", LIBGL_ALWAYS_SOFTWARE="1",
-               GALLIUM_DRIVER="llvmpipe")
+    counted by the suite's probe; the frames; and the GL renderer the probe saw."""
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_RENDER_DRIVER="opengles2", **MESA_ENV)
     with tempfile.TemporaryDirectory() as tmp:
         probe_file = os.path.join(tmp, "probe")
         with open(probe_file, "wb") as f:
-            f.write(bytes(16))  # ProbeData: first present time, presents
+            f.write(bytes(PROBE_SIZE))
         env.update(LD_PRELOAD=probe, KC_PROBE_FILE=probe_file)
-        display = ":%d" % (90 + os.getpid() % 50)
-        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-        def presents():
+        def probe_data():
             with open(probe_file, "rb") as f:
-                return struct.unpack("<QQ", f.read(16))[1]
+                data = f.read(PROBE_SIZE)
+            return struct.unpack("<QQ", data[:16])[1], data[16:].split(b"\0", 1)[0].decode(errors="replace")
 
-        try:
-            time.sleep(1.0)
-            env["DISPLAY"] = display
+        with Xvfb() as xvfb:
+            env["DISPLAY"] = xvfb.display
             # SDL turns SIGINT into a quit only where SIGINT is not ignored, and a
             # bench started in the background of a shell inherits it ignored.
             game = subprocess.Popen([native, "--scene", "1", "--seed", str(seed), "--autoplay", "--data-dir", tmp],
@@ -267,17 +346,14 @@ def native_ride(native, probe, seconds, seed):
                                     preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
             time.sleep(3.0)  # past start-up and the first scene's preparation
             part = native_part(game.pid)
-            f0, c0 = presents(), thread_cpu([game.pid, xvfb.pid], part)
+            f0, c0 = probe_data()[0], thread_cpu([game.pid, xvfb.pid], part)
             time.sleep(seconds)
-            f1, c1 = presents(), thread_cpu([game.pid, xvfb.pid], part)
+            (f1, renderer), c1 = probe_data(), thread_cpu([game.pid, xvfb.pid], part)
             game.send_signal(signal.SIGINT)
             _, err = game.communicate(timeout=30)
-        finally:
-            xvfb.terminate()
-            xvfb.wait()
     if f1 <= f0:
         raise RuntimeError("the native window presented no frames: " + err.decode(errors="replace")[-300:])
-    return per_frame(c0, c1, f1 - f0), f1 - f0
+    return per_frame(c0, c1, f1 - f0), f1 - f0, renderer or "no GL context"
 
 
 def long_ride_memory(base, seconds, seed, width, height, scale):
@@ -327,6 +403,9 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--ride-seconds", type=int, default=300)
     ap.add_argument("--loads", type=int, default=5)
+    ap.add_argument("--ride-gl", choices=["auto", "mesa", "swiftshader"], default="auto",
+                    help="the browser ride's WebGL: Mesa's llvmpipe when the page gets it (auto), or as named")
+    ap.add_argument("--ride-only", action="store_true", help="only the transfer, first-frame and ride rows")
     a = ap.parse_args()
     handler = functools.partial(serve.Handler, directory=os.path.abspath(a.web))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
@@ -343,37 +422,51 @@ def main():
         ok &= met
         # The two in pairs, alternating which goes first; the ratio of each pair
         # (run back to back, under about the same load), and their median.
-        pairs, web_frames, nat_frames = [], 0, 0
+        gl, tried = browser_gl() if a.ride_gl == "auto" else (a.ride_gl, None)
+        pairs, web_frames, nat_frames, renderers = [], 0, 0, (set(), set())
         for i in range(a.runs):
             if i % 2 == 0:
-                w = browser_ride(base, a.seconds, 3)
+                w = browser_ride(base, a.seconds, 3, gl)
                 n = native_ride(a.native, os.path.abspath(a.probe), a.seconds, 3)
             else:
                 n = native_ride(a.native, os.path.abspath(a.probe), a.seconds, 3)
-                w = browser_ride(base, a.seconds, 3)
+                w = browser_ride(base, a.seconds, 3, gl)
             pairs.append((w[0], n[0]))
             web_frames += w[1]
             nat_frames += n[1]
-        ratio, web_ms, nat_ms, ratios = paired(pairs)
+            renderers[0].add(w[2])
+            renderers[1].add(n[2])
+        if gl == "mesa":
+            browser = ("headless chromium, WebGL through ANGLE's OpenGL backend (GLX on an Xvfb display of its own) "
+                       "on the system's Mesa, every chromium process and that Xvfb")
+            both = "both rasterise with Mesa's llvmpipe, in worker threads on every core"
+        else:
+            why = f" (the page's WebGL did not get Mesa here: {tried})" if tried is not None else ""
+            browser = f"headless chromium, WebGL through ANGLE on SwiftShader{why}, every chromium process"
+            both = ("both rasterise on the CPU, in worker threads on every core, but not with the same code "
+                    "(SwiftShader against llvmpipe)")
         common = (f"autoplay in scene \"1\", seed 3, 1280x720, up to 60 frames a second, CPU (user + system, every "
                   f"thread) per presented frame; {a.runs} pairs run back to back, alternating the first, median of "
                   f"the pairs' ratios")
+        ratio, web_ms, nat_ms, ratios = paired(pairs)
         rows.append(row("Ride frame CPU time, browser against native",
                         f"{common} ({', '.join(f'{r:.2f}' for r in ratios)}; {web_frames} and {nat_frames} frames); "
-                        f"browser: headless chromium, WebGL through ANGLE on SwiftShader, every chromium process "
+                        f"browser: {browser}; page's renderer {' / '.join(sorted(renderers[0]))} "
                         f"(ms a frame: {parts_text([w for w, _ in pairs])}); native: release window under Xvfb, SDL "
-                        f"renderer opengles2 on Mesa's llvmpipe, the game's process and Xvfb "
-                        f"({parts_text([n for _, n in pairs])}); both rasterise on the CPU, in worker threads "
-                        f"on every core",
+                        f"renderer opengles2, GL renderer {' / '.join(sorted(renderers[1]))}, the game's process and "
+                        f"Xvfb ({parts_text([n for _, n in pairs])}); {both}",
                         f"{web_ms:.2f} ms", f"{nat_ms:.2f} ms (native)", f"{ratio:.2f}x", "<= 1.5x", ratio <= 1.5))
         ok &= ratio <= 1.5
         # The same frames without the rasterisers' worker threads: what a
         # phone's browser adds to the game's frame where a GPU draws.
         ratio, web_ms, nat_ms, ratios = paired(pairs, lambda d: [k for k in d if k != RASTER])
+        workers = "llvmpipe's on both sides" if gl == "mesa" else "SwiftShader's, llvmpipe's"
         rows.append(row("Ride frame CPU time outside the software rasteriser, browser against native",
-                        f"the same runs, every thread but the rasterisers' workers (SwiftShader's, llvmpipe's), whose "
+                        f"the same runs, every thread but the rasterisers' workers ({workers}), whose "
                         f"work a GPU does on a phone; ratios {', '.join(f'{r:.2f}' for r in ratios)}",
                         f"{web_ms:.2f} ms", f"{nat_ms:.2f} ms (native)", f"{ratio:.2f}x", "-", None))
+        if a.ride_only:
+            return finish(rows, ok)
         # The memory starts at INITIAL and grows when the heap needs more
         # (pictures are drawn at the canvas's size): a 1280x720 canvas should
         # never make it grow.
@@ -393,6 +486,10 @@ def main():
                 ok &= met
     finally:
         server.shutdown()
+    return finish(rows, ok)
+
+
+def finish(rows, ok):
     print("| Measure | Configuration | Figure | Floor / peer (same run) | Ratio | Goal | Met |")
     print("|---|---|---|---|---|---|---|")
     for r in rows:

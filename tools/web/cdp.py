@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """A small driver of Debian's headless chromium over the DevTools protocol.
 
-It starts chromium (software WebGL through SwiftShader), opens pages, collects
-their console lines, evaluates JavaScript, sends mouse, touch and key input,
-changes the viewport and captures screenshots. Used by the browser tests and
+It starts chromium (software WebGL through SwiftShader, or through the
+system's Mesa when asked), opens pages, collects their console lines,
+evaluates JavaScript, sends mouse, touch and key input, changes the viewport
+and captures screenshots. Used by the browser tests and
 the browser benchmark rows; needs python3-websocket (/usr/bin/python3).
 
     /usr/bin/python3 tools/web/cdp.py URL [--seconds S]
@@ -24,6 +25,28 @@ import urllib.request
 import websocket  # Debian: python3-websocket
 
 CHROMIUM = os.environ.get("KC_CHROMIUM", "/usr/bin/chromium")
+
+# How chromium draws WebGL without a GPU. "swiftshader": ANGLE on chromium's own
+# SwiftShader (the tests' choice: headless chromium has no WebGL here otherwise).
+# "mesa": ANGLE's desktop OpenGL backend on the system's libGL, which Mesa
+# serves with llvmpipe when there is no GPU (chromium's GPU blocklist refuses a
+# software driver unless told to ignore it). ANGLE reaches it through GLX, so
+# the browser needs an X display (DISPLAY, an Xvfb does) though it stays
+# headless. (ANGLE on OpenGL ES through EGL, --use-angle=gl-egl, reaches
+# llvmpipe without a display but spent some 6 ms more of it a ride frame.)
+GL_ARGS = {
+    "swiftshader": ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
+    "mesa": ["--use-angle=gl", "--ignore-gpu-blocklist"],
+}
+
+# The renderer a page's WebGL really gets (WEBGL_debug_renderer_info), or why none.
+RENDERER_JS = """(() => {
+  const c = document.createElement('canvas');
+  const g = c.getContext('webgl2') || c.getContext('webgl');
+  if (!g) return 'no WebGL';
+  const e = g.getExtension('WEBGL_debug_renderer_info');
+  return e ? g.getParameter(e.UNMASKED_RENDERER_WEBGL) : 'no WEBGL_debug_renderer_info';
+})()"""
 
 
 class Page:
@@ -162,19 +185,19 @@ class Page:
 class Browser:
     """A headless chromium with its own profile (kept for reloads within one run)."""
 
-    def __init__(self, profile=None, extra_args=()):
+    def __init__(self, profile=None, extra_args=(), gl="swiftshader", env=None):
+        """`gl` names the WebGL path (GL_ARGS); `env` is chromium's environment (the caller's by default)."""
         self.own_profile = profile is None
         self.profile = profile or tempfile.mkdtemp(prefix="kc-chromium-")
         args = [CHROMIUM, "--headless=new", "--remote-debugging-port=0", "--remote-allow-origins=*",
-                f"--user-data-dir={self.profile}", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-                "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--mute-audio",
+                f"--user-data-dir={self.profile}", *GL_ARGS[gl], "--no-first-run", "--no-default-browser-check",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync", "--mute-audio",
                 "--autoplay-policy=no-user-gesture-required", "--window-size=1280,720", *extra_args]
         if os.geteuid() == 0:
             args.append("--no-sandbox")  # chromium refuses to run as root inside its sandbox
         args.append("about:blank")
         self.log = open(os.path.join(self.profile, "chromium.log"), "w")
-        self.proc = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT)
+        self.proc = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT, env=env)
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         deadline = time.monotonic() + 30
         while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
@@ -193,6 +216,10 @@ class Browser:
             return json.loads(body)
         except ValueError:
             return body.decode(errors="replace")  # /json/close answers in plain text
+
+    def version(self):
+        """"chromium N.N.N.N" from the browser's own answer."""
+        return "chromium " + self._json("/json/version")["Browser"].split("/", 1)[-1]
 
     def new_page(self, url="about:blank"):
         target = self._json("/json/new?" + urllib.parse.quote(url, safe=":/?&=%"), method="PUT")
