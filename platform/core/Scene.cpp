@@ -148,6 +148,7 @@ void Scene::wake_and_create() {
       Component& c = *o.components_[k];
       if (c.woken_ && !c.created_) {
         c.created_ = true;
+        tickers_dirty_ = true;  // it ticks from now on
         c.on_create();
       }
     }
@@ -164,8 +165,11 @@ void Scene::refresh_tickers() {
   // With room to spare, so a few more objects do not grow the lists again.
   if (frame_tickers_.capacity() < components) frame_tickers_.reserve(components + components / 2);
   if (physics_tickers_.capacity() < components) physics_tickers_.reserve(components + components / 2);
+  // Only created components tick: the components of templates and of objects
+  // not yet switched on (most of a ride's) are left out until they are created.
   for (const auto& o : objects_)
     for (const auto& c : o->components_) {
+      if (!c->created_) continue;
       if (c->class_def_->ticks_frame) frame_tickers_.push_back(c.get());
       if (c->class_def_->ticks_physics) physics_tickers_.push_back(c.get());
     }

@@ -107,9 +107,10 @@ class Scene {
   std::unique_ptr<ScenePhysics> physics_;
   bool has_destroyed_ = false;
   bool has_new_ = true;
-  // The components whose class has a frame / physics hook, in object and
-  // component order. Rebuilt before a tick after any object or component came
-  // or went, so they never hold a removed component.
+  // The created components whose class has a frame / physics hook, in object
+  // and component order. Rebuilt before a tick after any object or component
+  // came or went, or a component was created, so they never hold a removed
+  // component and miss no created one.
   std::vector<Component*> frame_tickers_;
   std::vector<Component*> physics_tickers_;
   bool tickers_dirty_ = true;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
 #include "platform/render/Sprite.h"
 
 namespace eng {
@@ -43,11 +44,21 @@ void Animator::on_frame() {
   if (current_ < 0) return;
   const AnimState& s = states[static_cast<std::size_t>(current_)];
   if (s.frames.empty()) return;
-  auto* sprite = object().get<Sprite>();
+  Sprite* sprite = own_sprite();
   if (!sprite) return;
   const auto n = static_cast<long>(s.frames.size());
   const long frame = static_cast<long>(std::floor((now - started_) * s.fps)) % n;
   sprite->picture = s.frames[static_cast<std::size_t>(frame < 0 ? 0 : frame)];
+}
+
+Sprite* Animator::own_sprite() {
+  // The object's components change only with the scene's layout.
+  const std::uint64_t layout = scene().layout();
+  if (layout != sprite_layout_) {
+    sprite_ = object().get<Sprite>();
+    sprite_layout_ = layout;
+  }
+  return sprite_;
 }
 
 void Animator::describe(json& out) const {

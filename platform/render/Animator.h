@@ -3,6 +3,7 @@
 // hold plays its frames on the object's Sprite at its frame rate.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "platform/core/Resources.h"
 
 namespace eng {
+
+class Sprite;
 
 struct AnimState {
   std::string name;
@@ -52,8 +55,13 @@ class Animator : public Component {
   }
 
  private:
+  // The object's Sprite, looked up again only when the scene's layout changed.
+  Sprite* own_sprite();
+
   int current_ = -1;
   double started_ = 0;
+  Sprite* sprite_ = nullptr;
+  std::uint64_t sprite_layout_ = 0;  // the layout `sprite_` was found in (0: none yet)
 };
 
 }  // namespace eng
