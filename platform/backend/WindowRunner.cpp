@@ -77,9 +77,16 @@ class WindowLoop {
         const double since = static_cast<double>(now - last_draw_) / freq;
         if (sig != last_signature_ || since > 2.0 || dirty_) {
           renderer_.draw_frame();
-          // The window's icon waits for the first frame: decoding it and
-          // handing it to the window system would delay that frame.
-          if (!icon_set_) set_icon(engine_, window_);
+          // The window's icon and the game controllers wait for the first
+          // frame: decoding the icon and handing it to the window system, and
+          // looking for controllers, would delay that frame. A controller
+          // plugged in already arrives then, as one plugged in later does.
+          if (!icon_set_) {
+            set_icon(engine_, window_);
+            // Without controller support the keyboard and mouse still work.
+            if (!EventInput::start_controllers())
+              engine_.log().info(std::string("window: no game controllers: ") + SDL_GetError());
+          }
           icon_set_ = true;
           last_signature_ = sig;
           last_draw_ = now;
@@ -212,9 +219,6 @@ int run_window(Engine& engine, const WindowOptions& opts) {
   WindowPlace g = read_window_place(engine.config().data_dir, defaults, engine.log());
   auto fetch = std::make_unique<PictureFetch>(Renderer::first_frame_pictures(
       engine, std::max(g.w, WindowPlace::min_w), std::max(g.h, WindowPlace::min_h)));
-  // Without controller support the keyboard and mouse still work.
-  if (!EventInput::start_controllers())
-    engine.log().info(std::string("window: no game controllers: ") + SDL_GetError());
   // The GL driver loads meanwhile; after the threads above were made, as a
   // thread started during the loading would wait for it.
   GlDriverWarmUp gl_driver;
