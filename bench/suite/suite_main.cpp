@@ -277,10 +277,13 @@ void xvfb_ride(Setup& s, const Env& env, const std::string& config, std::vector<
   }
 }
 
-// Process start to the first presented frame, median of five starts.
-double first_frame_s(const Setup& s, const std::vector<std::string>& argv, const Env& env) {
+// Process start to the first presented frame, median of five starts. With
+// `fresh`, the data folder of that name (in argv) is emptied before each start.
+double first_frame_s(const Setup& s, const std::vector<std::string>& argv, const Env& env,
+                     const std::string& fresh = {}) {
   std::vector<double> t;
   for (int i = 0; i < 5; ++i) {
+    if (!fresh.empty()) fresh_dir(s, fresh);
     benchlog::Child c = benchlog::start(argv, env, s.probe, false);
     const bool shown = benchlog::wait_first_present(c, 20);
     const std::uint64_t at = c.probe ? c.probe->first_present_ns : 0;
@@ -383,7 +386,8 @@ void startup(const Setup& s, const Env& env, const std::string& config, std::vec
   for (const Case& c : cases) {
     std::vector<std::string> argv = {s.game, "--data-dir", fresh_dir(s, "startup")};
     argv.insert(argv.end(), c.extra.begin(), c.extra.end());
-    const double g = first_frame_s(s, argv, env);
+    // Every start a first one: no window.json nor settings from the start before.
+    const double g = first_frame_s(s, argv, env, "startup");
     const std::string goal = fmt("<= %.2f s", c.goal);
     if (g < 0 || f < 0) {
       rows.push_back({c.measure, config, "no frame presented", "", "", goal, "**no**"});
