@@ -89,8 +89,8 @@ bool GlDriverWarmUp::wanted() {
 #endif
 }
 
-GlDriverWarmUp::GlDriverWarmUp() {
-  if (wanted()) thread_ = std::thread([this] { load(); });
+GlDriverWarmUp::GlDriverWarmUp(bool start) {
+  if (start) thread_ = std::thread([this] { load(); });
 }
 
 GlDriverWarmUp::~GlDriverWarmUp() {

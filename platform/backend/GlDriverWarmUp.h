@@ -26,8 +26,8 @@ namespace eng {
 
 class GlDriverWarmUp {
  public:
-  // Starts the loading when wanted(); otherwise does nothing.
-  GlDriverWarmUp();
+  // Starts the loading when `start` (normally wanted()); otherwise does nothing.
+  explicit GlDriverWarmUp(bool start = wanted());
   // Waits for the loading, then lets go of the libraries (SDL holds its own).
   ~GlDriverWarmUp();
   GlDriverWarmUp(const GlDriverWarmUp&) = delete;

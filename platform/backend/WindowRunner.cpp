@@ -213,20 +213,27 @@ int run_window(Engine& engine, const WindowOptions& opts) {
   WindowPlace defaults;
   defaults.w = opts.width;
   defaults.h = opts.height;
-  // The first scene's pictures are decoded while SDL's video starts and the
-  // window and its renderer are made, at the size window.json holds (should
-  // the display cut it down, the renderer decodes them again at that size).
+  // The first scene's pictures are decoded on workers while the window and
+  // its renderer are made. Where the GL driver is loaded ahead, alongside SDL's
+  // video start, the workers start before it (a thread started while the
+  // loader works would wait for it), at the size window.json holds: should the
+  // display cut that down, the renderer decodes the pictures at its size.
+  // Elsewhere they start once the display's size is known.
   WindowPlace g = read_window_place(engine.config().data_dir, defaults, engine.log());
-  auto fetch = std::make_unique<PictureFetch>(Renderer::first_frame_pictures(
-      engine, std::max(g.w, WindowPlace::min_w), std::max(g.h, WindowPlace::min_h)));
-  // The GL driver loads meanwhile; after the threads above were made, as a
-  // thread started during the loading would wait for it.
-  GlDriverWarmUp gl_driver;
+  std::unique_ptr<PictureFetch> fetch;
+  const auto start_fetch = [&] {
+    fetch = std::make_unique<PictureFetch>(Renderer::first_frame_pictures(
+        engine, std::max(g.w, WindowPlace::min_w), std::max(g.h, WindowPlace::min_h)));
+  };
+  const bool warm_gl = GlDriverWarmUp::wanted();
+  if (warm_gl) start_fetch();
+  GlDriverWarmUp gl_driver(warm_gl);
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     engine.log().error(std::string("window: cannot start SDL video: ") + SDL_GetError());
     return 1;
   }
   g = fit_window_place(g, display_areas(), engine.log());
+  if (!fetch) start_fetch();
   if (g.x == WindowPlace::centred) g.x = SDL_WINDOWPOS_CENTERED;
   if (g.y == WindowPlace::centred) g.y = SDL_WINDOWPOS_CENTERED;
   SDL_Window* window = SDL_CreateWindow("Kovan Cycling", g.x, g.y, g.w, g.h, flags);
