@@ -16,6 +16,12 @@ namespace eng {
 struct RenderDevice {
   SDL_Renderer* renderer = nullptr;  // null once the renderer is destroyed
   std::uint32_t generation = 0;      // bumped on a device reset: older textures are stale
+  // The renderer draws through a GL driver, which scales and tints a copy at
+  // no extra cost: one raster of a vector picture, the largest it is drawn
+  // at, serves every size and tint. SDL's software renderer scales a copy
+  // through temporary surfaces and remakes a texture's blit mapping when the
+  // tint changes, so there each size and tint keeps a raster of its own.
+  bool scales_free = false;
 };
 
 // A texture in a cache slot, with the size it was rasterised at.

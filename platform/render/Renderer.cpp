@@ -132,6 +132,8 @@ Renderer::Renderer(Engine& engine, SDL_Window* window)
   if (!r) engine_.log().error(std::string("render: cannot make a renderer: ") + SDL_GetError());
   if (r) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   device_->renderer = r;
+  SDL_RendererInfo info;
+  device_->scales_free = r && SDL_GetRendererInfo(r, &info) == 0 && info.name && SDL_strcmp(info.name, "software") != 0;
   IMG_Init(IMG_INIT_PNG);
   world_.reserve(256);
   overlay_.reserve(128);

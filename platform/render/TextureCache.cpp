@@ -48,6 +48,12 @@ struct PictureTexture : BackendCache {
       if (!svg || (r->req_w == w && r->req_h == h && r->tinted == tinted)) return r.get();
     return nullptr;
   }
+  // A raster at least `w` x `h` pixels large, for a renderer that scales for free.
+  const Raster* covering(int w, int h) const {
+    for (const auto& r : rasters)
+      if (!svg || (r->req_w >= w && r->req_h >= h)) return r.get();
+    return nullptr;
+  }
 };
 
 // A text texture with the inputs it was made from.
@@ -95,13 +101,23 @@ const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float
   if (entry->failed) return nullptr;
   // Rasters of an earlier renderer (or from before a device reset) are gone.
   std::erase_if(entry->rasters, [this](const std::unique_ptr<Raster>& x) { return !x->valid_for(device_); });
-  const int ww = raster_px(want_w);
-  const int wh = raster_px(want_h);
-  if (!entry->svg) tinted = false;
-  if (const Raster* found = entry->find(ww, wh, tinted)) {
+  int ww = raster_px(want_w);
+  int wh = raster_px(want_h);
+  // Through a GL driver vector art keeps one raster, the largest it is drawn
+  // at (of every tint), and the driver scales it down for smaller copies.
+  const bool one_raster = entry->svg && device_->scales_free;
+  if (!entry->svg || one_raster) tinted = false;
+  if (const Raster* found = one_raster ? entry->covering(ww, wh) : entry->find(ww, wh, tinted)) {
     auto* raster = const_cast<Raster*>(found);
     raster->scale_for(entry->svg, want_w, want_h);
     return raster;
+  }
+  if (one_raster && !entry->rasters.empty()) {
+    // Drawn larger than its raster, one way or both: a raster covering both
+    // sizes takes its place.
+    ww = std::max(ww, entry->rasters.front()->req_w);
+    wh = std::max(wh, entry->rasters.front()->req_h);
+    entry->rasters.clear();
   }
   if (entry->rasters.size() >= max_rasters) {
     // Drawn at too many sizes: the smallest raster at least as large, else
@@ -150,7 +166,9 @@ bool TextureCache::has(const Picture& p, float want_w, float want_h, bool tinted
   const auto* entry = p ? static_cast<const PictureTexture*>(p.data->cache.get()) : nullptr;
   if (!entry) return false;
   if (entry->failed) return true;
-  const Raster* found = entry->find(raster_px(want_w), raster_px(want_h), entry->svg && tinted);
+  const int ww = raster_px(want_w), wh = raster_px(want_h);
+  const Raster* found = entry->svg && device_->scales_free ? entry->covering(ww, wh)
+                                                           : entry->find(ww, wh, entry->svg && tinted);
   return found && found->valid_for(device_);
 }
 

@@ -1,6 +1,8 @@
 // TextureCache: the renderer's textures, kept in the cache slot of what they
 // show. A bitmap is decoded once per file; vector art is rasterised once for
-// each whole-pixel size it is drawn at, so it is copied without scaling; a
+// each whole-pixel size it is drawn at, so it is copied without scaling (with
+// a GL driver, which scales for free, once at the largest size it is drawn
+// at: its smaller copies are scaled down from that raster); a
 // text texture is rebuilt
 // only when its text, look or pixel size changes. Textures made from the first
 // scene's surfaces come from the PictureFetch decoded before the window, and

@@ -115,6 +115,39 @@ TEST_F(TextureCacheTest, VectorArtDrawnTintedAndUntintedKeepsARasterForEach) {
   EXPECT_TRUE(eng::PictureFetch::tints({255, 210, 63, 255}));
 }
 
+// Through a GL driver, which scales and tints for free, vector art keeps one
+// raster: the largest size it is drawn at, grown (and replaced) when it is
+// drawn larger one way or both, of every tint. The renderer device says which
+// kind it is; the cache's bookkeeping is the same on any renderer.
+TEST_F(TextureCacheTest, WithAGlDriverVectorArtKeepsOneRasterTheLargestItIsDrawnAt) {
+  device_->scales_free = true;
+  const eng::Picture disc = t_.engine().resources().picture("disc.svg");
+  struct Step {
+    float w, h;
+    bool tinted;
+    int raster_w, raster_h;  // the raster drawn from after this draw
+  };
+  const Step steps[] = {
+      {40, 40, false, 40, 40},  // the first size
+      {20, 30, true, 40, 40},   // smaller and tinted: scaled down from it
+      {64, 32, false, 64, 40},  // wider only: one raster covering both
+      {50, 90, true, 64, 90},   // taller: grown again
+      {64, 90, false, 64, 90},  // exactly the raster
+  };
+  for (const Step& s : steps) {
+    const eng::CachedTexture* t = cache().picture(disc, s.w, s.h, s.tinted);
+    ASSERT_NE(t, nullptr) << s.w << "x" << s.h;
+    EXPECT_EQ(t->w, s.raster_w) << s.w << "x" << s.h;
+    EXPECT_EQ(t->h, s.raster_h) << s.w << "x" << s.h;
+    EXPECT_TRUE(cache().has(disc, s.w, s.h, !s.tinted));
+  }
+  EXPECT_EQ(cache().picture(disc, 10, 10), cache().picture(disc, 64, 90, true));
+  EXPECT_FALSE(cache().has(disc, 65, 90));
+  // A bitmap keeps its one texture as everywhere.
+  const eng::Picture red = t_.engine().resources().picture("red.png");
+  EXPECT_EQ(cache().picture(red, 100, 50)->w, 8);
+}
+
 // A picture with no transparent pixel is known to be opaque, so that drawn at
 // full alpha it is copied without blending.
 TEST_F(TextureCacheTest, PicturesWithoutTransparentPixelsAreOpaque) {
