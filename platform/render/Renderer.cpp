@@ -94,6 +94,31 @@ SDL_FRect exact_size(SDL_FRect d, int src_w, int src_h) {
   return {std::round(d.x), std::round(d.y), w, h};
 }
 
+// Through a GL driver a vector picture keeps one raster, untinted, covering
+// every size it is drawn at (see TextureCache): the workers rasterise that one
+// size. Rasters of the other sizes would wait unused beside the textures
+// until the last picture is in, the peak of a scene's load.
+void one_size_each(std::vector<PictureFetch::Want>& wants) {
+  std::vector<PictureFetch::Want> merged;
+  merged.reserve(wants.size());
+  for (PictureFetch::Want& w : wants) {
+    if (!PictureFetch::is_vector(w.picture)) {
+      merged.push_back(std::move(w));
+      continue;
+    }
+    auto same = std::find_if(merged.begin(), merged.end(),
+                             [&w](const PictureFetch::Want& m) { return m.picture == w.picture; });
+    if (same == merged.end()) {
+      w.tint = {255, 255, 255, 255};
+      merged.push_back(std::move(w));
+    } else {
+      same->w = std::max(same->w, w.w);
+      same->h = std::max(same->h, w.h);
+    }
+  }
+  wants = std::move(merged);
+}
+
 }  // namespace
 
 SDL_Window* Renderer::make_offscreen_window(int w, int h) {
@@ -272,6 +297,7 @@ void Renderer::prepare_scene() {
   for_each_picture(*scene, classes_, lb_, false, [&](const Picture& p, float w, float h, Color tint) {
     if (!textures_.has(p, w, h, PictureFetch::tints(tint))) rest.push_back({p, raster_px(w), raster_px(h), tint});
   });
+  if (device_->scales_free) one_size_each(rest);
   textures_.set_later(rest.empty() ? nullptr : std::make_unique<PictureFetch>(std::move(rest)));
   std::size_t world_items = 0, overlay_items = 0;
   for (const auto& o : scene->objects())
