@@ -146,7 +146,7 @@ KC_FORWARD(sdl, void, SDL_GetWindowSize, (SDL_Window *window, int *w, int *h), (
 KC_FORWARD(sdl, int, SDL_Init, (Uint32 flags), (flags))
 KC_FORWARD(sdl, int, SDL_InitSubSystem, (Uint32 flags), (flags))
 KC_FORWARD(sdl, SDL_JoystickID, SDL_JoystickInstanceID, (SDL_Joystick *joystick), (joystick))
-KC_FORWARD(sdl, SDL_AudioSpec *, SDL_LoadWAV_RW, (SDL_RWops *src, int freesrc, SDL_AudioSpec *spec, Uint8 **audio_buf, Uint32 *audio_len), (src, freesrc, spec, audio_buf, audio_len))
+KC_FORWARD(sdl, SDL_AudioSpec *, SDL_LoadWAV_RW, (SDL_RWops *src, int freesrc, SDL_AudioSpec *format, Uint8 **audio_buf, Uint32 *audio_len), (src, freesrc, format, audio_buf, audio_len))
 KC_FORWARD(sdl, int, SDL_LockSurface, (SDL_Surface *surface), (surface))
 KC_FORWARD(sdl, int, SDL_PollEvent, (SDL_Event *event), (event))
 KC_FORWARD(sdl, void, SDL_QuitSubSystem, (Uint32 flags), (flags))

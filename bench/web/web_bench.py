@@ -245,11 +245,7 @@ def native_part(game_pid):
 MESA_ENV = {"LIBGL_ALWAYS_SOFTWARE": "1", "GALLIUM_DRIVER": "llvmpipe"}
 
 # The game canvas's renderer, from the page's own WebGL context.
-CANVAS_RENDERER_JS = """(() => {
-  const g = Module.canvas.getContext('webgl2') || Module.canvas.getContext('webgl');
-  const e = g && g.getExtension('WEBGL_debug_renderer_info');
-  return e ? g.getParameter(e.UNMASKED_RENDERER_WEBGL) : 'unknown';
-})()"""
+CANVAS_RENDERER_JS = cdp.renderer_js("Module.canvas")
 
 
 def ride_browser(gl, display):
@@ -270,7 +266,7 @@ def browser_gl():
         with Xvfb() as x:
             b = ride_browser("mesa", x.display)
             try:
-                got = b.new_page().evaluate(cdp.RENDERER_JS)
+                got = b.new_page().evaluate(cdp.renderer_js())
             finally:
                 b.close()
     except (RuntimeError, OSError, TimeoutError) as e:

@@ -2,7 +2,7 @@
 // SDL's video starts.
 //
 // SDL's GL renderer opens libGL, which opens Mesa's GLX library, which opens
-// the DRI driver: some 40-50 ms of mapping and relocating (the driver brings
+// the DRI driver: some 30 ms of mapping and relocating (the driver brings
 // LLVM), all on the frame thread and before the first frame. Nothing of it
 // needs the display, so it can run while SDL connects to the X server and reads
 // the keyboard maps. The libraries are opened as their own loaders open them,

@@ -41,6 +41,17 @@ void stable_sort_in_place(std::vector<Button*>& v, Less less) {
   }
 }
 
+// A button that takes presses now: interactable, on a live object that is on.
+bool pressable(const Button& b) {
+  const GameObject& o = b.object();
+  return b.interactable && !o.destroyed() && o.active_in_hierarchy();
+}
+
+// Lowest layer first; buttons of one layer keep their scene order.
+void by_layer(std::vector<Button*>& v) {
+  stable_sort_in_place(v, [](const Button* a, const Button* b) { return a->layer < b->layer; });
+}
+
 }  // namespace
 
 void ButtonRouter::collect_active(Engine& engine, std::vector<Button*>& out) {
@@ -48,9 +59,8 @@ void ButtonRouter::collect_active(Engine& engine, std::vector<Button*>& out) {
   Scene* scene = engine.scene();
   if (!scene) return;
   for (const auto& o : scene->objects())
-    if (!o->destroyed() && o->active_in_hierarchy())
-      if (auto* b = o->get<Button>(); b && b->interactable) out.push_back(b);
-  stable_sort_in_place(out, [](const Button* a, const Button* b) { return a->layer < b->layer; });
+    if (auto* b = o->get<Button>(); b && pressable(*b)) out.push_back(b);
+  by_layer(out);
 }
 
 void ButtonRouter::collect_active_now(Engine& engine, std::vector<Button*>& out) {
@@ -65,11 +75,9 @@ void ButtonRouter::collect_active_now(Engine& engine, std::vector<Button*>& out)
     for (const auto& o : scene->objects())
       if (auto* b = o->get<Button>()) buttons_.push_back(b);
   }
-  for (Button* b : buttons_) {
-    const GameObject& o = b->object();
-    if (b->interactable && !o.destroyed() && o.active_in_hierarchy()) out.push_back(b);
-  }
-  stable_sort_in_place(out, [](const Button* a, const Button* b) { return a->layer < b->layer; });
+  for (Button* b : buttons_)
+    if (pressable(*b)) out.push_back(b);
+  by_layer(out);
 }
 
 void ButtonRouter::collect_focusable(const std::vector<Button*>& active, std::vector<Button*>& out) {

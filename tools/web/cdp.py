@@ -39,14 +39,18 @@ GL_ARGS = {
     "mesa": ["--use-angle=gl", "--ignore-gpu-blocklist"],
 }
 
-# The renderer a page's WebGL really gets (WEBGL_debug_renderer_info), or why none.
-RENDERER_JS = """(() => {
-  const c = document.createElement('canvas');
+
+def renderer_js(canvas="document.createElement('canvas')"):
+    """JavaScript giving the renderer the WebGL of `canvas` (a JavaScript
+    expression; a new canvas by default) really gets (WEBGL_debug_renderer_info),
+    or why none."""
+    return f"""(() => {{
+  const c = {canvas};
   const g = c.getContext('webgl2') || c.getContext('webgl');
   if (!g) return 'no WebGL';
   const e = g.getExtension('WEBGL_debug_renderer_info');
   return e ? g.getParameter(e.UNMASKED_RENDERER_WEBGL) : 'no WEBGL_debug_renderer_info';
-})()"""
+}})()"""
 
 
 class Page:
