@@ -2,8 +2,9 @@
 // wraps SDL_RenderPresent and SDL_GL_SwapWindow (a program drawing with
 // OpenGL itself presents through the latter) and keeps, in the shared file
 // named by KC_PROBE_FILE, the monotonic time at which the first present
-// returned, the number of presents so far and, when the program draws with
-// OpenGL, the GL renderer it got (which names the driver really used).
+// returned, the number of presents so far, the SDL renderer that presented
+// and, when the program draws with OpenGL, the GL renderer it got (which names
+// the driver really used).
 //
 // A program linked to SDL calls the wrappers in place of SDL's (the preloaded
 // library comes first). The game loads SDL itself with dlopen and finds its
@@ -87,14 +88,19 @@ void note_renderer(kcprobe::ProbeData& d) {
 // the 2D renderer counts once.
 thread_local int depth = 0;
 
-void presented() {
+void presented(SDL_Renderer* r) {
   if (depth > 0) return;
   if (kcprobe::ProbeData* d = shared()) {
     std::uint64_t zero = 0;
     const bool first =
         std::atomic_ref<std::uint64_t>(d->first_present_ns).compare_exchange_strong(zero, kcprobe::now_ns());
     std::atomic_ref<std::uint64_t>(d->presents).fetch_add(1);
-    if (first) note_renderer(*d);
+    if (!first) return;
+    note_renderer(*d);
+    using InfoFn = int (*)(SDL_Renderer*, SDL_RendererInfo*);
+    const auto info = reinterpret_cast<InfoFn>(sdl_function("SDL_GetRendererInfo"));
+    SDL_RendererInfo i{};
+    if (r && info && info(r, &i) == 0 && i.name) std::strncpy(d->sdl_renderer, i.name, sizeof d->sdl_renderer - 1);
   }
 }
 
@@ -116,7 +122,7 @@ void probe_present(SDL_Renderer* r) {
   ++depth;
   if (fn) fn(r);
   --depth;
-  presented();
+  presented(r);
 }
 
 void probe_swap(SDL_Window* w) {
@@ -124,7 +130,7 @@ void probe_swap(SDL_Window* w) {
   ++depth;
   if (fn) fn(w);
   --depth;
-  presented();
+  presented(nullptr);
 }
 
 // Whether `f` is code of this library.

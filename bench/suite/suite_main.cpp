@@ -90,7 +90,17 @@ Env xvfb_env(const std::string& display) {
           {"SDL_RENDER_DRIVER", ""},
           {"SDL_AUDIODRIVER", "dummy"}};
 }
-const char* xvfb_config = "Xvfb, SDL's default renderer";
+// No renderer named: the game's own choice, which on Xvfb (no GPU for GL) is
+// SDL's software renderer; each row names the renderer that presented.
+const char* xvfb_config = "Xvfb, no renderer named";
+
+// Under Xvfb with SDL's GL renderer asked for (Mesa's llvmpipe draws).
+Env xvfb_gl_env(const std::string& display) {
+  Env e = xvfb_env(display);
+  e["SDL_RENDER_DRIVER"] = "opengl";
+  return e;
+}
+const char* xvfb_gl_config = "Xvfb, SDL_RENDER_DRIVER=opengl";
 
 // Under Xvfb with SDL's software renderer asked for by its hint.
 Env xvfb_software_env(const std::string& display) {
@@ -99,6 +109,17 @@ Env xvfb_software_env(const std::string& display) {
   return e;
 }
 const char* xvfb_software_config = "Xvfb, SDL_RENDER_DRIVER=software";
+
+// A floor's environment: the SDL renderer the game presented with, named.
+Env with_renderer(Env e, const std::string& sdl_renderer) {
+  if (!sdl_renderer.empty()) e["SDL_RENDER_DRIVER"] = sdl_renderer;
+  return e;
+}
+
+// How a row names the renderer a program presented with.
+std::string renderer_text(const std::string& sdl_renderer) {
+  return sdl_renderer.empty() ? std::string("SDL renderer unknown") : "SDL renderer \"" + sdl_renderer + "\"";
+}
 
 // Frames as fast as they can be drawn: no wait for the display's refresh.
 Env without_vsync(Env e) {
@@ -279,14 +300,16 @@ void xvfb_ride(Setup& s, const Env& env, const std::string& config, std::vector<
 
 // Process start to the first presented frame, median of five starts. With
 // `fresh`, the data folder of that name (in argv) is emptied before each start.
+// `renderer`, when given, gets the SDL renderer that presented.
 double first_frame_s(const Setup& s, const std::vector<std::string>& argv, const Env& env,
-                     const std::string& fresh = {}) {
+                     const std::string& fresh = {}, std::string* renderer = nullptr) {
   std::vector<double> t;
   for (int i = 0; i < 5; ++i) {
     if (!fresh.empty()) fresh_dir(s, fresh);
     benchlog::Child c = benchlog::start(argv, env, s.probe, false);
     const bool shown = benchlog::wait_first_present(c, 20);
     const std::uint64_t at = c.probe ? c.probe->first_present_ns : 0;
+    if (renderer && c.probe) *renderer = c.probe->sdl_renderer;
     benchlog::stop(c);
     if (shown && at) t.push_back(static_cast<double>(at - c.started_ns) / 1e9);
   }
@@ -299,6 +322,7 @@ struct Idle {
   double cpu = -1, fps = 0;
   long maxrss_kb = 0;
   std::vector<std::string> gl;  // GL libraries mapped meanwhile
+  std::string renderer;         // the SDL renderer that presented
 };
 
 // CPU share of one core over `seconds`, once `settle` seconds passed after
@@ -317,6 +341,7 @@ Idle cpu_share(const Setup& s, const std::vector<std::string>& argv, const Env& 
     out.cpu = (c1 - c0) / wall;
     out.fps = static_cast<double>(p1 - p0) / wall;
     out.gl = benchlog::gl_libraries(c.pid);
+    out.renderer = c.probe->sdl_renderer;
   }
   out.maxrss_kb = benchlog::stop(c).maxrss_kb;
   return out;
@@ -338,23 +363,24 @@ struct PeerKey {
 
 const PeerRun& peer(const Setup& s, const std::string& where, const Env& env, bool level) {
   static std::map<PeerKey, PeerRun> done;
-  const PeerKey key{where, level};
+  // Its OpenGL renderer on a display unless the game was told SDL's software
+  // renderer (then its own SDL renderer): one run for each of the two.
+  const auto driver = env.find("SDL_RENDER_DRIVER");
+  const bool gl = env.count("DISPLAY") != 0 && (driver == env.end() || driver->second != "software");
+  const PeerKey key{gl ? std::string("a display, its OpenGL renderer") : where, level};
   if (auto it = done.find(key); it != done.end()) return it->second;
   PeerRun& p = done[key];
   if (s.peer.empty()) {
     p.missing = s.peer_off ? "peer not run (--no-peer)" : "peer not run: supertux2 is not installed (Debian package supertux)";
     return p;
   }
-  say(std::string("peer ") + (level ? "in a level" : "at its title") + ", " + where);
+  say(std::string("peer ") + (level ? "in a level" : "at its title") + ", " + key.where);
   const fs::path home = fresh_dir(s, "peer-home");
   Env e = env;
   e["HOME"] = home.string();
   e["XDG_DATA_HOME"] = (home / "data").string();
   e["XDG_CONFIG_HOME"] = (home / "config").string();
-  // Its OpenGL renderer on a display with SDL's default renderer, else its
-  // own SDL renderer (on SDL's software renderer, where the game uses that).
-  const auto driver = env.find("SDL_RENDER_DRIVER");
-  const bool gl = env.count("DISPLAY") != 0 && (driver == env.end() || driver->second != "software");
+  if (gl) e["SDL_RENDER_DRIVER"] = "";  // as it runs by default
   std::vector<std::string> argv = {s.peer, "--userdir", (home / "user").string(), "-w", "-g", "1280x720",
                                    "--renderer", gl ? "opengl" : "sdl"};
   if (level) argv.push_back((fs::path("/usr/share/games/supertux2") / peer_level).string());
@@ -370,9 +396,11 @@ const PeerRun& peer(const Setup& s, const std::string& where, const Env& env, bo
 
 std::string peer_figure(const PeerRun& p, const std::string& what) { return p.missing.empty() ? what : p.missing; }
 
-void startup(const Setup& s, const Env& env, const std::string& config, std::vector<Row>& rows) {
+// With `goals` false the rows only show their figures: under Xvfb the game
+// draws with SDL's software renderer unless told otherwise, and the goals are
+// for what it does.
+void startup(const Setup& s, const Env& env, const std::string& config, bool goals, std::vector<Row>& rows) {
   say("start-up, " + config);
-  const double f = first_frame_s(s, {s.floor, "first-frame"}, env);
   struct Case {
     const char* measure;
     std::vector<std::string> extra;
@@ -383,31 +411,40 @@ void startup(const Setup& s, const Env& env, const std::string& config, std::vec
       {"Start-up to first presented frame (loading screen)", {}, false, 0.2},
       {"Start-up to first ride frame (--scene 1)", {"--scene", "1"}, true, 0.12},
   };
+  double f = -1;
+  std::string floor_renderer;
   for (const Case& c : cases) {
     std::vector<std::string> argv = {s.game, "--data-dir", fresh_dir(s, "startup")};
     argv.insert(argv.end(), c.extra.begin(), c.extra.end());
     // Every start a first one: no window.json nor settings from the start before.
-    const double g = first_frame_s(s, argv, env, "startup");
-    const std::string goal = fmt("<= %.2f s", c.goal);
+    std::string renderer;
+    const double g = first_frame_s(s, argv, env, "startup", &renderer);
+    // The floor: a bare SDL window presenting with the renderer the game did.
+    if (f < 0 && g >= 0) {
+      f = first_frame_s(s, {s.floor, "first-frame"}, with_renderer(env, renderer), {}, &floor_renderer);
+    }
+    const std::string goal = goals ? fmt("<= %.2f s", c.goal) : "-";
     if (g < 0 || f < 0) {
-      rows.push_back({c.measure, config, "no frame presented", "", "", goal, "**no**"});
+      rows.push_back({c.measure, config, "no frame presented", "", "", goal, goals ? "**no**" : "-"});
       continue;
     }
     const PeerRun& p = peer(s, config, env, c.level);
     const std::string peer_text =
         peer_figure(p, fmt(c.level ? "peer %.3f s (into its first level)" : "peer %.3f s (to its title)", p.first_s));
     // A floor above the goal is said: then no game can meet it here.
-    const std::string over = f > c.goal ? ", itself above the goal" : "";
-    rows.push_back({c.measure, config + " (median of 5 starts, each with a fresh data folder)", fmt("%.3f s", g),
-                    fmt("%.3f s (bare SDL window, one cleared frame", f) + over + "); " + peer_text,
+    const std::string over = goals && f > c.goal ? ", itself above the goal" : "";
+    rows.push_back({c.measure,
+                    config + " (" + renderer_text(renderer) + "; median of 5 starts, each with a fresh data folder)",
+                    fmt("%.3f s", g),
+                    fmt("%.3f s (bare SDL window, one cleared frame, ", f) + renderer_text(floor_renderer) + over + "); " +
+                        peer_text,
                     ratio(g, f) + (p.missing.empty() ? fmt(" (%.2fx peer)", g / p.first_s) : std::string()), goal,
-                    yes_no(g <= c.goal)});
+                    goals ? yes_no(g <= c.goal) : "-"});
   }
 }
 
 void idle(const Setup& s, const Env& env, const std::string& config, std::vector<Row>& rows) {
   say("idle menus, " + config);
-  const Idle fl = cpu_share(s, {s.floor, "idle", fmt("%.0f", s.idle_s + 10)}, env, 1.0, s.idle_s);
   const std::string pause = (s.work / "pause.json").string();
   {
     std::ofstream f(pause);
@@ -423,13 +460,19 @@ void idle(const Setup& s, const Env& env, const std::string& config, std::vector
       {"Idle CPU, pause panel", {s.game, "--data-dir", fresh_dir(s, "idle-pause"), "--replay", pause}, 4.0},
   };
   const PeerRun& p = peer(s, config, env, false);
+  Idle fl;
   for (const Case& c : cases) {
     const Idle g = cpu_share(s, c.argv, env, c.settle, s.idle_s);
     if (g.cpu < 0) {
       rows.push_back({c.name, config, "no frame presented", "", "", "<= 5% of a core", "**no**"});
       continue;
     }
-    rows.push_back({c.name, config + fmt(", 60 Hz loop; %.1f frames presented a second; all threads", g.fps),
+    // The floor waits with the renderer the game presented with.
+    if (fl.cpu < 0)
+      fl = cpu_share(s, {s.floor, "idle", fmt("%.0f", s.idle_s + 10)}, with_renderer(env, g.renderer), 1.0, s.idle_s);
+    rows.push_back({c.name,
+                    config + " (" + renderer_text(g.renderer) + ")" +
+                        fmt(", 60 Hz loop; %.1f frames presented a second; all threads", g.fps),
                     fmt("%.1f%% of a core", g.cpu * 100),
                     fmt("%.2f%% (bare SDL window waiting for events); ", fl.cpu * 100) +
                         peer_figure(p, fmt("peer at its title %.0f%%", p.run.cpu * 100)),
@@ -448,7 +491,9 @@ void ride_cpu(const Setup& s, const Env& env, const std::string& config, std::ve
     return;
   }
   const PeerRun& p = peer(s, config, env, true);
-  rows.push_back({"CPU while riding", config + fmt(", the game's window loop; %.0f frames presented a second; all threads", g.fps),
+  rows.push_back({"CPU while riding",
+                  config + " (" + renderer_text(g.renderer) + ")" +
+                      fmt(", the game's window loop; %.0f frames presented a second; all threads", g.fps),
                   fmt("%.0f%% of a core", g.cpu * 100),
                   peer_figure(p, fmt("peer in its level %.0f%%", p.run.cpu * 100) +
                                      fmt(" (%.0f frames a second)", p.run.fps)),
@@ -498,17 +543,19 @@ void session_memory(const Setup& s, const benchlog::Xvfb& xvfb, std::vector<Row>
   };
   std::vector<Case> cases = {{cpu_env, cpu_config, true}};
   if (xvfb.ok()) {
-    cases.push_back({xvfb_software_env(xvfb.display()), xvfb_software_config, true});
-    cases.push_back({xvfb_env(xvfb.display()), xvfb_config, false});
+    // No renderer named (software here, which the row checks), then GL.
+    cases.push_back({xvfb_env(xvfb.display()), xvfb_config, true});
+    cases.push_back({xvfb_gl_env(xvfb.display()), xvfb_gl_config, false});
   }
   for (const Case& c : cases) {
     say("whole session, " + c.config);
     benchlog::Child g = benchlog::start({s.game, "--autoplay", "--data-dir", fresh_dir(s, "session")}, c.env, s.probe, false);
     benchlog::sleep_s(s.session_s);
     const std::vector<std::string> gl = benchlog::gl_libraries(g.pid);
+    const std::string renderer = g.probe ? g.probe->sdl_renderer : "";
     const double kb = static_cast<double>(benchlog::stop(g).maxrss_kb);
     // The floor: a bare SDL window with the same renderer, one frame presented.
-    benchlog::Child fc = benchlog::start({s.floor, "first-frame"}, c.env, "", false);
+    benchlog::Child fc = benchlog::start({s.floor, "first-frame"}, with_renderer(c.env, renderer), "", false);
     const double floor_kb = static_cast<double>(benchlog::finish(fc, 30).maxrss_kb);
     const PeerRun& title = peer(s, c.config, c.env, false);
     const PeerRun& level = peer(s, c.config, c.env, true);
@@ -516,16 +563,17 @@ void session_memory(const Setup& s, const benchlog::Xvfb& xvfb, std::vector<Row>
     const double peer_kb = static_cast<double>(std::max(title.run.maxrss_kb, level.run.maxrss_kb));
     std::string gl_text = gl.empty() ? "no GL library mapped" : "GL libraries mapped:";
     for (const std::string& l : gl) gl_text += " " + l;
-    const std::string cfg = c.config + fmt(", windowed, autoplay from start-up for %.0f s (loading, home, help, ride)", s.session_s);
+    const std::string cfg = c.config + " (" + renderer_text(renderer) + ")" +
+                            fmt(", windowed, autoplay from start-up for %.0f s (loading, home, help, ride)", s.session_s);
     const std::string peer_text =
         peer_ok ? "peer " + mb(peer_kb) + fmt(" (the larger of %.0f s at its title and in its level)", 6 + s.idle_s)
                 : (title.missing.empty() ? level.missing : title.missing);
     const std::string floor_text = mb(floor_kb) + " (bare SDL window and renderer); " + peer_text;
     const std::string r = ratio(kb, floor_kb) + (peer_ok ? fmt(" (%.2fx peer)", kb / peer_kb) : std::string());
     if (c.software) {
-      const bool ok = kb <= 55 * 1024 && gl.empty();
+      const bool ok = kb <= 55 * 1024 && gl.empty() && renderer == "software";
       rows.push_back({"Peak resident memory, whole session", cfg, mb(kb) + "; " + gl_text, floor_text, r,
-                      "<= 55 MB, no GL driver", yes_no(ok)});
+                      "<= 55 MB, SDL's software renderer, no GL driver", yes_no(ok)});
     } else {
       rows.push_back({"Peak resident memory, whole session", cfg, mb(kb) + "; " + gl_text, floor_text, r,
                       "<= 0.7x peer", peer_ok ? yes_no(kb <= 0.7 * peer_kb) : "**no** (no peer figure)"});
@@ -697,7 +745,7 @@ int main(int argc, char** argv) {
   if (wanted("ride")) {
     software_ride(s, rows, keep);
     if (xvfb.ok()) {
-      xvfb_ride(s, xvfb_env(xvfb.display()), xvfb_config, rows);
+      xvfb_ride(s, xvfb_gl_env(xvfb.display()), xvfb_gl_config, rows);
       xvfb_ride(s, xvfb_software_env(xvfb.display()), xvfb_software_config, rows);
     } else {
       no_xvfb("Rendered ride frame");
@@ -706,8 +754,11 @@ int main(int argc, char** argv) {
   }
   if (wanted("headless")) headless_ride(s, rows);
   if (wanted("startup")) {
-    startup(s, cpu_env, cpu_config, rows);
-    if (xvfb.ok()) startup(s, xvfb_env(xvfb.display()), xvfb_config, rows);
+    startup(s, cpu_env, cpu_config, true, rows);
+    if (xvfb.ok()) {
+      startup(s, xvfb_env(xvfb.display()), xvfb_config, true, rows);
+      startup(s, xvfb_gl_env(xvfb.display()), xvfb_gl_config, false, rows);
+    }
     else no_xvfb("Start-up to first presented frame");
   }
   if (wanted("scenes")) scenes(rows);
@@ -721,6 +772,7 @@ int main(int argc, char** argv) {
     if (xvfb.ok()) {
       idle(s, xvfb_env(xvfb.display()), xvfb_config, rows);
       ride_cpu(s, xvfb_env(xvfb.display()), xvfb_config, rows);
+      ride_cpu(s, xvfb_gl_env(xvfb.display()), xvfb_gl_config, rows);
     } else {
       no_xvfb("Idle CPU");
     }

@@ -164,8 +164,9 @@ def process_kind(pid):
 RASTER = "rasteriser workers"
 
 # The size of the present probe's shared ProbeData (bench/suite/ProbeData.h):
-# first present time and presents (two 64-bit counts), then GL_RENDERER.
-PROBE_SIZE = 16 + 128
+# first present time and presents (two 64-bit counts), GL_RENDERER, then the
+# SDL renderer's name.
+PROBE_SIZE = 16 + 128 + 32
 
 
 class Xvfb:

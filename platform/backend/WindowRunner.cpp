@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include "platform/backend/EventInput.h"
 #include "platform/backend/FrameDriver.h"
 #include "platform/backend/GlDriverWarmUp.h"
+#include "platform/backend/SoftwareGl.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Settings.h"
 #include "platform/render/PictureFetch.h"
@@ -177,6 +179,15 @@ class WindowLoop {
   bool minimised_ = false;
 };
 
+// SDL's X11 video with its software renderer.
+bool software_x11() {
+  const char* display = std::getenv("DISPLAY");
+  const char* video = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const char* render = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  return display && *display && (!video || !*video || SDL_strcasecmp(video, "x11") == 0) && render &&
+         SDL_strcasecmp(render, "software") == 0;
+}
+
 void set_icon(Engine& engine, SDL_Window* window) {
   std::error_code ec;
   const auto file = engine.resources().content_dir() / "icon" / "kovan-cycling.png";
@@ -213,12 +224,18 @@ int run_window(Engine& engine, const WindowOptions& opts) {
   WindowPlace defaults;
   defaults.w = opts.width;
   defaults.h = opts.height;
+  // Where GL would be Mesa's software rasteriser, SDL's software renderer
+  // draws instead (see SoftwareGl).
+  SoftwareGl software_gl;
+  if (software_gl.prefer_software_renderer())
+    engine.log().info("window: this display's GL draws in software; SDL's software renderer draws instead");
   // The first scene's pictures are decoded on workers while the window and
   // its renderer are made. Where the GL driver is loaded ahead, alongside SDL's
   // video start, the workers start before it (a thread started while the
-  // loader works would wait for it), at the size window.json holds: should the
-  // display cut that down, the renderer decodes the pictures at its size.
-  // Elsewhere they start once the display's size is known.
+  // loader works would wait for it), and so they do with the software renderer
+  // under X11, whose video start takes as long; at the size window.json holds:
+  // should the display cut that down, the renderer decodes the pictures at its
+  // size. Elsewhere they start once the display's size is known.
   WindowPlace g = read_window_place(engine.config().data_dir, defaults, engine.log());
   std::unique_ptr<PictureFetch> fetch;
   const auto start_fetch = [&] {
@@ -226,12 +243,13 @@ int run_window(Engine& engine, const WindowOptions& opts) {
         engine, std::max(g.w, WindowPlace::min_w), std::max(g.h, WindowPlace::min_h)));
   };
   const bool warm_gl = GlDriverWarmUp::wanted();
-  if (warm_gl) start_fetch();
+  if (warm_gl || software_x11()) start_fetch();
   GlDriverWarmUp gl_driver(warm_gl);
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     engine.log().error(std::string("window: cannot start SDL video: ") + SDL_GetError());
     return 1;
   }
+  software_gl.close();
   g = fit_window_place(g, display_areas(), engine.log());
   if (!fetch) start_fetch();
   if (g.x == WindowPlace::centred) g.x = SDL_WINDOWPOS_CENTERED;

@@ -3,41 +3,15 @@
 #include "platform/backend/GlDriverWarmUp.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <map>
 #include <optional>
 #include <string>
 
+#include "tests/support/Environment.h"
+
 namespace test {
-namespace {
-
-// Sets the variables for one case and puts back what was there before.
-class Environment {
- public:
-  explicit Environment(const std::map<std::string, std::optional<std::string>>& vars) {
-    for (const auto& [name, value] : vars) {
-      const char* old = std::getenv(name.c_str());
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-  }
-  ~Environment() {
-    for (const auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-  }
-  Environment(const Environment&) = delete;
-  Environment& operator=(const Environment&) = delete;
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
-
-}  // namespace
 
 TEST(GlDriverWarmUp, OnlyWhereMesasGlxWillDraw) {
   // A machine with NVIDIA's kernel driver never loads Mesa ahead.
