@@ -2,7 +2,7 @@
 # Each installs the Debian packages the project needs when they are missing.
 
 PACKAGES := g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
-            libsdl2-mixer-dev libbox2d-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev \
+            libsdl2-mixer-dev libbox2d-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev libxcb1-dev \
             fonts-dejavu-core
 PRESET ?= debug
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

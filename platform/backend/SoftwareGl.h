@@ -5,8 +5,8 @@
 // without a GPU driver), GL is llvmpipe: a GPU emulated on the CPU's cores.
 // For this game's 2D frames SDL's software renderer draws the same pictures
 // with a seventh of the CPU time, in less than half the memory, and shows its
-// first frame sooner; neither waits for the display's refresh there. A renderer named
-// by the player (SDL_RENDER_DRIVER) is always kept.
+// first frame sooner; neither waits for the display's refresh there. A
+// renderer named by the player (SDL_RENDER_DRIVER) is always kept.
 #pragma once
 
 namespace eng {
