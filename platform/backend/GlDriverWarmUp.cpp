@@ -72,10 +72,18 @@ std::string dri_driver(void* glx_mesa) {
 
 }  // namespace
 
+bool GlDriverWarmUp::x11_video() {
+#if defined(KC_GL_WARM_UP)
+  return set("DISPLAY") && hint_is(SDL_HINT_VIDEODRIVER, "x11");
+#else
+  return false;
+#endif
+}
+
 bool GlDriverWarmUp::wanted() {
 #if defined(KC_GL_WARM_UP)
   // SDL's X11 video with its GL renderer, through GLX (not EGL).
-  if (!set("DISPLAY") || !hint_is(SDL_HINT_VIDEODRIVER, "x11")) return false;
+  if (!x11_video()) return false;
   if (!hint_is(SDL_HINT_RENDER_DRIVER, "opengl")) return false;
   if (set("SDL_VIDEO_GL_DRIVER") || hint_on(SDL_HINT_VIDEO_X11_FORCE_EGL)) return false;
   // Another vendor's GL, or GL through the X server: no Mesa driver in this process.

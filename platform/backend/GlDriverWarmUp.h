@@ -36,6 +36,8 @@ class GlDriverWarmUp {
   // Whether this process's window will draw with Mesa's GLX (from the
   // environment and SDL's hints; never loads anything).
   static bool wanted();
+  // Whether SDL's video will be X11's: a display, and no other video driver named.
+  static bool x11_video();
   bool started() const { return thread_.joinable(); }
 
  private:

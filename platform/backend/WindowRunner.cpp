@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -181,11 +180,8 @@ class WindowLoop {
 
 // SDL's X11 video with its software renderer.
 bool software_x11() {
-  const char* display = std::getenv("DISPLAY");
-  const char* video = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   const char* render = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  return display && *display && (!video || !*video || SDL_strcasecmp(video, "x11") == 0) && render &&
-         SDL_strcasecmp(render, "software") == 0;
+  return GlDriverWarmUp::x11_video() && render && SDL_strcasecmp(render, "software") == 0;
 }
 
 void set_icon(Engine& engine, SDL_Window* window) {

@@ -54,6 +54,11 @@ struct PictureTexture : BackendCache {
       if (!svg || (r->req_w >= w && r->req_h >= h)) return r.get();
     return nullptr;
   }
+  // The raster a draw at `w` x `h` takes: with `one_raster` (vector art
+  // through a GL driver) one covering it, whatever the tint; else its own.
+  const Raster* for_draw(int w, int h, bool tinted, bool one_raster) const {
+    return one_raster ? covering(w, h) : find(w, h, svg && tinted);
+  }
 };
 
 // A text texture with the inputs it was made from.
@@ -107,7 +112,7 @@ const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float
   // at (of every tint), and the driver scales it down for smaller copies.
   const bool one_raster = entry->svg && device_->scales_free;
   if (!entry->svg || one_raster) tinted = false;
-  if (const Raster* found = one_raster ? entry->covering(ww, wh) : entry->find(ww, wh, tinted)) {
+  if (const Raster* found = entry->for_draw(ww, wh, tinted, one_raster)) {
     auto* raster = const_cast<Raster*>(found);
     raster->scale_for(entry->svg, want_w, want_h);
     return raster;
@@ -166,9 +171,8 @@ bool TextureCache::has(const Picture& p, float want_w, float want_h, bool tinted
   const auto* entry = p ? static_cast<const PictureTexture*>(p.data->cache.get()) : nullptr;
   if (!entry) return false;
   if (entry->failed) return true;
-  const int ww = raster_px(want_w), wh = raster_px(want_h);
-  const Raster* found = entry->svg && device_->scales_free ? entry->covering(ww, wh)
-                                                           : entry->find(ww, wh, entry->svg && tinted);
+  const Raster* found =
+      entry->for_draw(raster_px(want_w), raster_px(want_h), tinted, entry->svg && device_->scales_free);
   return found && found->valid_for(device_);
 }
 
