@@ -147,10 +147,12 @@ PhysicsFigures physics_tick() {
     }
     // The timed ticks move the road back and forth under the rider, so the
     // game's contact hooks run: the rider picks up what it meets and those
-    // objects' bodies are switched off. Half the ticks run untimed first, the
-    // same moves, so the copy below starts from the state the timed ticks keep.
-    constexpr int ticks = 2000;
-    for (int t = 0; t < ticks / 2; ++t) {
+    // objects' bodies are switched off. A thousand ticks run untimed first,
+    // the same moves, so the copy below starts from the state the timed ticks
+    // keep; every round of `period` ticks ends where it began.
+    constexpr int period = 200, rounds = 100, warm = 1000;
+    static_assert(warm % period == 0);
+    for (int t = 0; t < warm; ++t) {
       const float dx = shift_at(t);
       for (const eng::GameObject* r : roots) const_cast<eng::GameObject*>(r)->translate({dx, 0});
       pw.step(0.02f);
@@ -176,11 +178,12 @@ PhysicsFigures physics_tick() {
     for (const eng::GameObject* r : roots) movers.push_back(const_cast<eng::GameObject*>(r));
 
     // The scene's tick as the frame loop runs it: mirror, step, dispatch.
+    // The two sides take turns every round, so that a machine whose speed
+    // drifts while the bench runs weighs on both alike.
     double game_total = 0, bare_total = 0;
-    // Alternating halves, so that neither side profits from a warmer machine.
-    for (int half = 0; half < 2; ++half) {
+    for (int round = 0; round < rounds; ++round) {
       auto t0 = Clock::now();
-      for (int t = 0; t < ticks / 2; ++t) {
+      for (int t = 0; t < period; ++t) {
         const float dx = shift_at(t);
         for (eng::GameObject* m : movers) m->translate({dx, 0});
         pw.step(0.02f);
@@ -188,15 +191,17 @@ PhysicsFigures physics_tick() {
       }
       game_total += us_since(t0);
       t0 = Clock::now();
-      for (int t = 0; t < ticks / 2; ++t) {
+      for (int t = 0; t < period; ++t) {
         const float dx = shift_at(t);
         for (b2Body* b : bare_moved) b->SetTransform(b->GetPosition() + b2Vec2(dx, 0), b->GetAngle());
         bare.Step(0.02f, 8, 3);
       }
       bare_total += us_since(t0);
     }
-    out.game_us = game_total / ticks;
-    out.bare_us = bare_total / ticks;
+    out.ticks = period * rounds;
+    out.period = period;
+    out.game_us = game_total / out.ticks;
+    out.bare_us = bare_total / out.ticks;
     // Both worlds must end as they began: the same bodies enabled, the same shapes touching.
     const auto tally = [](const b2World& w, int& enabled, int& touching) {
       enabled = touching = 0;

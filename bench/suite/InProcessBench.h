@@ -10,7 +10,8 @@
 namespace benchlog {
 
 struct PhysicsFigures {
-  double game_us = 0, bare_us = 0;
+  double game_us = 0, bare_us = 0;  // per tick: the mean of `ticks` timed ticks each
+  int ticks = 0, period = 0;         // the two worlds take turns every `period` ticks
   int bodies = 0, enabled = 0, fixtures = 0, dynamic = 0, moved = 0;
   // After the timed ticks: bodies enabled and contacts touching in each world.
   int game_enabled_end = 0, game_touching_end = 0, bare_enabled_end = 0, bare_touching_end = 0;

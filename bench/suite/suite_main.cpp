@@ -666,11 +666,13 @@ void physics(std::vector<Row>& rows) {
                   fmt("in process, scene \"1\" after 20 s of autoplay: %.0f bodies", f.bodies) +
                       fmt(" (%.0f enabled,", f.enabled) + fmt(" %.0f dynamic,", f.dynamic) +
                       fmt(" %.0f moved by the game each tick", f.moved) + fmt(", %.0f shapes);", f.fixtures) +
-                      " the game's step and contact dispatch, not the frame's other work; at the end" +
+                      " the game's step and contact dispatch, not the frame's other work;" +
+                      fmt(" the mean of %.0f ticks each,", f.ticks) + fmt(" the two worlds taking turns every %.0f;", f.period) +
+                      " at the end" +
                       fmt(" %.0f bodies enabled", f.game_enabled_end) + fmt(" and %.0f contacts touching", f.game_touching_end) +
                       fmt(" in the game's world, %.0f and", f.bare_enabled_end) + fmt(" %.0f in the copy", f.bare_touching_end),
-                  fmt("%.1f us", f.game_us),
-                  fmt("%.1f us (bare Box2D copy of the world as the game's stands at the same tick, the same bodies "
+                  fmt("%.2f us", f.game_us),
+                  fmt("%.2f us (bare Box2D copy of the world as the game's stands at the same tick, the same bodies "
                       "enabled, moved the same way); peer not measured: its physics has no step of its own to time",
                       f.bare_us),
                   ratio(f.game_us, f.bare_us), "<= 1.3x, same end state",

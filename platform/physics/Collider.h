@@ -38,7 +38,7 @@ class Collider : public Component {
   RigidBody* host = nullptr;     // the body this is a shape of, nullptr with an own body
   bool live = false;             // took part in the last step
   bool moved = false;            // its own body moved or came back in this step
-  std::int32_t proxy = -1;       // its place among the non-dynamic colliders, -1 when out
+  bool swept = false;            // among the non-dynamic colliders the world pairs itself
   Vec2 box_low{}, box_high{};    // with an own body: its shape's box where the body is
 };
 

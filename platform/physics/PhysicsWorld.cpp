@@ -1,11 +1,13 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cmath>
 #include <box2d/box2d.h>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
 #include <vector>
+#include <cstdlib>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -19,7 +21,6 @@ constexpr float deg_to_rad = b2_pi / 180.0f;
 constexpr int velocity_iterations = 8;
 constexpr int position_iterations = 3;
 constexpr std::uint16_t all_categories = 0xFFFF;
-constexpr float still_lookahead = 10.0f / b2_aabbMultiplier;
 // How close a collider with a body of its own must come to a dynamic body's
 // shape before Box2D's broad-phase holds it. Such a body stands still during
 // Box2D's step (it is placed before it), and a dynamic body moves at most
@@ -49,6 +50,45 @@ bool overlap(const b2AABB& a, const b2AABB& b, float margin) {
          a.lowerBound.y - margin <= b.upperBound.y && b.lowerBound.y - margin <= a.upperBound.y;
 }
 
+// The core of a shape, less its skin of m_radius, as a box in world
+// coordinates: an unrotated box's rectangle, a circle's centre. False for other
+// shapes and for turned bodies.
+bool upright_core(const b2Fixture& f, b2AABB& core) {
+  const b2Body& body = *f.GetBody();
+  if (body.GetAngle() != 0.0f) return false;
+  const b2Vec2 p = body.GetPosition();
+  if (f.GetType() == b2Shape::e_circle) {
+    core.lowerBound = core.upperBound = p + static_cast<const b2CircleShape&>(*f.GetShape()).m_p;
+    return true;
+  }
+  if (f.GetType() != b2Shape::e_polygon) return false;
+  const auto& poly = static_cast<const b2PolygonShape&>(*f.GetShape());
+  const b2Vec2* v = poly.m_vertices;
+  // The corners as SetAsBox lays out an unrotated box.
+  if (poly.m_count != 4 || v[0].x != v[3].x || v[1].x != v[2].x || v[0].y != v[1].y || v[2].y != v[3].y) return false;
+  core.lowerBound = p + v[0];
+  core.upperBound = p + v[2];
+  return true;
+}
+
+// Whether two shapes touch, as Box2D's b2TestOverlap finds: their cores
+// closer than the sum of their skins. Where both cores are upright boxes or
+// points, their distance is plain; only within b2_linearSlop of that sum,
+// where rounding could tip the answer, does Box2D's distance test decide.
+bool shapes_touch(const b2Fixture& fa, const b2Fixture& fb, const b2AABB& box_a, const b2AABB& box_b) {
+  if (!b2TestOverlap(box_a, box_b)) return false;
+  b2AABB ca, cb;
+  if (upright_core(fa, ca) && upright_core(fb, cb)) {
+    const float gap_x = std::max({cb.lowerBound.x - ca.upperBound.x, ca.lowerBound.x - cb.upperBound.x, 0.0f});
+    const float gap_y = std::max({cb.lowerBound.y - ca.upperBound.y, ca.lowerBound.y - cb.upperBound.y, 0.0f});
+    const float distance = std::sqrt(gap_x * gap_x + gap_y * gap_y);
+    const float skins = fa.GetShape()->m_radius + fb.GetShape()->m_radius;
+    if (distance < skins - b2_linearSlop) return true;
+    if (distance > skins + b2_linearSlop) return false;
+  }
+  return b2TestOverlap(fa.GetShape(), 0, fb.GetShape(), 0, fa.GetBody()->GetTransform(), fb.GetBody()->GetTransform());
+}
+
 // The nearest RigidBody on the collider's object or one of its parents.
 RigidBody* host_for(const Collider& c) {
   for (const GameObject* o = &c.object(); o; o = o->parent())
@@ -70,7 +110,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     Collider* b;
     bool trigger;
   };
-  // Two non-dynamic colliders whose broad-phase boxes overlap, and whether their shapes touch.
+  // Two non-dynamic colliders whose boxes overlap, and whether their shapes touch.
   struct Candidate {
     Pair pair;
     bool touching;
@@ -86,42 +126,25 @@ struct PhysicsWorld::Impl : b2ContactListener {
     bodies.reserve(256);
     colliders.reserve(512);
     candidates.reserve(256);
-    fresh.reserve(256);
+    overlapping.reserve(256);
+    sweep.reserve(256);
     begun.reserve(64);
     dispatching.reserve(64);
     reach.reserve(16);
-    grow_broad_phases(128, 24);
+    grow_broad_phase(128, 24);
   }
 
-  // Box2D's broad-phases keep their tree nodes, moved boxes and found pairs in
+  // Box2D's broad-phase keeps its tree nodes, moved boxes and found pairs in
   // buffers that start small and double when full, so a scene that grows
-  // would allocate in the middle of a ride. `n` boxes made once grow the tree
-  // and the moved list; `paired` boxes, all overlapping, paired once grow the
-  // pair list (pairing all `n` would cost n * n at every scene load). They are
-  // destroyed last made first: a tree then hands out its node numbers again in
-  // the order a fresh one does, so the world's pairs, and every contact, come
-  // out as without this.
-  void grow_broad_phases(int n, int paired) {
-    struct Ignore {
-      void AddPair(void*, void*) {}
-    } ignore;
-    std::vector<int> ids;
-    ids.reserve(static_cast<std::size_t>(n));
-    b2AABB box;
-    box.lowerBound.Set(-1.0e5f, -1.0e5f);
-    box.upperBound.Set(-1.0e5f + 1.0f, -1.0e5f + 1.0f);
-    for (const auto& [count, pair] : {std::pair{n, false}, std::pair{paired, true}}) {
-      ids.clear();
-      for (int i = 0; i < count; ++i) ids.push_back(still.CreateProxy(box, nullptr));
-      if (pair) still.UpdatePairs(&ignore);
-      for (auto it = ids.rbegin(); it != ids.rend(); ++it) still.DestroyProxy(*it);
-      // Destroyed boxes leave empty places in the moved list; this empties it.
-      still.UpdatePairs(&ignore);
-    }
-
-    // The world's: shapes on one static body (shapes of one body never pair),
-    // paired by a step of no time, which moves and touches nothing. The body
-    // destroys its shapes newest first.
+  // would allocate in the middle of a ride. `n` shapes made once grow the
+  // tree and the moved list; `paired` shapes, all overlapping, paired once
+  // grow the pair list (pairing all `n` would cost n * n at every scene load).
+  // The shapes sit on one static body (shapes of one body never pair) and are
+  // paired by a step of no time, which moves and touches nothing; the body
+  // destroys them newest first, so the tree then hands out its node numbers
+  // again in the order a fresh one does, and the world's pairs, and every
+  // contact, come out as without this.
+  void grow_broad_phase(int n, int paired) {
     b2BodyDef bd;
     bd.position.Set(-1.0e5f, -1.0e5f);
     b2PolygonShape shape;
@@ -146,7 +169,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
       c->own_body = nullptr;
       c->host = nullptr;
       c->physics_id = 0;
-      c->proxy = -1;
+      c->swept = false;
     }
   }
 
@@ -164,15 +187,6 @@ struct PhysicsWorld::Impl : b2ContactListener {
     if (!a || !b || &a->object() == &b->object()) return;
     const Pair p = make_pair(a, b);
     begun.push_back({p.a, p.b, fa->IsSensor() || fb->IsSensor()});
-  }
-
-  // The still broad-phase found two non-dynamic colliders whose boxes began to overlap.
-  void AddPair(void* user_a, void* user_b) {
-    auto* a = static_cast<Collider*>(user_a);
-    auto* b = static_cast<Collider*>(user_b);
-    if (&a->object() == &b->object()) return;
-    const Pair p = make_pair(a, b);
-    fresh.push_back({p, false, false});
   }
 
   void make_body(RigidBody& rb) {
@@ -266,7 +280,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     c.moved = true;
     if (c.own_body) {
       set_box(c, box_at(*c.fixture));
-      c.proxy = still.CreateProxy(box_of(c), &c);
+      join_sweep(c);
     }
   }
 
@@ -281,15 +295,21 @@ struct PhysicsWorld::Impl : b2ContactListener {
     return b;
   }
 
-  void drop_proxy(Collider& c) {
-    if (c.proxy < 0) return;
-    still.DestroyProxy(c.proxy);
-    c.proxy = -1;
+  void join_sweep(Collider& c) {
+    if (c.swept) return;
+    c.swept = true;
+    sweep.push_back(&c);
+  }
+
+  void leave_sweep(Collider& c) {
+    if (!c.swept) return;
+    c.swept = false;
+    std::erase(sweep, &c);
     std::erase_if(candidates, [&c](const Candidate& k) { return k.pair.a == &c || k.pair.b == &c; });
   }
 
   void detach(Collider& c) {
-    drop_proxy(c);
+    leave_sweep(c);
     if (c.own_body) {
       world.DestroyBody(static_cast<b2Body*>(c.own_body));
     } else if (c.host && c.fixture) {
@@ -320,11 +340,11 @@ struct PhysicsWorld::Impl : b2ContactListener {
       if (live != c.live) {
         if (live) {
           set_box(c, box_at(*f));
-          c.proxy = still.CreateProxy(box_of(c), &c);
+          join_sweep(c);
           c.moved = true;
         } else {
           body->SetEnabled(false);
-          drop_proxy(c);
+          leave_sweep(c);
         }
       }
       if (live) {
@@ -336,12 +356,6 @@ struct PhysicsWorld::Impl : b2ContactListener {
           // A resting body has no proxy: moving it costs Box2D nothing.
           body->SetTransform(b2Vec2(p.x, p.y), a);
           set_box(c, box_at(*f));
-          // The proxy's box is stretched along the travel of about ten steps
-          // and kept while the shape is inside it (Box2D's MoveProxy would
-          // shrink it after a step or two). Pairs only change when a box
-          // does: an unchanged one needs no new query.
-          if (!still.GetFatAABB(c.proxy).Contains(box_of(c)))
-            still.MoveProxy(c.proxy, box_of(c), still_lookahead * b2Vec2(p.x - bp.x, p.y - bp.y));
           c.moved = true;
         }
       }
@@ -367,7 +381,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
   // while a dynamic body is within reach: far from every one, Box2D would
   // pair it with nothing, and leaving it out spares re-inserting it into
   // Box2D's tree on every step it moves. Pairs with other such colliders are
-  // the still broad-phase's, which holds it either way.
+  // found by the sweep, which holds it either way.
   void rest_or_wake(Collider& c) {
     if (!c.own_body || !c.live) return;
     const b2AABB own = box_of(c);
@@ -439,36 +453,48 @@ struct PhysicsWorld::Impl : b2ContactListener {
     rb.written_rotation = o.rotation();
   }
 
-  // Pairs of colliders on non-dynamic bodies, which Box2D does not pair itself: the
-  // still broad-phase keeps the pairs whose boxes overlap (as Box2D keeps its
-  // contacts), and a pair's shapes are tested again when either side moved.
+  // Pairs of colliders on non-dynamic bodies, which Box2D does not pair
+  // itself: a sweep along x, over their boxes sorted by left edge, finds the
+  // pairs whose boxes overlap; a pair kept from the last step keeps its state
+  // (as Box2D keeps its contacts), and its shapes are tested again only when
+  // either side moved. Contacts begin in the order of the pairs' keys.
   void find_still_overlaps() {
-    fresh.clear();
-    still.UpdatePairs(this);
-    if (!fresh.empty()) {
-      for (const Candidate& k : fresh) candidates.push_back(k);
-      // A pair found again keeps the state it had: the tested entry sorts first.
-      std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
-        return x.pair.key != y.pair.key ? x.pair.key < y.pair.key : x.tested > y.tested;
-      });
-      candidates.erase(std::unique(candidates.begin(), candidates.end(),
-                                   [](const Candidate& x, const Candidate& y) { return x.pair.key == y.pair.key; }),
-                       candidates.end());
+    // Boxes keep their order from step to step but for the few that pass one
+    // another: an insertion sort does about n comparisons.
+    for (std::size_t i = 1; i < sweep.size(); ++i) {
+      Collider* c = sweep[i];
+      std::size_t j = i;
+      for (; j > 0 && c->box_low.x < sweep[j - 1]->box_low.x; --j) sweep[j] = sweep[j - 1];
+      sweep[j] = c;
     }
-    std::erase_if(candidates, [this](const Candidate& k) { return !still.TestOverlap(k.pair.a->proxy, k.pair.b->proxy); });
-    for (Candidate& k : candidates) {
+    overlapping.clear();
+    for (std::size_t i = 0; i < sweep.size(); ++i) {
+      Collider* a = sweep[i];
+      for (std::size_t j = i + 1; j < sweep.size() && sweep[j]->box_low.x <= a->box_high.x; ++j) {
+        Collider* b = sweep[j];
+        if (b->box_low.y <= a->box_high.y && a->box_low.y <= b->box_high.y && &a->object() != &b->object())
+          overlapping.push_back({make_pair(a, b), false, false});
+      }
+    }
+    std::sort(overlapping.begin(), overlapping.end(),
+              [](const Candidate& x, const Candidate& y) { return x.pair.key < y.pair.key; });
+    // Both lists are by key: walking them together carries each kept pair's state over.
+    auto kept = candidates.begin();
+    for (Candidate& k : overlapping) {
+      while (kept != candidates.end() && kept->pair.key < k.pair.key) ++kept;
+      if (kept != candidates.end() && kept->pair.key == k.pair.key) {
+        k.touching = kept->touching;
+        k.tested = kept->tested;
+      }
       Collider& a = *k.pair.a;
       Collider& b = *k.pair.b;
       if (k.tested && !a.moved && !b.moved) continue;
-      b2Fixture* fa = fixture_of(a);
-      b2Fixture* fb = fixture_of(b);
-      const bool touching = b2TestOverlap(box_of(a), box_of(b)) &&
-                            b2TestOverlap(fa->GetShape(), 0, fb->GetShape(), 0, fa->GetBody()->GetTransform(),
-                                          fb->GetBody()->GetTransform());
+      const bool touching = shapes_touch(*fixture_of(a), *fixture_of(b), box_of(a), box_of(b));
       if (touching && !k.touching) begun.push_back({&a, &b, a.trigger || b.trigger});
       k.touching = touching;
       k.tested = true;
     }
+    candidates.swap(overlapping);
     for (Collider* c : colliders) c->moved = false;
   }
 
@@ -510,9 +536,9 @@ struct PhysicsWorld::Impl : b2ContactListener {
   std::vector<Collider*> colliders;  // arrival order
   std::uint32_t next_id = 1;
   bool hosts_dirty = false;
-  b2BroadPhase still;                // colliders on non-dynamic bodies
-  std::vector<Candidate> candidates;  // by key
-  std::vector<Candidate> fresh;       // pairs the broad-phase found in this step
+  std::vector<Collider*> sweep;       // live colliders with a body of their own, by left edge
+  std::vector<Candidate> candidates;  // by key: the pairs whose boxes overlapped in the last step
+  std::vector<Candidate> overlapping;  // the same, being found in this step
   std::vector<Contact> begun;       // contacts begun in the last step
   std::vector<Contact> dispatching;
   std::vector<b2AABB> reach;        // the dynamic bodies' shapes in this step

@@ -233,3 +233,83 @@ TEST(Contacts, AFastFallingBodyLandsOnGroundThatWasFarAway) {
 }
 
 }  // namespace test
+
+namespace test {
+namespace {
+
+// Two never-moved shapes a hair apart or overlapping: a box of 1 m at the
+// origin, or a circle of 0.5 m there, and the same at `b_at`. Box2D gives a
+// box a skin of b2_polygonRadius (0.01 m) around it; shapes touch when their
+// skins do, and only then.
+struct SkinCase {
+  const char* name;
+  bool a_circle, b_circle;
+  eng::Vec2 b_at;
+  bool touching;
+};
+// Test names in ctest's listing show the case's name, not its bytes.
+void PrintTo(const SkinCase& c, std::ostream* os) { *os << c.name; }
+
+const SkinCase skin_cases[] = {
+    {"boxes_overlapping", false, false, {0.9f, 0.3f}, true},
+    {"boxes_skins_deep", false, false, {1.012f, 0}, true},
+    {"boxes_skins_barely", false, false, {1.017f, 0}, true},
+    {"boxes_skins_barely_apart", false, false, {1.023f, 0}, false},
+    {"boxes_apart", false, false, {1.03f, 0}, false},
+    {"boxes_corners_near", false, false, {1.01f, 1.01f}, true},
+    // Each side's gap under the skins' 0.02 m, the corners 0.025 m apart.
+    {"boxes_corners_apart", false, false, {1.018f, 1.018f}, false},
+    {"box_circle_skins", false, true, {1.003f, 0}, true},
+    {"box_circle_barely", false, true, {1.008f, 0.2f}, true},
+    {"box_circle_barely_apart", false, true, {1.013f, 0}, false},
+    {"box_circle_at_the_corner", false, true, {0.9f, 0.9f}, false},
+    {"circle_box_apart", true, false, {-1.02f, 0}, false},
+    {"circles_overlapping", true, true, {0.99f, 0}, true},
+    {"circles_barely_apart", true, true, {0.0f, 1.003f}, false},
+};
+
+class SkinTest : public ::testing::TestWithParam<SkinCase> {};
+
+eng::GameObject& shape(PhysicsRig& rig, const std::string& name, bool circle, eng::Vec2 at) {
+  if (!circle) return rig.box(name, Kind::fixed, false, at);
+  eng::GameObject& o = rig.scene().create_object(name, "Untagged", nullptr);
+  o.set_local_position({at.x, at.y, 0});
+  o.add<eng::CircleCollider>().radius = 0.5f;
+  o.add<ContactRecorder>();
+  return o;
+}
+
+}  // namespace
+
+TEST_P(SkinTest, NeverMovedShapesMeetWhenTheirSkinsTouch) {
+  const SkinCase& c = GetParam();
+  PhysicsRig rig;
+  eng::GameObject& a = shape(rig, "A", c.a_circle, {0, 0});
+  shape(rig, "B", c.b_circle, c.b_at);
+  rig.frames(3);
+  EXPECT_EQ(PhysicsRig::events(a), c.touching ? Events{"collision:B"} : Events{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, SkinTest, ::testing::ValuesIn(skin_cases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST(Contacts, AMoverPassingARowMeetsEachInTurn) {
+  // The mover passes the row's boxes one by one, to the last, then turns
+  // back onto the one before it.
+  PhysicsRig rig;
+  eng::GameObject& mover = rig.box("Mover", Kind::kinematic, true, {-3, 0});
+  for (int i = 0; i < 5; ++i) rig.box("Post" + std::to_string(i), Kind::fixed, false, {2.0f * static_cast<float>(i), 0});
+  rig.frames(1);
+  for (int i = 0; i < 110; ++i) {
+    mover.translate({0.1f, 0});
+    rig.frames(1);
+  }
+  for (int i = 0; i < 25; ++i) {
+    mover.translate({-0.1f, 0});
+    rig.frames(1);
+  }
+  EXPECT_EQ(PhysicsRig::events(mover), (Events{"trigger:Post0", "trigger:Post1", "trigger:Post2", "trigger:Post3",
+                                               "trigger:Post4", "trigger:Post3"}));
+}
+
+}  // namespace test
