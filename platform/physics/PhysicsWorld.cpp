@@ -21,14 +21,15 @@ constexpr float deg_to_rad = b2_pi / 180.0f;
 constexpr int velocity_iterations = 8;
 constexpr int position_iterations = 3;
 constexpr std::uint16_t all_categories = 0xFFFF;
+constexpr float gravity = 9.81f;
 // How close a collider with a body of its own must come to a dynamic body's
-// shape before Box2D's broad-phase holds it. Such a body stands still during
-// Box2D's step (it is placed before it), and a dynamic body moves at most
-// b2_maxTranslation (2 m) in one step, plus position corrections of at most
-// b2_maxLinearCorrection (0.2 m) an iteration: shapes further apart than
-// twice that cannot touch in the step, so Box2D needs no pair for them yet.
-constexpr float reach_margin = 2.0f * b2_maxTranslation;
-static_assert(reach_margin > b2_maxTranslation + position_iterations * b2_maxLinearCorrection + 2 * b2_aabbExtension);
+// shape before Box2D's broad-phase holds it, beyond the dynamic bodies'
+// travel in the step. Such a collider stands still during Box2D's step (it is
+// placed before it); a dynamic body moves by its velocity, at most
+// b2_maxTranslation, plus position corrections of at most
+// b2_maxLinearCorrection an iteration (counted twice: for two contacts at
+// once), and Box2D pairs boxes b2_aabbExtension wider than the shapes.
+constexpr float reach_slack = 2.0f * position_iterations * b2_maxLinearCorrection + 2.0f * b2_aabbExtension;
 
 b2Body* body_of(const RigidBody& rb) { return rb.box2d_body(); }
 b2Fixture* fixture_of(const Collider& c) { return c.box2d_fixture(); }
@@ -117,7 +118,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     bool tested;
   };
 
-  Impl() : world(b2Vec2(0.0f, -9.81f)) {
+  Impl() : world(b2Vec2(0.0f, -gravity)) {
     world.SetContactListener(this);
     // A frozen rider or a collider moved only by its transform must still meet others.
     world.SetAllowSleeping(false);
@@ -367,14 +368,24 @@ struct PhysicsWorld::Impl : b2ContactListener {
     c.live = live;
   }
 
-  // The shapes of the dynamic bodies where they are for this step.
-  void gather_reach() {
+  // The shapes of the dynamic bodies where they are for this step, and how
+  // far any of them can travel in it. A body ends a step at most as fast as
+  // it began plus gravity's pull, or, struck by another, twice the striker's
+  // speed (a fully elastic blow from a far heavier body): twice the fastest
+  // bounds them all. A body free to turn can swing its shapes further than
+  // its centre goes: with one in the world, any travel Box2D allows counts.
+  void gather_reach(float dt) {
     reach.clear();
+    float fastest = 0;
+    bool turning = false;
     for (RigidBody* rb : bodies) {
       const b2Body* body = body_of(*rb);
       if (!body || !body->IsEnabled()) continue;
       for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) reach.push_back(box_at(*f));
+      fastest = std::max(fastest, body->GetLinearVelocity().Length() + std::abs(body->GetGravityScale()) * gravity * dt);
+      turning = turning || !body->IsFixedRotation();
     }
+    reach_margin = (turning ? 2.0f * b2_maxTranslation : std::min(b2_maxTranslation, 2.0f * fastest * dt)) + reach_slack;
   }
 
   // A collider with a body of its own takes part in Box2D's broad-phase only
@@ -542,6 +553,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
   std::vector<Contact> begun;       // contacts begun in the last step
   std::vector<Contact> dispatching;
   std::vector<b2AABB> reach;        // the dynamic bodies' shapes in this step
+  float reach_margin = 0;           // and how near another shape must be to be within their reach
 };
 
 PhysicsWorld::PhysicsWorld(Scene&) : impl_(std::make_unique<Impl>()) {}
@@ -554,7 +566,7 @@ void PhysicsWorld::step(float dt) {
   if (w.hosts_dirty) w.rehost();
   for (Collider* c : w.colliders) w.sync_collider(*c);
   for (RigidBody* rb : w.bodies) w.before_step(*rb);
-  w.gather_reach();
+  w.gather_reach(dt);
   for (Collider* c : w.colliders) w.rest_or_wake(*c);
   w.world.Step(dt, velocity_iterations, position_iterations);
   for (RigidBody* rb : w.bodies) w.after_step(*rb);

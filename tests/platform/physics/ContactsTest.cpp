@@ -217,6 +217,21 @@ TEST_P(FarTest, MeetsTheDynamicBodyInTheStepTheyOverlap) {
 INSTANTIATE_TEST_SUITE_P(Far, FarTest, ::testing::ValuesIn(far_cases),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 
+TEST(Contacts, AFastBodyMeetsAColliderInTheStepItReachesIt) {
+  // 2 m a step, Box2D's most: the faces are 1.7 m apart when the fifth step
+  // begins, which carries the body onto the wall.
+  PhysicsRig rig;
+  eng::GameObject& body = rig.box("Body", Kind::dynamic, false, {0, 0});
+  rig.box("Wall", Kind::fixed, false, {10.7f, 0});
+  rig.frames(1);
+  body.get<eng::RigidBody>()->set_velocity({100, 0});
+  for (int step = 1; step <= 5; ++step) {
+    rig.frames(1);
+    ASSERT_EQ(PhysicsRig::events(body), step < 5 ? Events{} : Events{"collision:Wall"}) << "step " << step;
+  }
+  EXPECT_LT(body.position().x, 9.75f);
+}
+
 TEST(Contacts, AFastFallingBodyLandsOnGroundThatWasFarAway) {
   PhysicsRig rig;
   eng::GameObject& rider = rig.box("Rider", Kind::dynamic, false, {0, 40});
