@@ -38,19 +38,6 @@ Collider* collider_of(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetU
 // Takes part in contacts now: switched on, on an object that is active and not destroyed.
 bool usable(const Collider& c) { return c.enabled && c.object().active_in_hierarchy(); }
 
-// The box of a fixture's shape at its body's transform: what Box2D gives its
-// proxy when it places the body there (Box2D keeps no box for a switched-off body).
-b2AABB box_at(const b2Fixture& f) {
-  b2AABB box;
-  f.GetShape()->ComputeAABB(&box, f.GetBody()->GetTransform(), 0);
-  return box;
-}
-
-bool overlap(const b2AABB& a, const b2AABB& b, float margin) {
-  return a.lowerBound.x - margin <= b.upperBound.x && b.lowerBound.x - margin <= a.upperBound.x &&
-         a.lowerBound.y - margin <= b.upperBound.y && b.lowerBound.y - margin <= a.upperBound.y;
-}
-
 // The core of a shape, less its skin of m_radius, as a box in world
 // coordinates: an unrotated box's rectangle, a circle's centre. False for other
 // shapes and for turned bodies.
@@ -70,6 +57,27 @@ bool upright_core(const b2Fixture& f, b2AABB& core) {
   core.lowerBound = p + v[0];
   core.upperBound = p + v[2];
   return true;
+}
+
+// The box of a fixture's shape at its body's transform: what Box2D gives its
+// proxy when it places the body there (Box2D keeps no box for a switched-off
+// body). An upright core's is its core and skin, the same floats Box2D's
+// ComputeAABB gives without turning each corner by the body's angle.
+b2AABB box_at(const b2Fixture& f) {
+  b2AABB box;
+  if (upright_core(f, box)) {
+    const b2Vec2 skin(f.GetShape()->m_radius, f.GetShape()->m_radius);
+    box.lowerBound = box.lowerBound - skin;
+    box.upperBound = box.upperBound + skin;
+    return box;
+  }
+  f.GetShape()->ComputeAABB(&box, f.GetBody()->GetTransform(), 0);
+  return box;
+}
+
+bool overlap(const b2AABB& a, const b2AABB& b, float margin) {
+  return a.lowerBound.x - margin <= b.upperBound.x && b.lowerBound.x - margin <= a.upperBound.x &&
+         a.lowerBound.y - margin <= b.upperBound.y && b.lowerBound.y - margin <= a.upperBound.y;
 }
 
 // Whether two shapes touch, as Box2D's b2TestOverlap finds: their cores

@@ -11,10 +11,12 @@ namespace eng {
 void Animator::set_bool(const std::string& name, bool value) {
   for (auto& p : parameters)
     if (p.name == name) {
+      if (p.value != value) ++version_;
       p.value = value;
       return;
     }
   parameters.push_back({name, value});
+  ++version_;
 }
 
 bool Animator::get_bool(const std::string& name) const {
@@ -29,13 +31,18 @@ const std::string& Animator::state() const {
 }
 
 void Animator::on_frame() {
-  int match = -1;
-  for (std::size_t i = 0; i < states.size() && match < 0; ++i) {
-    bool ok = true;
-    for (const auto& w : states[i].when) ok = ok && get_bool(w);
-    for (const auto& u : states[i].unless) ok = ok && !get_bool(u);
-    if (ok) match = static_cast<int>(i);
+  // The state that matches changes only with the parameters.
+  if (matched_version_ != version_) {
+    matched_version_ = version_;
+    match_ = -1;
+    for (std::size_t i = 0; i < states.size() && match_ < 0; ++i) {
+      bool ok = true;
+      for (const auto& w : states[i].when) ok = ok && get_bool(w);
+      for (const auto& u : states[i].unless) ok = ok && !get_bool(u);
+      if (ok) match_ = static_cast<int>(i);
+    }
   }
+  const int match = match_;
   const double now = engine().time().now();
   if (match != current_) {
     current_ = match;
@@ -48,7 +55,8 @@ void Animator::on_frame() {
   if (!sprite) return;
   const auto n = static_cast<long>(s.frames.size());
   const long frame = static_cast<long>(std::floor((now - started_) * s.fps)) % n;
-  sprite->picture = s.frames[static_cast<std::size_t>(frame < 0 ? 0 : frame)];
+  const Picture& shown = s.frames[static_cast<std::size_t>(frame < 0 ? 0 : frame)];
+  if (!(sprite->picture == shown)) sprite->picture = shown;
 }
 
 Sprite* Animator::own_sprite() {

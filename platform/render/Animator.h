@@ -60,6 +60,10 @@ class Animator : public Component {
 
   int current_ = -1;
   double started_ = 0;
+  // The first state whose conditions hold, found for the parameters as they
+  // were at `matched_version_`; set_bool counts every change in `version_`.
+  int match_ = -1;
+  std::uint64_t version_ = 0, matched_version_ = ~std::uint64_t{0};
   Sprite* sprite_ = nullptr;
   std::uint64_t sprite_layout_ = 0;  // the layout `sprite_` was found in (0: none yet)
 };
