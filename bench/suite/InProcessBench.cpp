@@ -193,7 +193,10 @@ PhysicsFigures physics_tick() {
       t0 = Clock::now();
       for (int t = 0; t < period; ++t) {
         const float dx = shift_at(t);
-        for (b2Body* b : bare_moved) b->SetTransform(b->GetPosition() + b2Vec2(dx, 0), b->GetAngle());
+        // A switched-off body takes no part in a step: the copy moves only
+        // those it holds, as the game's world does.
+        for (b2Body* b : bare_moved)
+          if (b->IsEnabled()) b->SetTransform(b->GetPosition() + b2Vec2(dx, 0), b->GetAngle());
         bare.Step(0.02f, 8, 3);
       }
       bare_total += us_since(t0);

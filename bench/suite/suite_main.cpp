@@ -673,7 +673,7 @@ void physics(std::vector<Row>& rows) {
                       fmt(" in the game's world, %.0f and", f.bare_enabled_end) + fmt(" %.0f in the copy", f.bare_touching_end),
                   fmt("%.2f us", f.game_us),
                   fmt("%.2f us (bare Box2D copy of the world as the game's stands at the same tick, the same bodies "
-                      "enabled, moved the same way); peer not measured: its physics has no step of its own to time",
+                      "enabled, those moved the same way); peer not measured: its physics has no step of its own to time",
                       f.bare_us),
                   ratio(f.game_us, f.bare_us), "<= 1.3x, same end state",
                   yes_no(f.game_us <= 1.3 * f.bare_us && same)});

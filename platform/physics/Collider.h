@@ -39,7 +39,9 @@ class Collider : public Component {
   bool live = false;             // took part in the last step
   bool moved = false;            // its own body moved or came back in this step
   bool swept = false;            // among the non-dynamic colliders the world pairs itself
-  Vec2 box_low{}, box_high{};    // with an own body: its shape's box where the body is
+  Vec2 box_low{}, box_high{};    // with an own body: its shape's box where it is placed
+  Vec2 placed_at{};              // with an own body: where the game last put it,
+  float placed_angle = 0;        // and at what angle (radians)
 };
 
 class BoxCollider : public Collider {

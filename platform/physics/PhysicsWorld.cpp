@@ -38,15 +38,22 @@ Collider* collider_of(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetU
 // Takes part in contacts now: switched on, on an object that is active and not destroyed.
 bool usable(const Collider& c) { return c.enabled && c.object().active_in_hierarchy(); }
 
+// Where a shape stands: its body's position and angle (radians).
+struct Pose {
+  b2Vec2 at;
+  float angle;
+  b2Transform transform() const { return b2Transform(at, b2Rot(angle)); }
+};
+
+Pose pose_of(const b2Body& body) { return {body.GetPosition(), body.GetAngle()}; }
+
 // The core of a shape, less its skin of m_radius, as a box in world
 // coordinates: an unrotated box's rectangle, a circle's centre. False for other
 // shapes and for turned bodies.
-bool upright_core(const b2Fixture& f, b2AABB& core) {
-  const b2Body& body = *f.GetBody();
-  if (body.GetAngle() != 0.0f) return false;
-  const b2Vec2 p = body.GetPosition();
+bool upright_core(const b2Fixture& f, const Pose& pose, b2AABB& core) {
+  if (pose.angle != 0.0f) return false;
   if (f.GetType() == b2Shape::e_circle) {
-    core.lowerBound = core.upperBound = p + static_cast<const b2CircleShape&>(*f.GetShape()).m_p;
+    core.lowerBound = core.upperBound = pose.at + static_cast<const b2CircleShape&>(*f.GetShape()).m_p;
     return true;
   }
   if (f.GetType() != b2Shape::e_polygon) return false;
@@ -54,24 +61,23 @@ bool upright_core(const b2Fixture& f, b2AABB& core) {
   const b2Vec2* v = poly.m_vertices;
   // The corners as SetAsBox lays out an unrotated box.
   if (poly.m_count != 4 || v[0].x != v[3].x || v[1].x != v[2].x || v[0].y != v[1].y || v[2].y != v[3].y) return false;
-  core.lowerBound = p + v[0];
-  core.upperBound = p + v[2];
+  core.lowerBound = pose.at + v[0];
+  core.upperBound = pose.at + v[2];
   return true;
 }
 
-// The box of a fixture's shape at its body's transform: what Box2D gives its
-// proxy when it places the body there (Box2D keeps no box for a switched-off
-// body). An upright core's is its core and skin, the same floats Box2D's
-// ComputeAABB gives without turning each corner by the body's angle.
-b2AABB box_at(const b2Fixture& f) {
+// The box of a fixture's shape at `pose`: what Box2D gives its proxy when it
+// places the body there. An upright core's is its core and skin, the same
+// floats Box2D's ComputeAABB gives without turning each corner by the angle.
+b2AABB box_at(const b2Fixture& f, const Pose& pose) {
   b2AABB box;
-  if (upright_core(f, box)) {
+  if (upright_core(f, pose, box)) {
     const b2Vec2 skin(f.GetShape()->m_radius, f.GetShape()->m_radius);
     box.lowerBound = box.lowerBound - skin;
     box.upperBound = box.upperBound + skin;
     return box;
   }
-  f.GetShape()->ComputeAABB(&box, f.GetBody()->GetTransform(), 0);
+  f.GetShape()->ComputeAABB(&box, pose.transform(), 0);
   return box;
 }
 
@@ -84,10 +90,9 @@ bool overlap(const b2AABB& a, const b2AABB& b, float margin) {
 // closer than the sum of their skins. Where both cores are upright boxes or
 // points, their distance is plain; only within b2_linearSlop of that sum,
 // where rounding could tip the answer, does Box2D's distance test decide.
-bool shapes_touch(const b2Fixture& fa, const b2Fixture& fb, const b2AABB& box_a, const b2AABB& box_b) {
-  if (!b2TestOverlap(box_a, box_b)) return false;
+bool shapes_touch(const b2Fixture& fa, const Pose& pa, const b2Fixture& fb, const Pose& pb) {
   b2AABB ca, cb;
-  if (upright_core(fa, ca) && upright_core(fb, cb)) {
+  if (upright_core(fa, pa, ca) && upright_core(fb, pb, cb)) {
     const float gap_x = std::max({cb.lowerBound.x - ca.upperBound.x, ca.lowerBound.x - cb.upperBound.x, 0.0f});
     const float gap_y = std::max({cb.lowerBound.y - ca.upperBound.y, ca.lowerBound.y - cb.upperBound.y, 0.0f});
     const float distance = std::sqrt(gap_x * gap_x + gap_y * gap_y);
@@ -95,7 +100,7 @@ bool shapes_touch(const b2Fixture& fa, const b2Fixture& fb, const b2AABB& box_a,
     if (distance < skins - b2_linearSlop) return true;
     if (distance > skins + b2_linearSlop) return false;
   }
-  return b2TestOverlap(fa.GetShape(), 0, fb.GetShape(), 0, fa.GetBody()->GetTransform(), fb.GetBody()->GetTransform());
+  return b2TestOverlap(fa.GetShape(), 0, fb.GetShape(), 0, pa.transform(), pb.transform());
 }
 
 // The nearest RigidBody on the collider's object or one of its parents.
@@ -282,16 +287,22 @@ struct PhysicsWorld::Impl : b2ContactListener {
       bd.angle = o.rotation() * deg_to_rad;
       body = world.CreateBody(&bd);
       c.own_body = body;
+      c.placed_at = {bd.position.x, bd.position.y};
+      c.placed_angle = bd.angle;
     }
     c.fixture = body->CreateFixture(&fd);
     c.host = rb;
     c.live = true;
     c.moved = true;
     if (c.own_body) {
-      set_box(c, box_at(*c.fixture));
+      set_box(c, box_at(*c.fixture, placed(c)));
       join_sweep(c);
     }
   }
+
+  // Where the game last put a collider's own body. Box2D holds a switched-off
+  // body where it was and is told the new place when it is switched on.
+  static Pose placed(const Collider& c) { return {b2Vec2(c.placed_at.x, c.placed_at.y), c.placed_angle}; }
 
   static void set_box(Collider& c, const b2AABB& b) {
     c.box_low = {b.lowerBound.x, b.lowerBound.y};
@@ -348,7 +359,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
       // Box2D's side is switched on and off with the dynamic bodies near it (see `rest_or_wake`).
       if (live != c.live) {
         if (live) {
-          set_box(c, box_at(*f));
+          set_box(c, box_at(*f, placed(c)));
           join_sweep(c);
           c.moved = true;
         } else {
@@ -360,11 +371,11 @@ struct PhysicsWorld::Impl : b2ContactListener {
         const GameObject& o = c.object();
         const Vec3 p = o.position();
         const float a = o.rotation() * deg_to_rad;
-        const b2Vec2 bp = body->GetPosition();
-        if (bp.x != p.x || bp.y != p.y || body->GetAngle() != a) {
-          // A resting body has no proxy: moving it costs Box2D nothing.
-          body->SetTransform(b2Vec2(p.x, p.y), a);
-          set_box(c, box_at(*f));
+        if (c.placed_at.x != p.x || c.placed_at.y != p.y || c.placed_angle != a) {
+          c.placed_at = {p.x, p.y};
+          c.placed_angle = a;
+          if (body->IsEnabled()) body->SetTransform(b2Vec2(p.x, p.y), a);
+          set_box(c, box_at(*f, placed(c)));
           c.moved = true;
         }
       }
@@ -389,7 +400,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     for (RigidBody* rb : bodies) {
       const b2Body* body = body_of(*rb);
       if (!body || !body->IsEnabled()) continue;
-      for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) reach.push_back(box_at(*f));
+      for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) reach.push_back(box_at(*f, pose_of(*body)));
       fastest = std::max(fastest, body->GetLinearVelocity().Length() + std::abs(body->GetGravityScale()) * gravity * dt);
       turning = turning || !body->IsFixedRotation();
     }
@@ -399,8 +410,9 @@ struct PhysicsWorld::Impl : b2ContactListener {
   // A collider with a body of its own takes part in Box2D's broad-phase only
   // while a dynamic body is within reach: far from every one, Box2D would
   // pair it with nothing, and leaving it out spares re-inserting it into
-  // Box2D's tree on every step it moves. Pairs with other such colliders are
-  // found by the sweep, which holds it either way.
+  // Box2D's tree on every step it moves (and, switched off, it is not moved
+  // at all until it is switched on again). Pairs with other such colliders
+  // are found by the sweep, which holds it either way.
   void rest_or_wake(Collider& c) {
     if (!c.own_body || !c.live) return;
     const b2AABB own = box_of(c);
@@ -411,7 +423,12 @@ struct PhysicsWorld::Impl : b2ContactListener {
         break;
       }
     b2Body* body = static_cast<b2Body*>(c.own_body);
-    if (body->IsEnabled() != near) body->SetEnabled(near);
+    if (body->IsEnabled() == near) return;
+    if (near) {
+      const Pose now = placed(c);
+      if (body->GetPosition() != now.at || body->GetAngle() != now.angle) body->SetTransform(now.at, now.angle);
+    }
+    body->SetEnabled(near);
   }
 
   void before_step(RigidBody& rb) {
@@ -508,7 +525,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
       Collider& a = *k.pair.a;
       Collider& b = *k.pair.b;
       if (k.tested && !a.moved && !b.moved) continue;
-      const bool touching = shapes_touch(*fixture_of(a), *fixture_of(b), box_of(a), box_of(b));
+      const bool touching = shapes_touch(*fixture_of(a), placed(a), *fixture_of(b), placed(b));
       if (touching && !k.touching) begun.push_back({&a, &b, a.trigger || b.trigger});
       k.touching = touching;
       k.tested = true;
