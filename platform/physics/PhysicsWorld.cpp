@@ -1,13 +1,12 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
-#include <cmath>
 #include <box2d/box2d.h>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
 #include <vector>
-#include <cstdlib>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -22,6 +21,7 @@ constexpr int velocity_iterations = 8;
 constexpr int position_iterations = 3;
 constexpr std::uint16_t all_categories = 0xFFFF;
 constexpr float gravity = 9.81f;
+constexpr float still_lookahead = 40.0f / b2_aabbMultiplier;
 // How close a collider with a body of its own must come to a dynamic body's
 // shape before Box2D's broad-phase holds it, beyond the dynamic bodies'
 // travel in the step. Such a collider stands still during Box2D's step (it is
@@ -38,69 +38,17 @@ Collider* collider_of(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetU
 // Takes part in contacts now: switched on, on an object that is active and not destroyed.
 bool usable(const Collider& c) { return c.enabled && c.object().active_in_hierarchy(); }
 
-// Where a shape stands: its body's position and angle (radians).
-struct Pose {
-  b2Vec2 at;
-  float angle;
-  b2Transform transform() const { return b2Transform(at, b2Rot(angle)); }
-};
-
-Pose pose_of(const b2Body& body) { return {body.GetPosition(), body.GetAngle()}; }
-
-// The core of a shape, less its skin of m_radius, as a box in world
-// coordinates: an unrotated box's rectangle, a circle's centre. False for other
-// shapes and for turned bodies.
-bool upright_core(const b2Fixture& f, const Pose& pose, b2AABB& core) {
-  if (pose.angle != 0.0f) return false;
-  if (f.GetType() == b2Shape::e_circle) {
-    core.lowerBound = core.upperBound = pose.at + static_cast<const b2CircleShape&>(*f.GetShape()).m_p;
-    return true;
-  }
-  if (f.GetType() != b2Shape::e_polygon) return false;
-  const auto& poly = static_cast<const b2PolygonShape&>(*f.GetShape());
-  const b2Vec2* v = poly.m_vertices;
-  // The corners as SetAsBox lays out an unrotated box.
-  if (poly.m_count != 4 || v[0].x != v[3].x || v[1].x != v[2].x || v[0].y != v[1].y || v[2].y != v[3].y) return false;
-  core.lowerBound = pose.at + v[0];
-  core.upperBound = pose.at + v[2];
-  return true;
-}
-
-// The box of a fixture's shape at `pose`: what Box2D gives its proxy when it
-// places the body there. An upright core's is its core and skin, the same
-// floats Box2D's ComputeAABB gives without turning each corner by the angle.
-b2AABB box_at(const b2Fixture& f, const Pose& pose) {
+// The box of a fixture's shape at transform `xf`: what Box2D gives its proxy
+// when it places the body there.
+b2AABB box_at(const b2Fixture& f, const b2Transform& xf) {
   b2AABB box;
-  if (upright_core(f, pose, box)) {
-    const b2Vec2 skin(f.GetShape()->m_radius, f.GetShape()->m_radius);
-    box.lowerBound = box.lowerBound - skin;
-    box.upperBound = box.upperBound + skin;
-    return box;
-  }
-  f.GetShape()->ComputeAABB(&box, pose.transform(), 0);
+  f.GetShape()->ComputeAABB(&box, xf, 0);
   return box;
 }
 
 bool overlap(const b2AABB& a, const b2AABB& b, float margin) {
   return a.lowerBound.x - margin <= b.upperBound.x && b.lowerBound.x - margin <= a.upperBound.x &&
          a.lowerBound.y - margin <= b.upperBound.y && b.lowerBound.y - margin <= a.upperBound.y;
-}
-
-// Whether two shapes touch, as Box2D's b2TestOverlap finds: their cores
-// closer than the sum of their skins. Where both cores are upright boxes or
-// points, their distance is plain; only within b2_linearSlop of that sum,
-// where rounding could tip the answer, does Box2D's distance test decide.
-bool shapes_touch(const b2Fixture& fa, const Pose& pa, const b2Fixture& fb, const Pose& pb) {
-  b2AABB ca, cb;
-  if (upright_core(fa, pa, ca) && upright_core(fb, pb, cb)) {
-    const float gap_x = std::max({cb.lowerBound.x - ca.upperBound.x, ca.lowerBound.x - cb.upperBound.x, 0.0f});
-    const float gap_y = std::max({cb.lowerBound.y - ca.upperBound.y, ca.lowerBound.y - cb.upperBound.y, 0.0f});
-    const float distance = std::sqrt(gap_x * gap_x + gap_y * gap_y);
-    const float skins = fa.GetShape()->m_radius + fb.GetShape()->m_radius;
-    if (distance < skins - b2_linearSlop) return true;
-    if (distance > skins + b2_linearSlop) return false;
-  }
-  return b2TestOverlap(fa.GetShape(), 0, fb.GetShape(), 0, pa.transform(), pb.transform());
 }
 
 // The nearest RigidBody on the collider's object or one of its parents.
@@ -124,7 +72,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     Collider* b;
     bool trigger;
   };
-  // Two non-dynamic colliders whose boxes overlap, and whether their shapes touch.
+  // Two non-dynamic colliders whose broad-phase boxes overlap, and whether their shapes touch.
   struct Candidate {
     Pair pair;
     bool touching;
@@ -140,25 +88,42 @@ struct PhysicsWorld::Impl : b2ContactListener {
     bodies.reserve(256);
     colliders.reserve(512);
     candidates.reserve(256);
-    overlapping.reserve(256);
-    sweep.reserve(256);
+    fresh.reserve(256);
     begun.reserve(64);
     dispatching.reserve(64);
     reach.reserve(16);
-    grow_broad_phase(128, 24);
+    grow_broad_phases(128, 24);
   }
 
-  // Box2D's broad-phase keeps its tree nodes, moved boxes and found pairs in
+  // Box2D's broad-phases keep their tree nodes, moved boxes and found pairs in
   // buffers that start small and double when full, so a scene that grows
-  // would allocate in the middle of a ride. `n` shapes made once grow the
-  // tree and the moved list; `paired` shapes, all overlapping, paired once
-  // grow the pair list (pairing all `n` would cost n * n at every scene load).
-  // The shapes sit on one static body (shapes of one body never pair) and are
-  // paired by a step of no time, which moves and touches nothing; the body
-  // destroys them newest first, so the tree then hands out its node numbers
-  // again in the order a fresh one does, and the world's pairs, and every
-  // contact, come out as without this.
-  void grow_broad_phase(int n, int paired) {
+  // would allocate in the middle of a ride. `n` boxes made once grow the tree
+  // and the moved list; `paired` boxes, all overlapping, paired once grow the
+  // pair list (pairing all `n` would cost n * n at every scene load). They are
+  // destroyed last made first: a tree then hands out its node numbers again in
+  // the order a fresh one does, so the world's pairs, and every contact, come
+  // out as without this.
+  void grow_broad_phases(int n, int paired) {
+    struct Ignore {
+      void AddPair(void*, void*) {}
+    } ignore;
+    std::vector<int> ids;
+    ids.reserve(static_cast<std::size_t>(n));
+    b2AABB box;
+    box.lowerBound.Set(-1.0e5f, -1.0e5f);
+    box.upperBound.Set(-1.0e5f + 1.0f, -1.0e5f + 1.0f);
+    for (const auto& [count, pair] : {std::pair{n, false}, std::pair{paired, true}}) {
+      ids.clear();
+      for (int i = 0; i < count; ++i) ids.push_back(still.CreateProxy(box, nullptr));
+      if (pair) still.UpdatePairs(&ignore);
+      for (auto it = ids.rbegin(); it != ids.rend(); ++it) still.DestroyProxy(*it);
+      // Destroyed boxes leave empty places in the moved list; this empties it.
+      still.UpdatePairs(&ignore);
+    }
+
+    // The world's: shapes on one static body (shapes of one body never pair),
+    // paired by a step of no time, which moves and touches nothing. The body
+    // destroys its shapes newest first.
     b2BodyDef bd;
     bd.position.Set(-1.0e5f, -1.0e5f);
     b2PolygonShape shape;
@@ -183,7 +148,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
       c->own_body = nullptr;
       c->host = nullptr;
       c->physics_id = 0;
-      c->swept = false;
+      c->proxy = -1;
     }
   }
 
@@ -201,6 +166,15 @@ struct PhysicsWorld::Impl : b2ContactListener {
     if (!a || !b || &a->object() == &b->object()) return;
     const Pair p = make_pair(a, b);
     begun.push_back({p.a, p.b, fa->IsSensor() || fb->IsSensor()});
+  }
+
+  // The still broad-phase found two non-dynamic colliders whose boxes began to overlap.
+  void AddPair(void* user_a, void* user_b) {
+    auto* a = static_cast<Collider*>(user_a);
+    auto* b = static_cast<Collider*>(user_b);
+    if (&a->object() == &b->object()) return;
+    const Pair p = make_pair(a, b);
+    fresh.push_back({p, false, false});
   }
 
   void make_body(RigidBody& rb) {
@@ -287,8 +261,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
       bd.angle = o.rotation() * deg_to_rad;
       body = world.CreateBody(&bd);
       c.own_body = body;
-      c.placed_at = {bd.position.x, bd.position.y};
-      c.placed_angle = bd.angle;
+      place(c, {bd.position.x, bd.position.y}, bd.angle, body->GetTransform().q);
     }
     c.fixture = body->CreateFixture(&fd);
     c.host = rb;
@@ -296,13 +269,24 @@ struct PhysicsWorld::Impl : b2ContactListener {
     c.moved = true;
     if (c.own_body) {
       set_box(c, box_at(*c.fixture, placed(c)));
-      join_sweep(c);
+      c.proxy = still.CreateProxy(box_of(c), &c);
     }
   }
 
   // Where the game last put a collider's own body. Box2D holds a switched-off
   // body where it was and is told the new place when it is switched on.
-  static Pose placed(const Collider& c) { return {b2Vec2(c.placed_at.x, c.placed_at.y), c.placed_angle}; }
+  static void place(Collider& c, Vec2 at, float angle, const b2Rot& q) {
+    c.placed_at = at;
+    c.placed_angle = angle;
+    c.placed_sin = q.s;
+    c.placed_cos = q.c;
+  }
+  static b2Transform placed(const Collider& c) {
+    b2Rot q;
+    q.s = c.placed_sin;
+    q.c = c.placed_cos;
+    return b2Transform(b2Vec2(c.placed_at.x, c.placed_at.y), q);
+  }
 
   static void set_box(Collider& c, const b2AABB& b) {
     c.box_low = {b.lowerBound.x, b.lowerBound.y};
@@ -315,21 +299,15 @@ struct PhysicsWorld::Impl : b2ContactListener {
     return b;
   }
 
-  void join_sweep(Collider& c) {
-    if (c.swept) return;
-    c.swept = true;
-    sweep.push_back(&c);
-  }
-
-  void leave_sweep(Collider& c) {
-    if (!c.swept) return;
-    c.swept = false;
-    std::erase(sweep, &c);
+  void drop_proxy(Collider& c) {
+    if (c.proxy < 0) return;
+    still.DestroyProxy(c.proxy);
+    c.proxy = -1;
     std::erase_if(candidates, [&c](const Candidate& k) { return k.pair.a == &c || k.pair.b == &c; });
   }
 
   void detach(Collider& c) {
-    leave_sweep(c);
+    drop_proxy(c);
     if (c.own_body) {
       world.DestroyBody(static_cast<b2Body*>(c.own_body));
     } else if (c.host && c.fixture) {
@@ -360,11 +338,11 @@ struct PhysicsWorld::Impl : b2ContactListener {
       if (live != c.live) {
         if (live) {
           set_box(c, box_at(*f, placed(c)));
-          join_sweep(c);
+          c.proxy = still.CreateProxy(box_of(c), &c);
           c.moved = true;
         } else {
           body->SetEnabled(false);
-          leave_sweep(c);
+          drop_proxy(c);
         }
       }
       if (live) {
@@ -372,10 +350,20 @@ struct PhysicsWorld::Impl : b2ContactListener {
         const Vec3 p = o.position();
         const float a = o.rotation() * deg_to_rad;
         if (c.placed_at.x != p.x || c.placed_at.y != p.y || c.placed_angle != a) {
-          c.placed_at = {p.x, p.y};
-          c.placed_angle = a;
-          if (body->IsEnabled()) body->SetTransform(b2Vec2(p.x, p.y), a);
+          const b2Vec2 travel(p.x - c.placed_at.x, p.y - c.placed_at.y);
+          if (body->IsEnabled()) {
+            body->SetTransform(b2Vec2(p.x, p.y), a);
+            place(c, {p.x, p.y}, a, body->GetTransform().q);
+          } else {
+            place(c, {p.x, p.y}, a, b2Rot(a));
+          }
           set_box(c, box_at(*f, placed(c)));
+          // The proxy's box is stretched along the travel of about forty steps
+          // and kept while the shape is inside it (Box2D's MoveProxy would
+          // shrink it after a step or two). Pairs only change when a box
+          // does: an unchanged one needs no new query.
+          if (!still.GetFatAABB(c.proxy).Contains(box_of(c)))
+            still.MoveProxy(c.proxy, box_of(c), still_lookahead * travel);
           c.moved = true;
         }
       }
@@ -400,7 +388,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     for (RigidBody* rb : bodies) {
       const b2Body* body = body_of(*rb);
       if (!body || !body->IsEnabled()) continue;
-      for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) reach.push_back(box_at(*f, pose_of(*body)));
+      for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) reach.push_back(box_at(*f, body->GetTransform()));
       fastest = std::max(fastest, body->GetLinearVelocity().Length() + std::abs(body->GetGravityScale()) * gravity * dt);
       turning = turning || !body->IsFixedRotation();
     }
@@ -412,7 +400,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
   // pair it with nothing, and leaving it out spares re-inserting it into
   // Box2D's tree on every step it moves (and, switched off, it is not moved
   // at all until it is switched on again). Pairs with other such colliders
-  // are found by the sweep, which holds it either way.
+  // are the still broad-phase's, which holds it either way.
   void rest_or_wake(Collider& c) {
     if (!c.own_body || !c.live) return;
     const b2AABB own = box_of(c);
@@ -425,8 +413,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
     b2Body* body = static_cast<b2Body*>(c.own_body);
     if (body->IsEnabled() == near) return;
     if (near) {
-      const Pose now = placed(c);
-      if (body->GetPosition() != now.at || body->GetAngle() != now.angle) body->SetTransform(now.at, now.angle);
+      const b2Vec2 at(c.placed_at.x, c.placed_at.y);
+      if (body->GetPosition() != at || body->GetAngle() != c.placed_angle) body->SetTransform(at, c.placed_angle);
     }
     body->SetEnabled(near);
   }
@@ -489,48 +477,29 @@ struct PhysicsWorld::Impl : b2ContactListener {
     rb.written_rotation = o.rotation();
   }
 
-  // Pairs of colliders on non-dynamic bodies, which Box2D does not pair
-  // itself: a sweep along x, over their boxes sorted by left edge, finds the
-  // pairs whose boxes overlap; a pair kept from the last step keeps its state
-  // (as Box2D keeps its contacts), and its shapes are tested again only when
-  // either side moved. Contacts begin in the order of the pairs' keys.
+  // Pairs of colliders on non-dynamic bodies, which Box2D does not pair itself: the
+  // still broad-phase keeps the pairs whose boxes overlap (as Box2D keeps its
+  // contacts), and a pair's shapes are tested again when either side moved.
   void find_still_overlaps() {
-    // Boxes keep their order from step to step but for the few that pass one
-    // another: an insertion sort does about n comparisons.
-    for (std::size_t i = 1; i < sweep.size(); ++i) {
-      Collider* c = sweep[i];
-      std::size_t j = i;
-      for (; j > 0 && c->box_low.x < sweep[j - 1]->box_low.x; --j) sweep[j] = sweep[j - 1];
-      sweep[j] = c;
+    fresh.clear();
+    still.UpdatePairs(this);
+    // A pair found again keeps the state it had; candidates stay in key order.
+    for (const Candidate& k : fresh) {
+      const auto at = std::lower_bound(candidates.begin(), candidates.end(), k.pair.key,
+                                       [](const Candidate& c, std::uint64_t key) { return c.pair.key < key; });
+      if (at == candidates.end() || at->pair.key != k.pair.key) candidates.insert(at, k);
     }
-    overlapping.clear();
-    for (std::size_t i = 0; i < sweep.size(); ++i) {
-      Collider* a = sweep[i];
-      for (std::size_t j = i + 1; j < sweep.size() && sweep[j]->box_low.x <= a->box_high.x; ++j) {
-        Collider* b = sweep[j];
-        if (b->box_low.y <= a->box_high.y && a->box_low.y <= b->box_high.y && &a->object() != &b->object())
-          overlapping.push_back({make_pair(a, b), false, false});
-      }
-    }
-    std::sort(overlapping.begin(), overlapping.end(),
-              [](const Candidate& x, const Candidate& y) { return x.pair.key < y.pair.key; });
-    // Both lists are by key: walking them together carries each kept pair's state over.
-    auto kept = candidates.begin();
-    for (Candidate& k : overlapping) {
-      while (kept != candidates.end() && kept->pair.key < k.pair.key) ++kept;
-      if (kept != candidates.end() && kept->pair.key == k.pair.key) {
-        k.touching = kept->touching;
-        k.tested = kept->tested;
-      }
+    std::erase_if(candidates, [this](const Candidate& k) { return !still.TestOverlap(k.pair.a->proxy, k.pair.b->proxy); });
+    for (Candidate& k : candidates) {
       Collider& a = *k.pair.a;
       Collider& b = *k.pair.b;
       if (k.tested && !a.moved && !b.moved) continue;
-      const bool touching = shapes_touch(*fixture_of(a), placed(a), *fixture_of(b), placed(b));
+      const bool touching = b2TestOverlap(box_of(a), box_of(b)) &&
+                            b2TestOverlap(fixture_of(a)->GetShape(), 0, fixture_of(b)->GetShape(), 0, placed(a), placed(b));
       if (touching && !k.touching) begun.push_back({&a, &b, a.trigger || b.trigger});
       k.touching = touching;
       k.tested = true;
     }
-    candidates.swap(overlapping);
     for (Collider* c : colliders) c->moved = false;
   }
 
@@ -572,9 +541,9 @@ struct PhysicsWorld::Impl : b2ContactListener {
   std::vector<Collider*> colliders;  // arrival order
   std::uint32_t next_id = 1;
   bool hosts_dirty = false;
-  std::vector<Collider*> sweep;       // live colliders with a body of their own, by left edge
-  std::vector<Candidate> candidates;  // by key: the pairs whose boxes overlapped in the last step
-  std::vector<Candidate> overlapping;  // the same, being found in this step
+  b2BroadPhase still;                // colliders on non-dynamic bodies
+  std::vector<Candidate> candidates;  // by key
+  std::vector<Candidate> fresh;       // pairs the broad-phase found in this step
   std::vector<Contact> begun;       // contacts begun in the last step
   std::vector<Contact> dispatching;
   std::vector<b2AABB> reach;        // the dynamic bodies' shapes in this step
