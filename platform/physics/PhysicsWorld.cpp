@@ -261,7 +261,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
       bd.angle = o.rotation() * deg_to_rad;
       body = world.CreateBody(&bd);
       c.own_body = body;
-      place(c, {bd.position.x, bd.position.y}, bd.angle, body->GetTransform().q);
+      place(c, {bd.position.x, bd.position.y}, bd.angle);
     }
     c.fixture = body->CreateFixture(&fd);
     c.host = rb;
@@ -275,7 +275,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
 
   // Where the game last put a collider's own body. Box2D holds a switched-off
   // body where it was and is told the new place when it is switched on.
-  static void place(Collider& c, Vec2 at, float angle, const b2Rot& q) {
+  static void place(Collider& c, Vec2 at, float angle) {
+    const b2Rot q(angle);  // as Box2D turns a body placed at `angle`
     c.placed_at = at;
     c.placed_angle = angle;
     c.placed_sin = q.s;
@@ -351,12 +352,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
         const float a = o.rotation() * deg_to_rad;
         if (c.placed_at.x != p.x || c.placed_at.y != p.y || c.placed_angle != a) {
           const b2Vec2 travel(p.x - c.placed_at.x, p.y - c.placed_at.y);
-          if (body->IsEnabled()) {
-            body->SetTransform(b2Vec2(p.x, p.y), a);
-            place(c, {p.x, p.y}, a, body->GetTransform().q);
-          } else {
-            place(c, {p.x, p.y}, a, b2Rot(a));
-          }
+          place(c, {p.x, p.y}, a);
+          if (body->IsEnabled()) body->SetTransform(b2Vec2(p.x, p.y), a);
           set_box(c, box_at(*f, placed(c)));
           // The proxy's box is stretched along the travel of about forty steps
           // and kept while the shape is inside it (Box2D's MoveProxy would

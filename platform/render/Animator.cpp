@@ -42,10 +42,9 @@ void Animator::on_frame() {
       if (ok) match_ = static_cast<int>(i);
     }
   }
-  const int match = match_;
   const double now = engine().time().now();
-  if (match != current_) {
-    current_ = match;
+  if (match_ != current_) {
+    current_ = match_;
     started_ = now;
   }
   if (current_ < 0) return;
