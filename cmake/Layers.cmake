@@ -4,7 +4,7 @@
 # table and tools/check_includes.cmake checks every #include against it, so the
 # layering is what the build enforces, not a convention.
 #
-#   app ────────────────────────► the game: frontend ──► run ──┬──► mediation (folder services/)
+#   app ────────────────────────► the game: frontend ──► run ──┬──► mediation
 #    │  └──► services/sim ──┐         │                          ├──► sound ──► saved
 #    ▼                      │         │                          └──► saved
 #   backend ──► headless    │         │ (the platform parts each game part uses)
@@ -63,7 +63,7 @@ set(KC_PART_backend_PRIVATE ui render physics audio store services)
 # keys at most; the ride uses those; the home screens and shop use the ride's
 # tags too. Where a lower folder must reach up (a watched video continues the
 # ride or pays the shop), it does so through an interface of its own
-# (services/PurposeReceiver.h) that the upper folder implements.
+# (mediation/PurposeReceiver.h) that the upper folder implements.
 set(KC_PART_saved_FOLDERS saved)
 set(KC_PART_saved_PUBLIC)
 set(KC_PART_saved_PRIVATE)
@@ -72,11 +72,13 @@ set(KC_PART_sound_FOLDERS sound)
 set(KC_PART_sound_PUBLIC core audio)
 set(KC_PART_sound_PRIVATE saved)
 
-set(KC_PART_mediation_FOLDERS services)
+set(KC_PART_mediation_FOLDERS mediation)
 set(KC_PART_mediation_PUBLIC core services)
 set(KC_PART_mediation_PRIVATE)
 
-set(KC_PART_run_FOLDERS run)
+# The ride in two folders: the rider and its run (ride/), the scrolling world
+# around it (world/); they call each other, so they are one part.
+set(KC_PART_run_FOLDERS run run/ride run/world)
 set(KC_PART_run_PUBLIC core physics render mediation)
 set(KC_PART_run_PRIVATE ui saved sound)
 

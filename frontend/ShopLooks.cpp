@@ -7,7 +7,7 @@
 #include "platform/store/SettingsStore.h"
 #include "run/Tags.h"
 #include "saved/SavedKeys.h"
-#include "services/OrbelinSdk.h"
+#include "mediation/OrbelinSdk.h"
 
 void ShopLooks::reflect(eng::ClassBuilder<ShopLooks>& c) {
   c.field("upgraded", &ShopLooks::upgraded).field("freeCoins", &ShopLooks::freeCoins).field("noVideo", &ShopLooks::noVideo);

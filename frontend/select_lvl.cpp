@@ -4,7 +4,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "saved/SavedKeys.h"
-#include "services/OrbelinSdk.h"
+#include "mediation/OrbelinSdk.h"
 #include "sound/SoundNames.h"
 #include "sound/SoundRule.h"
 

@@ -11,8 +11,8 @@
 #include "platform/ui/Widget.h"
 #include "run/Tags.h"
 #include "saved/SavedKeys.h"
-#include "services/OrbelinSdk.h"
-#include "services/VideoPurpose.h"
+#include "mediation/OrbelinSdk.h"
+#include "mediation/VideoPurpose.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/core/Reflect.h"
 #include "platform/core/Routine.h"
 #include "platform/render/TextLabel.h"
-#include "services/PurposeReceiver.h"
+#include "mediation/PurposeReceiver.h"
 
 // The shop is the receiver of the coins video's purpose.
 class upgradeController : public eng::Behaviour<upgradeController>, public PurposeReceiver {
