@@ -1,14 +1,27 @@
 # The browser build (WebAssembly through Debian's emscripten).
 #   make web           installs what is missing, builds the libraries once into
-#                      build/web-deps (from Debian source packages), then the game
-#                      into build/web (index.html, .js, .wasm, .data)
-#   make web-run       serves build/web on http://127.0.0.1:8080/ (PORT=N for another)
-#   make test-web      builds, then drives headless chromium through the page
+#                      build/web-deps (on threads) and build/web-deps-nothreads
+#                      (from Debian source packages), then the game both ways
+#                      and puts the page together in build/web
+#                      (tools/web/package.py): any static host serves it
+#   make web-run       serves build/web on http://127.0.0.1:8080/ (PORT=N for
+#                      another port); HOST=0.0.0.0 serves it to the local
+#                      network over HTTPS, with a self-signed certificate made
+#                      on first use in build/web-cert, or CERT=FILE KEY=FILE
+#   make test-web      builds, then drives the page in Debian's chromium,
+#                      firefox-esr and WebKitGTK (WEB_ENGINES=chromium,... for some)
 #   make bench-web     the browser's benchmark rows (also run by make bench)
 # WEB_JOBS sets the library build jobs (all cores by default).
-WEB_PACKAGES := emscripten dpkg-dev cmake ninja-build pkg-config chromium python3-websocket
+WEB_PACKAGES := emscripten dpkg-dev cmake ninja-build pkg-config chromium python3-websocket \
+                firefox-esr webkit2gtk-driver python3-selenium xvfb xauth \
+                vorbis-tools librsvg2-bin python3-fonttools brotli openssl
 WEB_JOBS ?= $(shell nproc)
 PORT ?= 8080
+HOST ?= 127.0.0.1
+WEB_ENGINES ?= chromium,firefox,webkit
+# The server `make web-run` starts; it takes --host, --port, --https, --cert,
+# --key and the folder.
+WEB_SERVER ?= /usr/bin/python3 tools/web/serve.py
 
 .PHONY: web web-tools web-deps web-run test-web bench-web
 
@@ -16,24 +29,32 @@ web-tools:
 	@bash tools/web/apt-setup.sh $(WEB_PACKAGES)
 
 web-deps: web-tools
-	@JOBS=$(WEB_JOBS) bash tools/web/build-deps.sh build/web-deps
+	@JOBS=$(WEB_JOBS) THREADS=1 bash tools/web/build-deps.sh build/web-deps
+	@JOBS=$(WEB_JOBS) THREADS=0 WEB_DEPS_SRC=build/web-deps/src bash tools/web/build-deps.sh build/web-deps-nothreads
 
 web: web-deps
 	cmake --preset web >/dev/null
 	cmake --build --preset web
+	cmake --preset web-nothreads >/dev/null
+	cmake --build --preset web-nothreads
+	/usr/bin/python3 tools/web/package.py --threads build/web-build/web --nothreads build/web-build-nothreads/web \
+	  --out build/web
 	@echo "The page is in build/web; 'make web-run' serves it."
 
+# Loopback is a secure context over plain HTTP; any other address needs HTTPS.
+WEB_TLS = $(if $(CERT),--cert $(CERT) --key $(KEY),$(if $(filter 127.0.0.1 localhost ::1,$(HOST)),,--https))
 web-run:
-	@test -f build/web/kovan-cycling.wasm || { echo "build/web is empty: run 'make web' first"; exit 1; }
-	@/usr/bin/python3 tools/web/serve.py --port $(PORT) build/web
+	@test -f build/web/index.html || { echo "build/web is empty: run 'make web' first"; exit 1; }
+	@$(WEB_SERVER) --host $(HOST) --port $(PORT) $(WEB_TLS) --cert-dir build/web-cert build/web
 
-# The page in headless chromium, against the native build of PRESET for the
+# The page in each engine, against the native build of PRESET for the
 # comparisons (home screen picture, dumps of the same script and seed).
 test-web: web build
-	/usr/bin/python3 tools/web/test_web.py --web build/web --native build/$(PRESET)/kovan-cycling --out build/web-test
+	/usr/bin/python3 tools/web/test_web.py --web build/web --native build/$(PRESET)/kovan-cycling --out build/web-test \
+	  --engines $(WEB_ENGINES)
 
-# The browser rows of `make bench`: transfer size, first frame, ride frame CPU
-# against the native release build (whose present probe counts its frames).
+# The browser rows of `make bench`: bytes over the wire, first frame, ride
+# frame CPU against the native release build (whose present probe counts its frames).
 bench-web: web release bench-deps
 	/usr/bin/python3 bench/web/web_bench.py --web build/web --native build/release/kovan-cycling \
 	  --probe build/release/bench/libkc-present-probe.so

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/heap.h>
+#if defined(__EMSCRIPTEN_PTHREADS__)
 #include <emscripten/threading.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,10 +22,13 @@
 #include "platform/backend/EventInput.h"
 #include "platform/backend/FrameDriver.h"
 #include "platform/backend/PlatformParts.h"
+#include "platform/core/AudioDevice.h"
 #include "platform/core/Engine.h"
 #include "platform/core/InputLimits.h"
 #include "platform/core/JsonText.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
+#include "platform/core/Threads.h"
 #include "platform/backend/ScriptExecutor.h"
 #include "platform/render/PictureFetch.h"
 #include "platform/render/Renderer.h"
@@ -41,12 +46,41 @@ EM_JS(void, kc_first_frame, (), { if (Module.kcFirstFrame) Module.kcFirstFrame()
 EM_JS(void, kc_page_loop, (void* loop), { Module.kcLoop = loop; });
 // The game has ended (the exit dialog, or a content failure).
 EM_JS(void, kc_game_ended, (int failed), { if (Module.kcEnded) Module.kcEnded(failed); });
+// Whether the game's time runs (the scene plays: not paused, held by the page
+// or behind an advert), and in which scene; the page keeps the screen on
+// while a ride plays.
+EM_JS(void, kc_page_state, (const char* scene, int running), {
+  if (Module.kcState) Module.kcState(UTF8ToString(scene), running !== 0);
+});
+// A clip has started playing (the page buzzes the phone on a crash's sound;
+// sounds follow the game's sound switch, so the buzz does too).
+EM_JS(void, kc_page_sound, (const char* clip), { if (Module.kcSound) Module.kcSound(UTF8ToString(clip)); });
 
 namespace eng {
 namespace {
 
 // Runs on the page's main thread, where the file system and IndexedDB live.
 void persist_on_main_thread() { kc_persist(); }
+
+// The engine's audio device, telling the page of each clip that starts.
+class PageAudio : public AudioDevice {
+ public:
+  explicit PageAudio(std::unique_ptr<AudioDevice> inner) : inner_(std::move(inner)) {}
+  int open_channel() override { return inner_->open_channel(); }
+  void close_channel(int channel) override { inner_->close_channel(channel); }
+  void play(int channel, const AudioClip& clip, bool loop, float volume) override {
+    inner_->play(channel, clip, loop, volume);
+    if (clip) kc_page_sound(clip.name().c_str());
+  }
+  void stop(int channel) override { inner_->stop(channel); }
+  void pause(int channel) override { inner_->pause(channel); }
+  void resume(int channel) override { inner_->resume(channel); }
+  void set_volume(int channel, float volume) override { inner_->set_volume(channel, volume); }
+  void shutdown() override { inner_->shutdown(); }
+
+ private:
+  std::unique_ptr<AudioDevice> inner_;
+};
 
 constexpr int max_frames_per_turn = 4;
 // A scripted run does this much work per browser frame before drawing.
@@ -82,6 +116,13 @@ class BrowserLoop {
         script_(engine, std::cout, [this](const std::string& name, int w, int h) { return screenshot(name, w, h); }) {
     renderer_.set_fetch(std::move(fetch));
     last_ = SDL_GetPerformanceCounter();
+    store_ = dynamic_cast<SettingsStore*>(&engine_.settings());
+  }
+
+  // The phone's back key (the page's back gesture and back button).
+  void back() {
+    engine_.input().press_back();
+    dirty_ = true;
   }
 
   // One automation command run at once, between frames (the page's tests use
@@ -119,6 +160,9 @@ class BrowserLoop {
   void turn() {
     pump();
     if (ended_) return;
+    // Without threads the settings are saved here, between frames.
+    if constexpr (!threads_available)
+      if (store_) store_->poll();
     const Uint64 now = SDL_GetPerformanceCounter();
     // The first frame runs and is drawn even while the page holds the game.
     const bool held = !opts_.scripted && ran_ && kc_page_holds() != 0;
@@ -136,6 +180,19 @@ class BrowserLoop {
       return;
     }
     if (frames > 0 || dirty_ || !drawn_) draw(now);
+    report_state(!held && engine_.time().scale() > 0 && !engine_.game_time_held());
+  }
+
+  // Tells the page when the scene or whether the game's time runs changes.
+  void report_state(bool running) {
+    const Scene* scene = engine_.scene();
+    static const std::string none;
+    const std::string& name = scene ? scene->name() : none;
+    if (reported_ && running == running_ && name == scene_name_) return;
+    reported_ = true;
+    running_ = running;
+    scene_name_ = name;
+    kc_page_state(name.c_str(), running ? 1 : 0);
   }
 
   // Fixed 1/60 s frames paced to the page's clock, as in the window.
@@ -181,6 +238,7 @@ class BrowserLoop {
 
   void end() {
     ended_ = true;
+    report_state(false);
     save_now();
     emscripten_cancel_main_loop();
     if (!engine_.failure().empty()) std::cerr << "kovan-cycling: " << engine_.failure() << std::endl;
@@ -268,6 +326,7 @@ class BrowserLoop {
   }
 
   Engine& engine_;
+  SettingsStore* store_ = nullptr;  // the engine's, when it is the desktop's store
   EventInput input_;
   Renderer renderer_;
   BrowserOptions opts_;
@@ -276,6 +335,9 @@ class BrowserLoop {
   double accumulator_ = frame_time;  // the first frame is due at once
   std::uint64_t last_signature_ = 0, presents_ = 0;
   bool dirty_ = true, drawn_ = false, held_ = false, ended_ = false, ran_ = false;
+  // What the page was last told (report_state).
+  bool reported_ = false, running_ = false;
+  std::string scene_name_;
   // Script state: the executor and the next command, the one it is running.
   ScriptExecutor script_;
   std::size_t next_ = 0;
@@ -289,7 +351,11 @@ const EngineParts& browser_parts() {
     // each completed save has the page copy the folder there, on the main thread.
     p.make_settings = [](const std::filesystem::path& data_dir, Log& log) -> std::unique_ptr<Settings> {
       auto store = std::make_unique<SettingsStore>(data_dir, log);
+#if defined(__EMSCRIPTEN_PTHREADS__)
       store->set_saved_hook([] { emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_V, &persist_on_main_thread); });
+#else
+      store->set_saved_hook([] { persist_on_main_thread(); });  // saves happen on the main loop
+#endif
       return store;
     };
     return p;
@@ -320,6 +386,8 @@ int run_browser(Engine& engine, const BrowserOptions& options) {
     engine.log().error(std::string("browser: cannot make the canvas's window: ") + SDL_GetError());
     return 1;
   }
+  // The page hears of the sounds the game plays.
+  engine.set_audio(std::make_unique<PageAudio>(engine.take_audio()));
   // Lives as long as the page.
   auto* loop = new BrowserLoop(engine, window, std::move(fetch), options);
   if (!loop->ok()) {
@@ -347,6 +415,13 @@ int run_browser(Engine& engine, const BrowserOptions& options) {
 // ['number', 'string'], [Module.kcLoop, 'dump']).
 extern "C" EMSCRIPTEN_KEEPALIVE int kc_command(void* loop, const char* line) {
   return loop ? static_cast<eng::BrowserLoop*>(loop)->immediate(line) : 1;
+}
+
+// The phone's back key, from the page (its history entry taken back).
+extern "C" EMSCRIPTEN_KEEPALIVE int kc_back(void* loop) {
+  if (!loop) return 1;
+  static_cast<eng::BrowserLoop*>(loop)->back();
+  return 0;
 }
 
 // How far the WebAssembly memory's heap has reached, in bytes from the start of

@@ -12,6 +12,11 @@
 // browser's storage) while the tab is hidden, the window has no focus, the
 // page waits for its first tap or asks the player to turn the phone.
 //
+// The page hears from the loop which scene plays and whether its time runs
+// (Module.kcState) and each clip that starts (Module.kcSound); it hands the
+// loop its back gesture (kc_back). In a build without threads the settings
+// store is saved from the loop, between frames.
+//
 // With a script (index.html?script=...), the script language of the headless
 // mode runs at a fixed 1/60 s a frame, as fast as the page allows; each `dump`
 // is one console line of JSON, `screenshot NAME` prints a line

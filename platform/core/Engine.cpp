@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/AudioDevice.h"
 #include "platform/core/InputRouter.h"
@@ -30,6 +31,10 @@ Engine::~Engine() {
 }
 
 void Engine::set_audio(std::unique_ptr<AudioDevice> device) { audio_ = std::move(device); }
+
+std::unique_ptr<AudioDevice> Engine::take_audio() {
+  return std::exchange(audio_, std::make_unique<SilentAudio>());
+}
 
 void Engine::remove_overlay(Overlay* overlay) {
   overlays_.erase(std::remove(overlays_.begin(), overlays_.end(), overlay), overlays_.end());

@@ -78,6 +78,9 @@ class Engine {
   const EngineParts& parts() const { return parts_; }
 
   void set_audio(std::unique_ptr<AudioDevice> device);
+  // Hands the audio device over (to a backend that wraps it), leaving a
+  // silent one until set_audio. Channels stay those of the device handed over.
+  std::unique_ptr<AudioDevice> take_audio();
   // What the parts above hang on the engine for the game to reach (the
   // providers' bundle is one), released after the scene when the engine goes.
   Attachments& attachments() { return attachments_; }

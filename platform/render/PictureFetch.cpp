@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/Threads.h"
+
 namespace eng {
 namespace {
 // Rasterising is memory-bound soon enough; more workers than this only compete.
@@ -28,6 +30,7 @@ PictureFetch::PictureFetch(std::vector<Want> wants) {
   std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
     return static_cast<long>(a.w) * a.h > static_cast<long>(b.w) * b.h;
   });
+  if constexpr (!threads_available) return;  // decoded as taken, or by ready()
   const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
   const std::size_t count = std::min<std::size_t>({items_.size(), cores - 1, max_workers});
   // The workers only read the pictures' paths and each writes the items it
@@ -52,7 +55,22 @@ void PictureFetch::wait() {
     if (w.joinable()) w.join();
 }
 
-bool PictureFetch::ready() const { return finished_.load(std::memory_order_acquire) == workers_.size(); }
+bool PictureFetch::ready() {
+  if constexpr (!threads_available) {
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double limit = slice_ms / 1000.0 * static_cast<double>(SDL_GetPerformanceFrequency());
+    bool decoded = false;
+    for (; next_ < items_.size(); ++next_) {
+      Item& item = items_[next_];
+      if (item.done) continue;  // taken before its turn
+      if (decoded && static_cast<double>(SDL_GetPerformanceCounter() - start) > limit) return false;
+      item.surface = decode(item.picture, item.w, item.h);
+      item.done = decoded = true;
+    }
+    return true;
+  }
+  return finished_.load(std::memory_order_acquire) == workers_.size();
+}
 
 std::vector<PictureFetch::Want> PictureFetch::wants() const {
   std::vector<Want> out;
@@ -69,6 +87,10 @@ SDL_Surface* PictureFetch::take(const Picture& p, int w, int h, bool tinted) {
   });
   if (it == items_.end()) return nullptr;
   wait();
+  if constexpr (!threads_available) {
+    if (!it->done) it->surface = decode(it->picture, it->w, it->h);
+    it->done = true;
+  }
   return std::exchange(it->surface, nullptr);
 }
 

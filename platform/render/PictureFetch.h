@@ -7,6 +7,10 @@
 // share the pictures, largest first, so the wait is about the largest one's.
 // The renderer also decodes the pictures a scene shows only later this way,
 // after its first frame.
+//
+// A build without threads (Threads.h) has no workers: a picture asked for is
+// decoded when it is taken, and the rest a few milliseconds' worth at a time,
+// each time ready() is asked (once a frame), so no frame waits for them all.
 #pragma once
 
 #include <SDL.h>
@@ -43,8 +47,11 @@ class PictureFetch {
   // for, was handed over already, or failed (the caller decodes it then).
   SDL_Surface* take(const Picture& p, int w, int h, bool tinted = false);
 
-  // Whether every worker has finished (never waits).
-  bool ready() const;
+  // Whether every picture is decoded (never waits for a worker). Without
+  // threads, first decodes the next pictures for up to `slice_ms` of the
+  // caller's time (at least one).
+  bool ready();
+  static constexpr double slice_ms = 4.0;
   // Every picture handed in, decoded or not.
   std::vector<Want> wants() const;
 
@@ -63,6 +70,7 @@ class PictureFetch {
     int w = 0, h = 0;
     Color tint;
     SDL_Surface* surface = nullptr;
+    bool done = false;  // decoded (or failed); without threads only
   };
   void wait();
 

@@ -12,6 +12,7 @@
 
 #include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
+#include "platform/core/Threads.h"
 
 namespace eng {
 namespace {
@@ -118,7 +119,8 @@ SettingsStore::SettingsStore(std::filesystem::path folder, Log& log)
   backup_ = with_suffix(file_, ".bak");
   temp_ = with_suffix(file_, ".tmp");
   load();
-  writer_ = std::thread([this] { writer_loop(); });
+  if constexpr (threads_available) writer_ = std::thread([this] { writer_loop(); });
+  next_poll_ = std::chrono::steady_clock::now() + poll_interval;
 }
 
 SettingsStore::~SettingsStore() {
@@ -428,6 +430,14 @@ void SettingsStore::writer_loop() {
     }
     lock.lock();
   }
+}
+
+void SettingsStore::poll() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_poll_) return;
+  next_poll_ = now + poll_interval;
+  std::lock_guard save_lock(save_mutex_);
+  if (!closed_ && now >= retry_after_) save_locked();
 }
 
 bool SettingsStore::step(SaveStep s) const { return !hook_ || hook_(s); }

@@ -6,7 +6,9 @@
 // replacement: a temporary file in the same folder, flushed to disk, renamed
 // over "settings.kv", then the folder flushed. Before each replacement the
 // previous good file becomes "settings.kv.bak". Failed saves keep the values
-// in memory and are retried; close() names what could not be saved.
+// in memory and are retried; close() names what could not be saved. Where
+// the build has no threads (Threads.h) there is no writer thread: the owner's
+// loop calls poll() once a frame instead, which saves on the same schedule.
 //
 // Nothing saved is destroyed unread. A damaged file found at start is
 // reported in the log, kept aside as "settings.kv.damaged-N", and the backup
@@ -88,6 +90,11 @@ class SettingsStore : public Settings {
   std::string close() override;
   // Every key and value, in key order.
   std::vector<std::pair<std::string, std::int32_t>> snapshot() const override;
+  // The writer thread's work, for a build without threads: saves when
+  // `poll_interval` has passed since the last look and something changed
+  // (failed saves wait `retry_interval`). Called on the owner's loop; does
+  // nothing once closed.
+  void poll();
   // The settings file ("settings.kv" in the folder).
   std::filesystem::path file() const { return file_; }
 
@@ -155,6 +162,7 @@ class SettingsStore : public Settings {
   StepHook hook_;
   std::function<void()> saved_hook_;
   std::chrono::steady_clock::time_point retry_after_{};
+  std::chrono::steady_clock::time_point next_poll_{};  // poll() only
 
   // Writer thread.
   std::mutex wake_mutex_;

@@ -8,26 +8,45 @@
 #   build/web-deps/stamps/   one line per library: what it was built from
 #   build/web-deps/times.log how long each build took
 #
+# The page comes in two builds, one on threads and one without (for pages
+# that are not cross-origin isolated); each needs its libraries compiled its
+# way, so each has a cache of its own: THREADS=1 (the default) for the first,
+# THREADS=0 for the second. Both unpack their sources into one folder
+# (WEB_DEPS_SRC, the cache's src/ by default).
+#
 # A library is built again only when its stamp differs: the source version,
 # the compiler's version, the flags or the recipe below changed. The versions
 # are those of the native -dev packages when they are installed, so the
 # browser and the desktop builds run the same library code.
 #
-# Usage: tools/web/build-deps.sh [CACHE_DIR]   (JOBS=N for the build jobs)
+# Usage: tools/web/build-deps.sh [CACHE_DIR]   (JOBS=N for the build jobs,
+#        THREADS=0|1, WEB_DEPS_SRC=FOLDER)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 CACHE=${1:-build/web-deps}
 mkdir -p "$CACHE"
-CACHE=$(cd "$CACHE" && pwd)
-SRC=$CACHE/src BLD=$CACHE/build PREFIX=$CACHE/prefix STAMPS=$CACHE/stamps
+# The physical path: a cache reached through a link is the same cache (the
+# stamps hold paths into it).
+CACHE=$(cd "$CACHE" && pwd -P)
+SRC=${WEB_DEPS_SRC:-$CACHE/src}
+mkdir -p "$SRC"
+SRC=$(cd "$SRC" && pwd -P)
+BLD=$CACHE/build PREFIX=$CACHE/prefix STAMPS=$CACHE/stamps
 mkdir -p "$SRC" "$BLD" "$PREFIX" "$STAMPS"
 JOBS=${JOBS:-$(nproc)}
 # emcc's JavaScript tools need Debian's node modules.
 export NODE_PATH=/usr/share/nodejs
 EMCC_VERSION=$(emcc --version | head -n 1)
-# Every library is compiled for threads (the game runs with pthreads) and
-# without fused multiply-add contraction, like the native build.
-FLAGS="-O2 -pthread -ffp-contract=off"
+# Every library is compiled without fused multiply-add contraction, like the
+# native build, and for threads (pthreads) unless THREADS=0.
+THREADS=${THREADS:-1}
+if [ "$THREADS" = 1 ]; then
+  FLAGS="-O2 -pthread -ffp-contract=off"
+  SDL_THREAD_ARGS="-DSDL_THREADS=ON -DSDL_PTHREADS=ON -DSDL_ATOMIC=ON"
+else
+  FLAGS="-O2 -ffp-contract=off"
+  SDL_THREAD_ARGS="-DSDL_THREADS=ON -DSDL_PTHREADS=OFF -DSDL_ATOMIC=ON"
+fi
 
 log() { echo "web-deps: $*"; }
 
@@ -100,8 +119,9 @@ build() {  # NAME SOURCE_PACKAGE NATIVE_PACKAGE CMAKE_ARGS...
 # Everything below links against SDL2 and FreeType from the prefix.
 SDL2_DIR=$PREFIX/lib/cmake/SDL2
 
+# shellcheck disable=SC2086
 build sdl2 libsdl2 libsdl2-dev \
-  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=ON -DSDL_PTHREADS=ON -DSDL_ATOMIC=ON
+  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF $SDL_THREAD_ARGS
 
 build box2d box2d libbox2d-dev \
   -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
@@ -132,10 +152,11 @@ build sdl2-image libsdl2-image libsdl2-image-dev \
 sed -i 's/^if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_VENDORED/if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_BACKEND_STB AND NOT SDL2IMAGE_VENDORED/' \
   "$PREFIX/lib/cmake/SDL2_image/SDL2_imageConfig.cmake"
 
-# WAV only.
+# WAV, and Ogg Vorbis through the stb_vorbis decoder SDL2_mixer carries (the
+# page's sounds are Ogg Vorbis: a tenth of the bytes).
 build sdl2-mixer libsdl2-mixer libsdl2-mixer-dev \
   -DSDL2_DIR="$SDL2_DIR" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_SAMPLES=OFF \
   -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
-  -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS="" -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_WAVE=ON
+  -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_WAVE=ON
 
 log "libraries ready in $PREFIX"

@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
+#include "platform/core/Threads.h"
 
 namespace eng {
 
@@ -14,7 +15,9 @@ constexpr std::chrono::seconds hand_off_limit{2};
 }  // namespace
 
 ProviderThread::ProviderThread(std::string name, MainQueue& queue, Log& log)
-    : name_(std::move(name)), queue_(queue), log_(log), worker_([this] { run(); }) {}
+    : name_(std::move(name)), queue_(queue), log_(log) {
+  if constexpr (threads_available) worker_ = std::thread([this] { run(); });
+}
 
 ProviderThread::~ProviderThread() { stop(); }
 
@@ -61,6 +64,13 @@ void ProviderThread::advance(double dt) {
 
   std::unique_lock lock(mutex_);
   if (stopping_) return;
+  if constexpr (!threads_available) {
+    for (auto& e : events) queue_.post(std::move(e));
+    handed_ += events.size();
+    raised_ = handed_;
+    last_raiser_ = std::this_thread::get_id();
+    return;
+  }
   for (auto& e : events) work_.push_back(std::move(e));
   handed_ += events.size();
   wake_.notify_one();

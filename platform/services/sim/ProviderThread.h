@@ -7,7 +7,9 @@
 // main loop (it updates the provider's state and returns the event to raise);
 // the worker thread then raises the event by posting it to the engine's main
 // queue, and the loop waits (bounded) until it has done so. The event's handlers
-// therefore run at the start of the next frame, on the main loop.
+// therefore run at the start of the next frame, on the main loop. A build
+// without threads (Threads.h) has no worker: the loop posts the events itself,
+// and they run at the same frame.
 #pragma once
 
 #include <condition_variable>
