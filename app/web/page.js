@@ -150,10 +150,14 @@
   // the sound (the game opens it at start, suspended until then).
   function audio() { return Module.SDL2 && Module.SDL2.audioContext; }
   var gestures = ['touchend', 'pointerup', 'mouseup', 'click', 'keydown'];
-  function gesture() {
+  function gesture(e) {
     var a = audio();
-    if (a && a.state !== 'running') a.resume().then(soundOn, function () {});
-    else if (a) soundOn();
+    if (a && a.state !== 'running') {
+      if (!window.kcSoundAskedBy) window.kcSoundAskedBy = e.type;  // for tests: which event asked first
+      a.resume().then(soundOn, function () {});
+    } else if (a) {
+      soundOn();
+    }
     trapBack();
   }
   function soundOn() {

@@ -189,14 +189,17 @@ class Page:
 class Browser:
     """A headless chromium with its own profile (kept for reloads within one run)."""
 
-    def __init__(self, profile=None, extra_args=(), gl="swiftshader", env=None):
-        """`gl` names the WebGL path (GL_ARGS); `env` is chromium's environment (the caller's by default)."""
+    def __init__(self, profile=None, extra_args=(), gl="swiftshader", env=None, autoplay=True):
+        """`gl` names the WebGL path (GL_ARGS); `env` is chromium's environment (the caller's by default);
+        `autoplay` lets pages play sound before the first gesture (False: chromium's own rule)."""
         self.own_profile = profile is None
         self.profile = profile or tempfile.mkdtemp(prefix="kc-chromium-")
         args = [CHROMIUM, "--headless=new", "--remote-debugging-port=0", "--remote-allow-origins=*",
                 f"--user-data-dir={self.profile}", *GL_ARGS[gl], "--no-first-run", "--no-default-browser-check",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync", "--mute-audio",
-                "--autoplay-policy=no-user-gesture-required", "--window-size=1280,720", *extra_args]
+                "--window-size=1280,720", *extra_args]
+        if autoplay:
+            args.append("--autoplay-policy=no-user-gesture-required")
         if os.geteuid() == 0:
             args.append("--no-sandbox")  # chromium refuses to run as root inside its sandbox
         args.append("about:blank")

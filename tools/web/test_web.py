@@ -1,8 +1,16 @@
 #!/usr/bin/python3
-"""The browser build's tests: the page in Debian's headless chromium.
+"""The browser build's tests: the page in Debian's chromium, firefox-esr and
+WebKitGTK.
 
-Serves build/web on a loopback port, drives chromium over the DevTools
-protocol (tools/web/cdp.py) and checks, case by case:
+First the cases in chromium alone (below); then, in each engine of
+--engines, the phone cases of tools/web/engine_cases.py (a phone-sized touch
+screen: the build without threads on a plain server, a ride, a crash, game
+over, the shop, sound from the first touch's end, the back gesture, the
+screen kept on, installability, offline play, both builds sharing saves, a
+new version taken at the next start, the bytes over the wire).
+
+The chromium cases serve build/web on a loopback port, drive chromium over
+the DevTools protocol (tools/web/cdp.py) and check, case by case:
 
   - the start-up loading screen leads to "Homepage";
   - help is shown once, then the slideshow, then the ride; after a reload
@@ -28,7 +36,9 @@ protocol (tools/web/cdp.py) and checks, case by case:
   - the same script and seed give the same dump fields (scene, distance,
     coins, deadValue, settings) in the browser and natively.
 
-Usage: test_web.py --web build/web --native build/ci/kovan-cycling [--out DIR] [--only NAME]
+Usage: test_web.py --web build/web --native build/ci/kovan-cycling [--out DIR] [--only NAME...]
+                   [--engines chromium,firefox,webkit]
+(--only takes chromium case names and ENGINE:CASE names of the phone cases.)
 """
 import argparse
 import base64
@@ -46,6 +56,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+import engine_cases  # noqa: E402
 import serve  # noqa: E402
 
 DONE = "kovan-cycling: script done"
@@ -496,7 +507,25 @@ class Suite:
                                                                                "deadValue")))
         check(not differ, "; ".join(differ))
 
-    def run(self, only):
+    def run(self, only, engine_names):
+        start = time.monotonic()
+        passed, failed = self.run_chromium(only)
+        versions = []
+        for name in engine_names:
+            t = time.monotonic()
+            p, f, version = engine_cases.EngineCases(self.web, self.out, name).run(only)
+            if version:
+                versions.append(version)
+                print(f"{name}: {p} of {p + len(f)} phone cases passed in {time.monotonic() - t:.0f} s", flush=True)
+            passed += p
+            failed += f
+        print("engines: " + ", ".join(versions))
+        print(f"browser suite: {time.monotonic() - start:.0f} s")
+        print(f"{passed} of {passed + len(failed)} browser cases passed" + (": failed " + ", ".join(failed) if failed else ""))
+        print(f"{passed} passed, {len(failed)} failed")
+        return 1 if failed else 0
+
+    def run_chromium(self, only):
         cases = [(n[5:], getattr(self, n)) for n in dir(self) if n.startswith("case_")]
         order = ["startup_to_homepage", "help_once_and_slideshow", "ride_crash_game_over", "shop",
                  "value_survives_reload_and_close", "damaged_storage", "phone_touch", "keyboard_resize_fullscreen",
@@ -506,6 +535,9 @@ class Suite:
         if only:
             cases = [c for c in cases if c[0] in only]
         failed = []
+        if not cases:
+            self.server.shutdown()
+            return 0, failed
         b = cdp.Browser()
         try:
             for name, fn in cases:
@@ -522,9 +554,8 @@ class Suite:
         finally:
             b.close()
             self.server.shutdown()
-        print(f"{len(cases) - len(failed)} of {len(cases)} browser cases passed"
-              + (": failed " + ", ".join(failed) if failed else ""))
-        return 1 if failed else 0
+        print(f"chromium: {len(cases) - len(failed)} of {len(cases)} cases passed", flush=True)
+        return len(cases) - len(failed), failed
 
 
 def main():
@@ -533,9 +564,14 @@ def main():
     ap.add_argument("--native", required=True)
     ap.add_argument("--out", default="build/web-test")
     ap.add_argument("--only", nargs="*")
+    ap.add_argument("--engines", default="chromium,firefox,webkit", help="the engines of the phone cases")
     a = ap.parse_args()
     os.makedirs(a.out, exist_ok=True)
-    return Suite(os.path.abspath(a.web), os.path.abspath(a.native), a.out).run(a.only)
+    names = [n for n in a.engines.split(",") if n]
+    unknown = [n for n in names if n not in engine_cases.EngineCases.CASES]
+    if unknown:
+        ap.error("unknown engines: " + ", ".join(unknown))
+    return Suite(os.path.abspath(a.web), os.path.abspath(a.native), a.out).run(a.only, names)
 
 
 if __name__ == "__main__":
