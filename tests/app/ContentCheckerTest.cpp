@@ -79,7 +79,8 @@ TEST(ContentChecker, AcceptsTheCoinMultipliersInEitherOrder) {
   fs::copy(KC_SOURCE_CONTENT_DIR, dir.content(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   const fs::path ride = dir.content() / "scenes" / "1.json";
   const std::string before = read(ride);
-  const std::string after = std::regex_replace(before, std::regex(R"x("Power2x",(\s*)"Power3x")x"), R"x("Power3x",$1"Power2x")x");
+  const std::string after =
+      std::regex_replace(before, std::regex(R"x("Power2x",(\s*)"Power3x")x"), R"x("Power3x",$1"Power2x")x");
   ASSERT_NE(before, after);
   std::ofstream(ride) << after;
   for (const auto& f : check_content(dir.content())) ADD_FAILURE() << f;
