@@ -90,8 +90,11 @@
   window.addEventListener('blur', function () { focused = false; });
   window.addEventListener('focus', function () { focused = true; });
 
+  var version = window.kcVersion;
   var Module = window.Module = {
     canvas: $('canvas'),
+    // Every file the game loads is asked for as this version's (sw.js).
+    locateFile: function (path, prefix) { return (prefix || '') + path + '?v=' + version; },
     arguments: args,
     print: function (text) { keep('log', text); console.log(text); },
     // The main thread waits briefly for the game's worker threads (bounded
@@ -254,14 +257,14 @@
   }
   document.addEventListener('fullscreenchange', function () { if (document.fullscreenElement) landscape(); });
 
-  // --- the service worker: this version's files, kept for playing offline --
-  // A version installed while the page played waits; the next start takes
-  // it: the page asks it to take over before the game loads, then loads again.
+  // --- the service worker: whole versions kept, for playing offline -------
+  // Each start is answered with the newest version kept whole; a newer one
+  // on the server is kept meanwhile and comes at the next start (sw.js).
   function load() {
     var scripts = ['kovan-cycling.data.js', build + '.js'];
     scripts.forEach(function (src) {
       var s = document.createElement('script');
-      s.src = src;
+      s.src = src + '?v=' + version;
       s.async = false;  // the content's loader first
       s.onerror = function () {
         if (!threads && !isolated) {
@@ -275,32 +278,21 @@
       document.body.appendChild(s);
     });
   }
+  load();
   var worker = 'serviceWorker' in navigator && window.isSecureContext && query.get('sw') !== '0';
   window.kcWorker = worker ? 'registering' : 'none';
-  if (!worker) {
-    load();
-    return;
-  }
-  var sw = navigator.serviceWorker;
-  var reloading = false;
-  sw.getRegistration().then(function (reg) {
-    if (reg && reg.waiting && reg.active) {
-      sw.addEventListener('controllerchange', function () {
-        if (reloading) return;
-        reloading = true;
-        location.reload();
-      });
-      reg.waiting.postMessage({kovanCycling: 'take-over'});
-      return;
+  if (!worker) return;
+  navigator.serviceWorker.addEventListener('message', function (e) {
+    if (e.data && e.data.kovanCycling === 'not-kept') {
+      window.kcWorker = 'not kept: ' + e.data.error;
+      console.warn('kovan-cycling: version ' + e.data.version + ' could not be kept for offline play (' +
+                   e.data.error + '); it is tried again at the next start');
     }
-    load();
-    sw.register('sw.js?build=' + (threads ? 'threads' : 'nothreads')).then(function () {
-      window.kcWorker = 'registered';
-    }, function (e) {
-      window.kcWorker = 'refused: ' + e;
-      console.warn('kovan-cycling: the page cannot be kept for offline play here (' + e + ')');
-    });
-  }, function () {
-    load();
+  });
+  navigator.serviceWorker.register('sw.js?build=' + (threads ? 'threads' : 'nothreads')).then(function () {
+    if (window.kcWorker === 'registering') window.kcWorker = 'registered';
+  }, function (e) {
+    window.kcWorker = 'refused: ' + e;
+    console.warn('kovan-cycling: the page cannot be kept for offline play here (' + e + ')');
   });
 })();

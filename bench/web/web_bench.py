@@ -3,11 +3,17 @@
 format of kc-bench-suite (Measure | Configuration | Figure | Floor / peer |
 Ratio | Goal | Met). Every figure is measured in this run:
 
-  - transfer size: the page's files (index.html, .js, .worker.js, .wasm,
-    .data) compressed with gzip, against their raw size;
+  - bytes over the wire: a cold load of the page over HTTPS (serve.py with a
+    self-signed certificate; a phone on the network gets the page so) in a
+    fresh headless chromium, each build, the service worker off: the
+    transfer sizes the browser's Resource Timing reports for the page and
+    every file it fetched (the pre-compressed copies the server chose by the
+    browser's Accept-Encoding), against the files' own sizes;
   - navigation to the first drawn frame in headless chromium (the page notes
     performance.now() when the game's first frame is on the canvas), the
-    median of several fresh loads;
+    median of several fresh loads, for each build;
+  - the build without threads against the one on threads: the CPU of a ride
+    frame outside the software rasteriser, in pairs of rides;
   - ride frame CPU time: an autoplay ride in scene "1", seed 3, at 1280x720,
     paced at up to 60 frames a second, the same draw list each frame, measured
     the same way on both sides: CPU seconds (user + system, all threads) per
@@ -38,7 +44,6 @@ Usage: web_bench.py --web build/web --native build/release/kovan-cycling [--seco
 Exit status 1 when a goal is not met.
 """
 import argparse
-import gzip
 import json
 import os
 import re
@@ -100,20 +105,59 @@ def row(measure, config, figure, peer, ratio, goal, met):
     return f"| {measure} | {config} | {figure} | {peer} | {ratio} | {goal} | {shown} |"
 
 
+TRANSFER_GOAL_MB = 1.5
+
+
 def transfer_size(web):
-    names = ["index.html", "kovan-cycling.js", "kovan-cycling.worker.js", "kovan-cycling.wasm", "kovan-cycling.data"]
-    raw = packed = 0
-    for n in names:
-        with open(os.path.join(web, n), "rb") as f:
-            data = f.read()
-        raw += len(data)
-        packed += len(gzip.compress(data, 6))
-    mb = packed / 1e6
-    return row("Page transfer size", "gzip -6 of " + ", ".join(names), f"{mb:.2f} MB",
-               f"{raw / 1e6:.2f} MB (uncompressed)", f"{packed / raw:.2f}x", "<= 6 MB", mb <= 6), mb <= 6
+    """Rows of the bytes a cold HTTPS load moves, one for each build."""
+    import tempfile as _tempfile
+    cert, key = serve.self_signed(os.path.join(_tempfile.gettempdir(), "kc-bench-cert"))
+    server = serve.make_server(os.path.abspath(web), cert=cert, key=key, quiet=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    base = f"https://127.0.0.1:{server.server_address[1]}/index.html"
+    rows, ok = [], True
+    try:
+        for build, query in (("on threads", "threads=1"), ("without threads", "threads=0")):
+            b = cdp.Browser(extra_args=["--ignore-certificate-errors"])
+            try:
+                version = b.version()
+                p = b.new_page()
+                p.navigate(f"{base}?scene=Homepage&sw=0&{query}")
+                deadline = time.monotonic() + 60
+                while not p.evaluate("!!window.kcFirstFrameMs"):
+                    if time.monotonic() > deadline:
+                        raise RuntimeError("no first frame in 60 s")
+                    p.pump(0.1)
+                p.pump(1.0)
+                entries = p.evaluate("""performance.getEntriesByType('navigation')
+                    .concat(performance.getEntriesByType('resource'))
+                    .map(r => [r.name.split('?')[0].split('/').pop(), r.transferSize, r.encodedBodySize, r.decodedBodySize])""")
+                encoding = p.evaluate("fetch(location.href.split('?')[0].replace('index.html', '') + "
+                                      "(window.kcBuild === 'threads' ? 'kovan-cycling.wasm' : 'kovan-cycling-nothreads.wasm'),"
+                                      " {cache: 'no-store'}).then(r => r.headers.get('Content-Encoding'))")
+            finally:
+                b.close()
+            # A file fetched again from the browser's cache (the threads'
+            # workers load one script each) moved no bytes: transfer size 0.
+            wire = sum(t for _, t, _, _ in entries)
+            raw = sum(dec for _, t, _, dec in entries if t > 0)
+            names = ", ".join(f"{n} {t / 1e3:.1f} kB" for n, t, _, _ in sorted(entries) if n and t > 0)
+            mb = wire / 1e6
+            met = mb <= TRANSFER_GOAL_MB
+            ok &= met
+            rows.append(row(f"Bytes over the wire, first visit, build {build}",
+                            f"cold load over HTTPS in headless {version}, Resource Timing transfer sizes "
+                            f"(headers included) of the page and every file it moved, the service worker off; the "
+                            f"WebAssembly came as Content-Encoding {encoding}: {names}", f"{mb:.2f} MB",
+                            f"{raw / 1e6:.2f} MB (the files' own sizes)", f"{wire / raw:.2f}x",
+                            f"<= {TRANSFER_GOAL_MB} MB", met))
+    finally:
+        server.shutdown()
+        server.server_close()
+    return rows, ok
 
 
-def first_frame(base, loads):
+def first_frame(base, loads, build="on threads"):
     times = []
     b = cdp.Browser()
     try:
@@ -134,7 +178,7 @@ def first_frame(base, loads):
         b.close()
     med = statistics.median(times)
     cold = times[0]
-    return row("Navigation to first drawn frame, median", f"headless {version}, SwiftShader WebGL, loopback server; "
+    return row(f"Navigation to first drawn frame, median, build {build}", f"headless {version}, SwiftShader WebGL, loopback server; "
                f"{loads} loads in one profile (first, cold cache: {cold:.0f} ms)", f"{med:.0f} ms",
                f"{min(times):.0f} ms (fastest load)", "-", "<= 1500 ms", med <= 1500), med <= 1500
 
@@ -289,11 +333,11 @@ def browser_ride(base, seconds, seed, gl):
     return _browser_ride(base, seconds, seed, ride_browser(gl, None), None)
 
 
-def _browser_ride(base, seconds, seed, b, xvfb_pid):
+def _browser_ride(base, seconds, seed, b, xvfb_pid, query=""):
     try:
         p = b.new_page()
         p.viewport(1280, 720)  # the native window's size: the same pictures at the same sizes
-        p.navigate(base + f"?scene=1&seed={seed}&autoplay")
+        p.navigate(base + f"?scene=1&seed={seed}&autoplay{query}")
         deadline = time.monotonic() + 30
         while not p.evaluate("!!(window.Module && Module.kcLoop && window.kcFirstFrameMs)"):
             if time.monotonic() > deadline:
@@ -351,6 +395,70 @@ def native_ride(native, probe, seconds, seed):
     if f1 <= f0:
         raise RuntimeError("the native window presented no frames: " + err.decode(errors="replace")[-300:])
     return per_frame(c0, c1, f1 - f0), f1 - f0, renderer or "no GL context"
+
+
+def threads_against_none(base, seconds, pairs):
+    """A row: the CPU of a ride frame outside the software rasteriser (the
+    page, its workers, the GPU process's own work, the browser), the build
+    without threads against the one on threads, in pairs of rides on
+    SwiftShader, alternating the first."""
+    runs = {"1": [], "0": []}
+    for i in range(pairs):
+        for t in (("1", "0") if i % 2 == 0 else ("0", "1")):
+            w = _browser_ride(base, seconds, 3, ride_browser("swiftshader", None), None, f"&threads={t}&sw=0")
+            runs[t].append(w[0])
+    outside = {t: [sum(v for k, v in r.items() if k != RASTER) for r in rs] for t, rs in runs.items()}
+    ratios = [n / t for n, t in zip(outside["0"], outside["1"]) if t > 0]
+    ratio = statistics.median(ratios)
+    return row("Ride frame CPU outside the rasteriser, build without threads against the build on threads",
+               f"autoplay in scene \"1\", seed 3, 1280x720, {pairs} pairs of {seconds:.0f} s rides in headless chromium "
+               f"(SwiftShader), alternating the first; ratios {', '.join(f'{r:.2f}' for r in ratios)}; without "
+               f"threads ({parts_text(runs['0'])}), on threads ({parts_text(runs['1'])})",
+               f"{statistics.median(outside['0']):.2f} ms", f"{statistics.median(outside['1']):.2f} ms (on threads)",
+               f"{ratio:.2f}x", "-", None)
+
+
+# Records the gaps between the page's animation frames, with the scene of each.
+FRAME_GAPS_JS = """(() => { window.kcGaps = []; let last = performance.now();
+  const f = (t) => { kcGaps.push([t - last, window.kcScene]); last = t; requestAnimationFrame(f); };
+  requestAnimationFrame(f); return 1; })()"""
+
+
+def scene_change_gaps(base, pairs):
+    """A row: the longest gap between animation frames when the slideshow
+    hands over to the ride (the ride's first pictures decoded, its texts
+    made), each build, in pairs of fresh page loads at 1280x720."""
+    worst = {"1": [], "0": []}
+    for i in range(pairs):
+        for t in (("1", "0") if i % 2 == 0 else ("0", "1")):
+            b = cdp.Browser(extra_args=["--disable-renderer-backgrounding", "--disable-background-timer-throttling"])
+            try:
+                p = b.new_page()
+                p.viewport(1280, 720)
+                p.navigate(base + f"?scene=wait&seed=3&autoplay&threads={t}&sw=0")
+                deadline = time.monotonic() + 60
+                while not p.evaluate("!!window.kcFirstFrameMs"):
+                    if time.monotonic() > deadline:
+                        raise RuntimeError("the slideshow did not start")
+                    p.pump(0.05)
+                p.evaluate(FRAME_GAPS_JS)
+                while p.evaluate("window.kcScene") != "1":
+                    if time.monotonic() > deadline:
+                        raise RuntimeError("the ride did not start")
+                    p.pump(0.05)
+                p.pump(2.0)
+                gaps = p.evaluate("kcGaps")
+            finally:
+                b.close()
+            first = next(k for k, (_, scene) in enumerate(gaps) if scene == "1")
+            worst[t].append(max(g for g, _ in gaps[max(0, first - 2):first + 90]))
+    med = {t: statistics.median(v) for t, v in worst.items()}
+    return row("Longest frame as the ride's scene starts, build without threads against the build on threads",
+               f"the gaps between animation frames from two frames before the scene \"1\" to 1.5 s into it, the "
+               f"slideshow handing over with the bot playing, {pairs} pairs of fresh loads in headless chromium "
+               f"(SwiftShader) at 1280x720; without threads {', '.join(f'{v:.0f}' for v in worst['0'])} ms, on threads "
+               f"{', '.join(f'{v:.0f}' for v in worst['1'])} ms (a frame is 16.7 ms)",
+               f"{med['0']:.0f} ms", f"{med['1']:.0f} ms (on threads)", f"{med['0'] / med['1']:.2f}x", "-", None)
 
 
 def long_ride_memory(base, seconds, seed, width, height, scale):
@@ -412,11 +520,14 @@ def main():
     rows, ok = [], True
     try:
         r, met = transfer_size(a.web)
-        rows.append(r)
+        rows.extend(r)
         ok &= met
-        r, met = first_frame(base, a.loads)
-        rows.append(r)
-        ok &= met
+        for build, query in (("on threads", "?threads=1&sw=0"), ("without threads", "?threads=0&sw=0")):
+            r, met = first_frame(base + query, a.loads, build)
+            rows.append(r)
+            ok &= met
+        rows.append(threads_against_none(base, a.seconds, 3))
+        rows.append(scene_change_gaps(base, 3))
         # The two in pairs, alternating which goes first; the ratio of each pair
         # (run back to back, under about the same load), and their median.
         gl, tried = browser_gl() if a.ride_gl == "auto" else (a.ride_gl, None)

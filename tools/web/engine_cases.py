@@ -30,6 +30,7 @@ import shutil
 import tempfile
 import threading
 import time
+import traceback
 import urllib.parse
 
 import engines
@@ -129,6 +130,21 @@ def persist(page, line):
 
 def wait_started(page, timeout=60):
     page.wait_js("!!(window.Module && Module.kcLoop && window.kcFirstFrameMs)", timeout, "the game did not start")
+
+
+def kept_js(version):
+    """JavaScript: whether the page's worker keeps `version` whole."""
+    return (f"caches.open('kovan-cycling-' + {json.dumps(version)}).then(c => c.match('version.json'))"
+            ".then(r => !!r)")
+
+
+def wait_kept(page, version, timeout=60):
+    page.wait_js("navigator.serviceWorker.getRegistration().then(r => !!(r && (r.active || r.waiting || r.installing)))",
+                 20, "no service worker was registered")
+    try:
+        page.wait_js(kept_js(version), timeout, f"version {version} was not kept")
+    except TimeoutError as ex:
+        raise Failure(f"{ex} (the page's worker: {page.evaluate('window.kcWorker')})")
 
 
 # Records the phone's buzzes (navigator.vibrate) before the page's scripts run.
@@ -282,9 +298,7 @@ class EngineCases:
             wait_started(p)
             if p.evaluate("'serviceWorker' in navigator") is not True:
                 raise Failure("no service worker in this engine")
-            p.wait_js("navigator.serviceWorker.ready.then(r => !!r.active && r.active.state === 'activated')", 30,
-                      "no service worker became active")
-            p.wait_js("!!navigator.serviceWorker.controller", 10, "the service worker does not control the page")
+            wait_kept(p, p.evaluate("window.kcVersion"))
             m = p.evaluate("fetch('manifest.webmanifest').then(r => r.json())")
             for k, v in (("display", "fullscreen"), ("orientation", "landscape"), ("name", "Kovan Cycling")):
                 check(m.get(k) == v, f"the manifest's {k} is {m.get(k)!r}")
@@ -298,6 +312,7 @@ class EngineCases:
             persist(p, "set stored_coins 777")
             srv.stop()
             dumps = run_script(p, srv.url("wait 2\ntap\nwait 1\ndump\n", scene="1", seed="2"))
+            check(p.evaluate("!!navigator.serviceWorker.controller"), "the offline page is not the worker's")
             d = dumps[-1]
             check(d["state"]["major_distance"]["start"] > 0, "no ride played offline")
             check(d["settings"].get("stored_coins") == 777, f"offline the coins are {d['settings'].get('stored_coins')}")
@@ -358,39 +373,41 @@ class EngineCases:
             try:
                 p.navigate(srv.url(scene="Homepage"))
                 wait_started(p)
-                p.wait_js("!!navigator.serviceWorker.controller", 30, "no service worker controls the page")
-                # The server now has version 2; the running version stays whole.
+                wait_kept(p, ver1)
+                # The server now has version 2: the start after it is still
+                # version 1, whole, while version 2 is kept beside it.
                 srv.httpd.RequestHandlerClass.keywords["directory"] = v2
                 p.navigate(srv.url(scene="Homepage"))
                 wait_started(p)
-                check(p.evaluate("window.kcVersion") == ver1, "the new version was taken while the old one ran")
-                self.same_version(p, v1, "the page under version 1")
-                p.wait_js("navigator.serviceWorker.getRegistration().then(r => !!(r && r.waiting))", 30,
-                          "version 2 was not installed beside the running one")
+                check(p.evaluate("!!navigator.serviceWorker.controller"), "the second visit is not the worker's")
+                check(p.evaluate("window.kcVersion") == ver1, "version 2 came while version 1 was the one kept")
+                self.same_version(p, v1, "the page of version 1")
+                wait_kept(p, ver2)
                 # The next start takes it.
                 p.navigate(srv.url(scene="Homepage"))
-                p.wait_js(f"window.kcVersion === {json.dumps(ver2)} && !!window.kcFirstFrameMs", 30,
-                          "the next start did not take version 2")
-                self.same_version(p, v2, "the page under version 2")
-                keys = p.evaluate("caches.keys()")
-                check(all(ver1 not in k for k in keys), f"version 1's cache stayed: {keys}")
-                print(f"    {ver1} ran whole while {ver2} installed; the next start took {ver2}")
+                wait_started(p)
+                check(p.evaluate("window.kcVersion") == ver2, "the next start did not take version 2")
+                self.same_version(p, v2, "the page of version 2")
+                print(f"    {ver1} played whole while {ver2} was kept; the next start took {ver2}")
             finally:
                 e.close_page(p)
                 srv.stop()
 
     @staticmethod
     def same_version(p, folder, what):
-        """Every file the page fetches (through its worker) is the one of `folder`."""
+        """The page and every file it asks for as its version's (through its
+        worker) are the ones of `folder`."""
+        with open(os.path.join(folder, "version.json")) as f:
+            listed = json.load(f)
+        check(p.evaluate("window.kcVersion") == listed["version"], f"{what}: the page is not of {folder}")
         build = "kovan-cycling.js" if p.evaluate("window.kcBuild") == "threads" else "kovan-cycling-nothreads.js"
-        names = ["index.html", "page.js", "kovan-cycling.data.js", build]
-        digest = ("n => fetch(n).then(r => r.arrayBuffer()).then(b => crypto.subtle.digest('SHA-256', b))"
+        names = ["page.js", "kovan-cycling.data.js", "kovan-cycling.data", build, build.replace(".js", ".wasm")]
+        digest = ("n => fetch(n + '?v=' + window.kcVersion).then(r => r.arrayBuffer())"
+                  ".then(b => crypto.subtle.digest('SHA-256', b))"
                   ".then(h => Array.from(new Uint8Array(h), x => x.toString(16).padStart(2, '0')).join(''))")
         got = p.evaluate(f"Promise.all({json.dumps(names)}.map({digest}))")
         for name, sha in zip(names, got):
-            with open(os.path.join(folder, name), "rb") as f:
-                want = hashlib.sha256(f.read()).hexdigest()
-            check(sha == want, f"{what}: {name} is not its version's")
+            check(sha == listed["files"][name]["sha256"], f"{what}: {name} is not its version's")
 
     def case_transfer(self, e):
         srv = Server(self.web, "https")
@@ -401,9 +418,12 @@ class EngineCases:
             p.pause(1.0)
             entries = p.evaluate("""performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
                 .map(r => [r.name.split('?')[0].split('/').pop(), r.transferSize, r.encodedBodySize, r.decodedBodySize])""")
-            files = {n: (t, enc, dec) for n, t, enc, dec in entries if n and not n.startswith("icon")}
+            # Transfer size 0: from the browser's cache (the threads' workers
+            # load one script each), no bytes moved.
+            files = {n: (t, enc, dec) for n, t, enc, dec in entries if n and t > 0}
+            check(files, f"{e.name} reports no transfer sizes")
             body = sum(enc for _, enc, _ in files.values())
-            over = sum(max(t, enc) for t, enc, _ in files.values())
+            over = sum(t for t, _, _ in files.values())
             raw = sum(dec for _, _, dec in files.values())
             wasm = [n for n in files if n.endswith(".wasm")][0]
             check(files[wasm][1] < files[wasm][2] * 0.5, f"{wasm} came uncompressed: {files[wasm]}")
@@ -429,27 +449,48 @@ class EngineCases:
         failed, passed = [], 0
         start = time.monotonic()
         e = self.start_engine()
-        print(f"{e.version} started in {time.monotonic() - start:.1f} s", flush=True)
+        version = e.version
+        print(f"{version} started in {time.monotonic() - start:.1f} s", flush=True)
         try:
             for name in names:
                 t = time.monotonic()
-                try:
-                    getattr(self, "case_" + name)(e)
-                    passed += 1
-                    print(f"PASS {self.engine_name}:{name} ({time.monotonic() - t:.1f} s)", flush=True)
-                except Exception as ex:  # one case's failure is reported, the others still run
-                    import traceback
-                    failed.append(f"{self.engine_name}:{name}")
-                    detail = str(ex) if isinstance(ex, (Failure, TimeoutError)) else traceback.format_exc()
-                    print(f"FAIL {self.engine_name}:{name}: {detail}", flush=True)
-                    for pg in list(getattr(e, "pages", [])):
+                for attempt in (1, 2):
+                    try:
+                        getattr(self, "case_" + name)(e)
+                        passed += 1
+                        print(f"PASS {self.engine_name}:{name} ({time.monotonic() - t:.1f} s)", flush=True)
+                        break
+                    except (Failure, TimeoutError) as ex:  # what the page did: reported, the others still run
+                        failed.append(f"{self.engine_name}:{name}")
+                        print(f"FAIL {self.engine_name}:{name}: {ex}", flush=True)
+                        self.close_pages(e)
+                        break
+                    except Exception:  # the driver or the browser failed, not the page
+                        detail = traceback.format_exc()
+                        if attempt == 2:
+                            failed.append(f"{self.engine_name}:{name}")
+                            print(f"FAIL {self.engine_name}:{name}: {detail}", flush=True)
+                            break
+                        # A WebKit session sometimes dies on its own (about one in
+                        # 25 at its start): a new browser, and the case once more.
+                        print(f"    {self.engine_name}:{name}: the driver failed ({detail.strip().splitlines()[-1][:200]}); "
+                              "a new browser, the case again", flush=True)
                         try:
-                            e.close_page(pg)
+                            e.close()
                         except Exception:
                             pass
+                        e = self.start_engine()
         finally:
             e.close()
-        return passed, failed, e.version
+        return passed, failed, version
+
+    @staticmethod
+    def close_pages(e):
+        for pg in list(getattr(e, "pages", [])):
+            try:
+                e.close_page(pg)
+            except Exception:
+                pass
 
     def start_engine(self):
         if self.engine_name == "chromium":

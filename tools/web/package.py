@@ -7,7 +7,7 @@
       kovan-cycling-nothreads.js .wasm       the game without threads (any page)
       kovan-cycling.data .data.js            the packed content, one for both builds
       manifest.webmanifest, icon-*.png       what a phone installs the page with
-      sw.js                                  the service worker (this version's files)
+      sw.js, version.json                    the service worker, and this version's files
       *.gz *.br                              each compressible file pre-compressed
 
 The content packed for the page differs from content/ in three ways, for the
@@ -15,9 +15,10 @@ page only (the desktop game keeps its files): the sounds are Ogg Vorbis
 (oggenc; the scene files name the .ogg instead of the .wav), the font holds
 only the glyphs the game draws (fontTools' subsetter), and ASSETS.md stays out.
 
-The version is a hash of every file the page is made of; the service worker
-carries it with the list of files and their SHA-256, so an installed page
-caches one version whole, checks what it fetched and never mixes two.
+The version is a hash of every file the page is made of; version.json lists
+it with the files and their SHA-256, and the page asks for each of its files
+as its version's ("?v="), so the service worker keeps versions whole, checks
+what it fetched and never mixes two.
 
 Usage: package.py --threads DIR --nothreads DIR [--content content] [--page app/web]
                   [--stage build/web-stage] [--out build/web] [--note TEXT]
@@ -224,15 +225,16 @@ def sha256(path):
 
 
 def finish(folder, page_dir, note="", cache=os.path.join(ROOT, "build", "web-stage", "compressed")):
-    """Writes the page (index.html, carrying its version) and the service
-    worker (the version and every file with its SHA-256) into `folder`, which
-    holds every other file already, and compresses every file. The version
+    """Writes the page (index.html, carrying its version), the service
+    worker and version.json (the version and every file with its SHA-256)
+    into `folder`, which holds every other file already, and compresses
+    every file. The version
     hashes every other file and the page's text (its version line aside), so
     any change makes a new one; `note` puts a comment into the page (a new
     version of the same game). Returns the version, the bytes as they are,
     the bytes as the smallest of each file's encodings, and the files."""
     for name in os.listdir(folder):
-        if name.endswith((".gz", ".br")) or name in ("index.html", "sw.js"):
+        if name.endswith((".gz", ".br")) or name in ("index.html", "sw.js", "version.json"):
             os.remove(os.path.join(folder, name))
     with open(os.path.join(page_dir, "index.html"), encoding="utf-8") as f:
         page = f.read()
@@ -249,13 +251,14 @@ def finish(folder, page_dir, note="", cache=os.path.join(ROOT, "build", "web-sta
     names.append("index.html")
     listed = {name: {"sha256": sha256(os.path.join(folder, name)), "size": os.path.getsize(os.path.join(folder, name))}
               for name in sorted(names)}
-    with open(os.path.join(page_dir, "sw.js"), encoding="utf-8") as f:
-        worker = f.read()
-    worker = worker.replace("@KC_VERSION@", version).replace("@KC_FILES@", json.dumps(listed, indent=1, sort_keys=True))
-    with open(os.path.join(folder, "sw.js"), "w", encoding="utf-8") as f:
-        f.write(worker)
+    # The worker's code is the same for every version; version.json says
+    # which files make this one.
+    shutil.copyfile(os.path.join(page_dir, "sw.js"), os.path.join(folder, "sw.js"))
+    with open(os.path.join(folder, "version.json"), "w", encoding="utf-8") as f:
+        json.dump({"version": version, "files": listed}, f, indent=1, sort_keys=True)
+        f.write("\n")
     raw = packed = 0
-    for name in sorted(listed) + ["sw.js"]:
+    for name in sorted(listed) + ["sw.js", "version.json"]:
         path = os.path.join(folder, name)
         made = compress(path, cache)
         raw += os.path.getsize(path)
