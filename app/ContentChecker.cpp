@@ -12,9 +12,9 @@
 #include <map>
 #include <set>
 
-#include <unistd.h>
 
 #include "app/GameClasses.h"
+#include "app/TempFolder.h"
 #include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/render/PictureFetch.h"
@@ -229,9 +229,10 @@ std::vector<std::string> check_content(const fs::path& content_dir) {
     if (e.path().extension() == ".json") scenes.push_back(e.path().stem().string());
   if (ec) return {(content_dir / "scenes").string() + ": cannot read the scene folder"};
   std::sort(scenes.begin(), scenes.end());
-  const fs::path scratch = fs::temp_directory_path() / ("kc-check-" + std::to_string(::getpid()));
+  const TempFolder scratch("kc-check-");
+  if (scratch.path().empty()) return {"the content cannot be checked: " + scratch.error()};
   {
-    eng::Engine engine(eng::EngineConfig{content_dir, scratch, 1, false}, eng::platform_parts());
+    eng::Engine engine(eng::EngineConfig{content_dir, scratch.path(), 1, false}, eng::platform_parts());
     register_game_classes(engine.registry());
     for (const auto& name : scenes) {
       const std::string file = (content_dir / "scenes" / (name + ".json")).string();
@@ -244,6 +245,5 @@ std::vector<std::string> check_content(const fs::path& content_dir) {
     for (const char* folder : {"Sprites"}) engine.resources().folder_pictures(folder);
     checker.check_files(engine);
   }
-  fs::remove_all(scratch, ec);
   return checker.findings;
 }

@@ -20,6 +20,7 @@
 #include "app/CommandLine.h"
 #include "app/ContentChecker.h"
 #include "app/GameClasses.h"
+#include "app/TempFolder.h"
 #if defined(KC_LAZY_SDL)
 #include "app/LazyLibraries.h"
 #endif
@@ -86,30 +87,8 @@ std::string read_script(const std::string& path, std::string& text) {
   return {};
 }
 
-// A folder of its own for a replay's saved state, removed when the replay ends:
-// a replay starts from the settings it recorded, whatever the data folder
-// holds, and never writes the player's progress.
-class ReplayFolder {
- public:
-  ReplayFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kovan-cycling-replay-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~ReplayFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  ReplayFolder(const ReplayFolder&) = delete;
-  ReplayFolder& operator=(const ReplayFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program; main() below only stands guard over it.
+int run_program(int argc, char** argv) {
   // Large buffers (decoded pictures, the surfaces textures are made from) are
   // mapped and given back when freed. glibc raises that threshold after the
   // first such buffer is freed, so later pictures came from the heap and their
@@ -157,20 +136,27 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A replay runs on a folder of its own for its saved state, removed when it
+  // ends: it starts from the settings it recorded, whatever the data folder
+  // holds, and never writes the player's progress.
   eng::Recording replay;
-  std::unique_ptr<ReplayFolder> replay_folder;
+  std::unique_ptr<TempFolder> replay_folder;
   if (!cl.replay.empty()) {
     std::string err;
     if (!eng::Recording::load(cl.replay, replay, err)) {
       std::cerr << "kovan-cycling: " << eng::printable(err, 1000) << "\n";
       return 2;
     }
+    const eng::Resources content(find_content(cl, argv[0]));
+    if (err = replay.check_scene(content.scene_names()); !err.empty()) {
+      std::cerr << "kovan-cycling: " << eng::printable(cl.replay, 300) << ": " << eng::printable(err, 1000) << "\n";
+      return 2;
+    }
     cl.seed = replay.seed;
     cl.scene = replay.scene;
-    replay_folder = std::make_unique<ReplayFolder>();
+    replay_folder = std::make_unique<TempFolder>("kovan-cycling-replay-");
     if (replay_folder->path().empty()) {
-      std::cerr << "kovan-cycling: cannot make a folder for the replay in " << fs::temp_directory_path().string()
-                << "\n";
+      std::cerr << "kovan-cycling: no folder for the replay: " << replay_folder->error() << "\n";
       return 1;
     }
   }
@@ -185,6 +171,20 @@ int main(int argc, char** argv) {
   if (std::string err; draws && !load_sdl_libraries(err)) {
     std::cerr << "kovan-cycling: " << err << "\n";
     return 1;
+  }
+#endif
+
+#if !defined(__EMSCRIPTEN__)
+  // Without a display named, a window would open on SDL's invisible driver:
+  // that is found out before anything starts. (A display that is named but
+  // does not answer is found out by the window itself.)
+  const auto unset = [](const char* name) { return !std::getenv(name) || !*std::getenv(name); };
+  if (!cl.headless && unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
+    if (std::string err = eng::start_window_video(); !err.empty()) {
+      std::cerr << "kovan-cycling: " << err << "\n";
+      SDL_Quit();
+      return 1;
+    }
   }
 #endif
 
@@ -211,7 +211,8 @@ int main(int argc, char** argv) {
 #if defined(__EMSCRIPTEN__)
       const Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS;
 #else
-      const Uint32 systems = SDL_INIT_AUDIO | SDL_INIT_EVENTS;
+      // Sound starts with the mixer below: without a usable device the game plays silently.
+      const Uint32 systems = SDL_INIT_EVENTS;
 #endif
       if (SDL_Init(systems) != 0) {
         std::cerr << "kovan-cycling: cannot start SDL: " << SDL_GetError() << "\n";
@@ -224,21 +225,12 @@ int main(int argc, char** argv) {
       for (const auto& [k, v] : replay.settings) engine.settings().write(k, v);
       headless.replay = &replay;
     }
-    eng::Recording record;
-    if (!cl.record.empty()) {
-      record.seed = cl.seed;
-      record.scene = first;
-      record.settings = engine.settings().snapshot();
-      record.attach(engine);
-      headless.record = &record;
-    }
     eng::set_services(engine, eng::make_simulated_services(engine));
     if (std::string err = engine.start(first); !err.empty()) {
       std::cerr << "kovan-cycling: " << eng::printable(err, 2000) << "\n";
       return 1;
     }
     Autoplay bot;
-    if (!cl.record.empty()) bot.record = &record;
 #if defined(__EMSCRIPTEN__)
     // In a web page the browser drives the loop, scripts included; the call
     // returns only when the loop could not start.
@@ -263,8 +255,7 @@ int main(int argc, char** argv) {
     }
 #endif
     if (!cl.record.empty()) {
-      record.detach(engine);
-      record.end_frame = engine.time().frame();
+      const eng::Recording record = eng::Recording::of(engine);
       std::string err;
       if (!record.save(cl.record, err)) {
         std::cerr << "kovan-cycling: " << err << "\n";
@@ -280,4 +271,18 @@ int main(int argc, char** argv) {
   }
   SDL_Quit();
   return code;
+}
+
+}  // namespace
+
+// No exception leaves the program: one that escaped is one line and exit 1.
+int main(int argc, char** argv) {
+  try {
+    return run_program(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "kovan-cycling: stopped by an unexpected error: " << eng::printable(e.what(), 1000) << "\n";
+  } catch (...) {
+    std::cerr << "kovan-cycling: stopped by an unexpected error\n";
+  }
+  return 1;
 }
