@@ -165,9 +165,10 @@ struct Checker {
         add(file, "picture is not SVG text (a vector picture must be an SVG document)");
         continue;
       }
-      SDL_Surface* img = eng::PictureFetch::decode(p, 64, 64);
+      std::string why;
+      SDL_Surface* img = eng::PictureFetch::decode(p, 64, 64, &why);
       if (!img || img->w <= 0 || img->h <= 0)
-        add(file, std::string("picture does not decode: ") + (img ? "it is empty" : IMG_GetError()));
+        add(file, "picture does not decode: " + (img ? std::string("it is empty") : why));
       SDL_FreeSurface(img);
     }
     for (const auto& c : engine.resources().loaded_clips()) {
