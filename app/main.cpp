@@ -175,13 +175,16 @@ int run_program(int argc, char** argv) {
 #endif
 
 #if !defined(__EMSCRIPTEN__)
-  // Without a display named, a window would open on SDL's invisible driver:
-  // that is found out before anything starts. (A display that is named but
-  // does not answer is found out by the window itself.)
+  // Without a display named, SDL would open the window on its invisible
+  // driver: only the displays that need no name are tried (a console's, a
+  // Wayland compositor's default one), before anything starts. A display that
+  // is named but does not answer is found out by the window itself.
   const auto unset = [](const char* name) { return !std::getenv(name) || !*std::getenv(name); };
   if (!cl.headless && unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, unset("XDG_RUNTIME_DIR") ? "KMSDRM" : "wayland,KMSDRM");
     if (std::string err = eng::start_window_video(); !err.empty()) {
-      std::cerr << "kovan-cycling: " << err << "\n";
+      std::cerr << "kovan-cycling: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+                   "--headless runs without one\n";
       SDL_Quit();
       return 1;
     }
