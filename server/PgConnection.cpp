@@ -47,7 +47,9 @@ std::unique_ptr<PgConnection> PgConnection::open(const std::string& url, std::st
   PGconn* conn = PQconnectdb(url.c_str());
   if (!conn || PQstatus(conn) != CONNECTION_OK) {
     std::string why = conn ? PQerrorMessage(conn) : "out of memory";
-    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+    for (char& c : why)
+      if (c == '\n' || c == '\t') c = ' ';  // one line
+    while (!why.empty() && why.back() == ' ') why.pop_back();
     error = "cannot connect to the PostgreSQL database: " + why;
     PQfinish(conn);
     return nullptr;

@@ -52,8 +52,11 @@ httplib::Server::HandlerResponse RequestGate::before(const httplib::Request& req
   }
   if (req.path == "/v1/health") return R::Unhandled;
   const auto d = api_.per_address.take(req.remote_addr, 1);
-  if (!d.allowed) return Requests::too_many(res, d.retry_after_s), R::Handled;
-  return R::Unhandled;
+  if (d.allowed) return R::Unhandled;
+  Requests::too_many(res, d.retry_after_s);
+  // The body is left unread: the connection cannot carry another request.
+  if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) res.set_header("Connection", "close");
+  return R::Handled;
 }
 
 void RequestGate::after(const httplib::Request&, httplib::Response& res) {

@@ -27,6 +27,7 @@ class ServiceServer {
   // Serves until stop(); false when it could not.
   bool run();
   void stop();
+  bool running() const { return http_->is_running(); }
   const char* scheme() const { return tls_ ? "https" : "http"; }
 
  private:
