@@ -6,9 +6,10 @@
 # it, so the layering is what the build enforces, not a convention.
 #
 # The picture of who uses whom, and what each folder owns: docs/architecture.md.
+# server (kovan-services, the online services' own program) uses nothing of ours.
 
 set(KC_PARTS core ui store physics audio render services services_sim headless backend
-             saved sound mediation run frontend app)
+             saved sound mediation run frontend app server)
 
 set(KC_PART_core_FOLDERS platform/core)
 set(KC_PART_core_PUBLIC)
@@ -83,3 +84,8 @@ set(KC_PART_frontend_PRIVATE store saved sound)
 set(KC_PART_app_FOLDERS app)
 set(KC_PART_app_PUBLIC core headless backend)
 set(KC_PART_app_PRIVATE ui render audio store services services_sim saved sound mediation run frontend)
+
+# The online services' server: a program of its own beside the game.
+set(KC_PART_server_FOLDERS server)
+set(KC_PART_server_PUBLIC)
+set(KC_PART_server_PRIVATE)
