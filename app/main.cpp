@@ -20,6 +20,7 @@
 #include "app/CommandLine.h"
 #include "app/ContentChecker.h"
 #include "app/GameClasses.h"
+#include "app/OnlineServices.h"
 #if defined(KC_LAZY_SDL)
 #include "app/LazyLibraries.h"
 #endif
@@ -237,7 +238,9 @@ int main(int argc, char** argv) {
       record.attach(engine);
       headless.record = &record;
     }
-    eng::set_services(engine, eng::make_simulated_services(engine));
+    // Offline (no --services) the game-services client is the simulated one.
+    if (cl.services.empty()) eng::set_services(engine, eng::make_simulated_services(engine));
+    else eng::set_services(engine, make_online_services(engine, cl.services, cl.link));
     if (std::string err = engine.start(first); !err.empty()) {
       std::cerr << "kovan-cycling: " << eng::printable(err, 2000) << "\n";
       return 1;
