@@ -5,8 +5,6 @@
 #include "platform/services/sim/SimulatedServices.h"
 #include "saved/CloudSaveRules.h"
 
-namespace {
-
 std::vector<eng::CloudSaveRule> cloud_save_rules() {
   std::vector<eng::CloudSaveRule> rules;
   for (const saved::CloudSaveKey& k : saved::cloud_save_keys) {
@@ -17,8 +15,6 @@ std::vector<eng::CloudSaveRule> cloud_save_rules() {
   }
   return rules;
 }
-
-}  // namespace
 
 std::shared_ptr<eng::Services> make_online_services(eng::Engine& engine, const std::string& server,
                                                     const std::string& link_code) {

@@ -6,11 +6,16 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 class Engine;
 class Services;
+struct CloudSaveRule;
 }  // namespace eng
+
+// The saved keys that travel between devices, as saved/CloudSaveRules.h declares them.
+std::vector<eng::CloudSaveRule> cloud_save_rules();
 
 // `server` is "http://host:port"; `link_code`, when not empty, is redeemed at sign-in.
 std::shared_ptr<eng::Services> make_online_services(eng::Engine& engine, const std::string& server,

@@ -94,7 +94,10 @@ void NetGameServicesClient::send(HttpRequest request, HttpTransport::Done done) 
 
 void NetGameServicesClient::heard(const HttpAnswer& a) {
   const bool up = a.reached() && a.status < 500;
-  if (up && status_ != Status::online) log_.info("GameServices: the server answers");
+  if (up && status_ != Status::online) {
+    log_.info("GameServices: the server answers");
+    next_pull_ = now_;  // what other devices did meanwhile
+  }
   if (!up && status_ != Status::offline)
     log_.info("GameServices: the server cannot be reached (" +
               (a.reached() ? "status " + std::to_string(a.status) : a.failure) +
@@ -226,13 +229,19 @@ void NetGameServicesClient::redeem_link_code(const std::string& code) {
 void NetGameServicesClient::pull_save() {
   if (pulling_ || !authenticated_) return;
   pulling_ = true;
+  next_pull_ = now_ + pull_seconds;
   send({"GET", "/v1/save", "", account_.player().token, ""}, [this](HttpAnswer a) {
     pulling_ = false;
-    if (a.status == 200) take_save(parse(a.body));
-    // This device's progress goes up in any case (it waits in the outbox while offline).
+    const json body = parse(a.body);
+    const json remote = a.status == 200 && body.is_object() && body.contains("data") ? body["data"] : json();
+    if (a.status == 200) take_save(body);
+    // This device's progress goes up when the server's copy lacks it (it waits
+    // in the outbox while the server is away).
     save_.fold(settings_);
-    outbox_.add_save(account_.device());
-    keep_outbox();
+    if (a.status != 200 || save_.document(settings_) != CloudSave::merge(remote, json::object())) {
+      outbox_.add_save(account_.device());
+      keep_outbox();
+    }
   });
 }
 
@@ -300,6 +309,7 @@ void NetGameServicesClient::tick(double unscaled_dt) {
     next_watch_ = now_ + watch_seconds;
     watch_keys();
   }
+  if (authenticated_ && now_ >= next_pull_ && outbox_.entries().empty() && !delivering_) pull_save();
   pump();
 }
 

@@ -13,9 +13,10 @@
 // when the server has answered it. A signed-out player's reports are refused
 // at once, as the other clients do.
 //
-// The cloud save (CloudSave) is pulled at sign-in and put whenever a synced
-// key changes (looked at once a second); a stale revision gets the current
-// copy, which is merged and put again. "Sign out" ends the session on this
+// The cloud save (CloudSave) is pulled at sign-in, when the server answers
+// again and every half minute, and put whenever a synced key changes (looked
+// at once a second) or the pulled copy lacks this device's progress; a stale
+// revision gets the current copy, which is merged and put again. "Sign out" ends the session on this
 // device; the kept token stays, so the player is never lost. A link code
 // (POST /v1/link) is shown on the screen; one given to this device (`--link
 // CODE` or "services link CODE") makes it sign in as that code's player, and
@@ -55,6 +56,8 @@ class NetGameServicesClient : public HostedGameServicesClient {
     std::string link_code;  // redeemed at the first sign-in, or empty
   };
   static constexpr double watch_seconds = 1.0;
+  // How often the cloud save is fetched for other devices' progress.
+  static constexpr double pull_seconds = 30.0;
   static constexpr double first_retry_seconds = 1.0;
   static constexpr double last_retry_seconds = 60.0;
 
@@ -141,7 +144,7 @@ class NetGameServicesClient : public HostedGameServicesClient {
   std::vector<Callback> waiting_;              // callbacks of the sign-in on its way
   std::map<std::string, Callback> callbacks_;  // by outbox key, this session's reports
   std::set<std::string> unlocked_;             // achievements known unlocked or queued as such
-  double now_ = 0, retry_at_ = 0, backoff_ = 0, next_watch_ = 0;
+  double now_ = 0, retry_at_ = 0, backoff_ = 0, next_watch_ = 0, next_pull_ = 0;
   std::vector<std::pair<bool, std::int32_t>> watched_;  // the synced keys at the last look
   std::string link_code_shown_;
   nlohmann::ordered_json reported_ = nlohmann::ordered_json::array();  // score posts of this session
