@@ -31,6 +31,7 @@
 #include "platform/backend/BrowserRunner.h"
 #endif
 #include "platform/core/Engine.h"
+#include "platform/core/InputLimits.h"
 #include "platform/headless/Recording.h"
 #include "platform/services/sim/SimulatedServices.h"
 #include "platform/store/DataFolder.h"
