@@ -1,17 +1,11 @@
 # The parts of the tree: the folders each part builds from and the parts it may
 # use. A part's headers may include its own folders and its PUBLIC parts; its
-# sources also its PRIVATE parts. CMakeLists.txt links the libraries from this
-# table and tools/check_includes.cmake checks every #include against it, so the
-# layering is what the build enforces, not a convention.
+# sources also its PRIVATE parts. A part uses only parts listed before it in
+# KC_PARTS, so no two parts use each other. CMakeLists.txt links the libraries
+# from this table and tools/check_includes.cmake checks every #include against
+# it, so the layering is what the build enforces, not a convention.
 #
-#   app ────────────────────────► the game: frontend ──► run ──┬──► mediation
-#    │  └──► services/sim ──┐         │                          ├──► sound ──► saved
-#    ▼                      │         │                          └──► saved
-#   backend ──► headless    │         │ (the platform parts each game part uses)
-#    │            │         ▼         ▼
-#    └────────────┴──► services   render ──► ui   physics   audio   store
-#                         │          │       │       │        │       │
-#                         └──────────┴───────┴───────┴────────┴───────┴──► core ──► (nothing of ours)
+# The picture of who uses whom, and what each folder owns: docs/architecture.md.
 
 set(KC_PARTS core ui store physics audio render services services_sim headless backend
              saved sound mediation run frontend app)
