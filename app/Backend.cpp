@@ -66,10 +66,20 @@ int run_window(eng::Engine& engine, const BackendRun& run) {
 }
 
 constexpr Backend table[] = {
-    {.name = "headless", .applies = asks_headless, .prepare = prepare_headless, .parts = eng::platform_parts,
-     .sdl_systems = 0, .echoes_log = false, .run = run_headless},
-    {.name = "window", .applies = always, .prepare = prepare_window, .parts = eng::platform_parts,
-     .sdl_systems = SDL_INIT_AUDIO | SDL_INIT_EVENTS, .echoes_log = true, .run = run_window},
+    {.name = "headless",
+     .applies = asks_headless,
+     .prepare = prepare_headless,
+     .parts = eng::platform_parts,
+     .sdl_systems = 0,
+     .echoes_log = false,
+     .run = run_headless},
+    {.name = "window",
+     .applies = always,
+     .prepare = prepare_window,
+     .parts = eng::platform_parts,
+     .sdl_systems = SDL_INIT_AUDIO | SDL_INIT_EVENTS,
+     .echoes_log = true,
+     .run = run_window},
 };
 
 #else
@@ -90,8 +100,13 @@ int run_browser(eng::Engine& engine, const BackendRun& run) {
 }
 
 constexpr Backend table[] = {
-    {.name = "browser", .applies = always, .prepare = prepare_browser, .parts = eng::browser_parts,
-     .sdl_systems = SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS, .echoes_log = true, .run = run_browser},
+    {.name = "browser",
+     .applies = always,
+     .prepare = prepare_browser,
+     .parts = eng::browser_parts,
+     .sdl_systems = SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS,
+     .echoes_log = true,
+     .run = run_browser},
 };
 
 #endif

@@ -236,10 +236,12 @@ int main(int argc, char** argv) {
     std::cerr << "kovan-cycling: " << err << "\n";
     return 1;
   }
-  const fs::path data_dir = replay_folder        ? replay_folder->path()
+  const fs::path data_dir = replay_folder         ? replay_folder->path()
                             : cl.data_dir.empty() ? eng::default_data_folder()
                                                   : fs::path(cl.data_dir);
-  const eng::EngineConfig config{.content_dir = find_content(cl, argv[0]), .data_dir = data_dir, .seed = cl.seed,
+  const eng::EngineConfig config{.content_dir = find_content(cl, argv[0]),
+                                 .data_dir = data_dir,
+                                 .seed = cl.seed,
                                  .echo_log = cl.verbose || backend.echoes_log};
   const int code = run_game(backend, cl, automation, config);
   SDL_Quit();

@@ -91,9 +91,7 @@ struct FieldType<std::int32_t> {
 
 template <>
 struct FieldType<float> {
-  static std::string load(float& v, const json& j, LoadContext&) {
-    return load_number(v, j, field_limit);
-  }
+  static std::string load(float& v, const json& j, LoadContext&) { return load_number(v, j, field_limit); }
   static json dump(const float& v) { return v; }
   static void copy(const float& a, float& b, const Remap&) { b = a; }
 };
@@ -151,11 +149,12 @@ struct FieldType<ObjRef> {
     if (j.is_null()) return {};
     if (!j.is_string()) return "expected the name of an object";
     c.deferred.push_back({[&v, name = j.get<std::string>(), &c]() -> std::string {
-      GameObject* o = c.find_object(name);
-      if (!o) return "no object named \"" + name + "\"";
-      v = ObjRef(o);
-      return {};
-    }, {}});
+                            GameObject* o = c.find_object(name);
+                            if (!o) return "no object named \"" + name + "\"";
+                            v = ObjRef(o);
+                            return {};
+                          },
+                          {}});
     return {};
   }
   static json dump(const ObjRef& v) { return describe_object(v.get()); }
@@ -170,13 +169,14 @@ struct FieldType<CRef<T>> {
     if (j.is_null()) return {};
     if (!j.is_string()) return "expected the name of an object";
     c.deferred.push_back({[&v, name = j.get<std::string>(), &c]() -> std::string {
-      GameObject* o = c.find_object(name);
-      if (!o) return "no object named \"" + name + "\"";
-      T* t = o->get<T>();
-      if (!t) return "object \"" + name + "\" has no " + class_name_of(typeid(T));
-      v = CRef<T>(t);
-      return {};
-    }, {}});
+                            GameObject* o = c.find_object(name);
+                            if (!o) return "no object named \"" + name + "\"";
+                            T* t = o->get<T>();
+                            if (!t) return "object \"" + name + "\" has no " + class_name_of(typeid(T));
+                            v = CRef<T>(t);
+                            return {};
+                          },
+                          {}});
     return {};
   }
   static json dump(const CRef<T>& v) { return describe_object(v.object()); }
@@ -263,7 +263,9 @@ template <class R>
 class RecordBuilder;
 
 template <class R>
-concept Record = requires(RecordBuilder<R>& b) { R::reflect(b); };
+concept Record = requires(RecordBuilder<R>& b) {
+  R::reflect(b);
+};
 
 // Plain records (a sound entry, a shop entry) load from JSON objects.
 template <class R>
@@ -339,7 +341,8 @@ class ClassBuilder {
     return *this;
   }
   ClassBuilder& op(const char* name, void (T::*fn)()) {
-    def_.ops.push_back({name, OpDef::Arg::none, [fn](Component& c, const std::string&) { (static_cast<T&>(c).*fn)(); }});
+    def_.ops.push_back(
+        {name, OpDef::Arg::none, [fn](Component& c, const std::string&) { (static_cast<T&>(c).*fn)(); }});
     return *this;
   }
   ClassBuilder& op(const char* name, void (T::*fn)(std::int32_t)) {
@@ -351,7 +354,8 @@ class ClassBuilder {
     return *this;
   }
   ClassBuilder& op(const char* name, void (T::*fn)(std::string)) {
-    def_.ops.push_back({name, OpDef::Arg::text, [fn](Component& c, const std::string& a) { (static_cast<T&>(c).*fn)(a); }});
+    def_.ops.push_back(
+        {name, OpDef::Arg::text, [fn](Component& c, const std::string& a) { (static_cast<T&>(c).*fn)(a); }});
     return *this;
   }
   ClassBuilder& engine_class() {
