@@ -43,7 +43,7 @@ bool prepare_headless(const BackendRun& run, std::string& error) {
   return true;
 }
 
-int run_headless(eng::Engine& engine, const BackendRun& run) {
+int headless_run(eng::Engine& engine, const BackendRun& run) {
   return eng::run_headless(engine, run.automation, std::cout);
 }
 
@@ -54,7 +54,7 @@ bool always(const CommandLine&) { return true; }
 
 bool prepare_window(const BackendRun&, std::string& error) { return load_drawing_libraries(true, error); }
 
-int run_window(eng::Engine& engine, const BackendRun& run) {
+int window_run(eng::Engine& engine, const BackendRun& run) {
   std::size_t next_event = 0;
   eng::WindowOptions options;
   options.fullscreen = run.cl.fullscreen;
@@ -72,14 +72,14 @@ constexpr Backend table[] = {
      .parts = eng::platform_parts,
      .sdl_systems = 0,
      .echoes_log = false,
-     .run = run_headless},
+     .run = headless_run},
     {.name = "window",
      .applies = always,
      .prepare = prepare_window,
      .parts = eng::platform_parts,
      .sdl_systems = SDL_INIT_AUDIO | SDL_INIT_EVENTS,
      .echoes_log = true,
-     .run = run_window},
+     .run = window_run},
 };
 
 #else
@@ -91,7 +91,7 @@ bool always(const CommandLine&) { return true; }
 
 bool prepare_browser(const BackendRun&, std::string&) { return true; }
 
-int run_browser(eng::Engine& engine, const BackendRun& run) {
+int browser_run(eng::Engine& engine, const BackendRun& run) {
   eng::BrowserOptions options;
   options.script = run.automation.script;
   options.scripted = !run.cl.script.empty();
@@ -106,7 +106,7 @@ constexpr Backend table[] = {
      .parts = eng::browser_parts,
      .sdl_systems = SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS,
      .echoes_log = true,
-     .run = run_browser},
+     .run = browser_run},
 };
 
 #endif
