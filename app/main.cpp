@@ -28,6 +28,7 @@
 #include "platform/services/sim/SimulatedServices.h"
 #include "platform/store/DataFolder.h"
 #include "platform/store/SettingsStore.h"
+#include "run/PowerUp.h"
 
 namespace fs = std::filesystem;
 
@@ -219,6 +220,10 @@ int main(int argc, char** argv) {
   }
   if (cl.version) {
     std::cout << "kovan-cycling " << KC_VERSION << "\n";
+    return 0;
+  }
+  if (cl.list_power_ups) {
+    for (const PowerUp& p : power_ups) std::cout << p.template_name << "\n";
     return 0;
   }
   if (cl.check_content) return check_content_folder(find_content(cl, argv[0]));
