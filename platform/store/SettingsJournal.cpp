@@ -41,8 +41,8 @@ SettingsJournal::Merged SettingsJournal::merge(SettingsStore& store, std::string
     ++merged.changed;
   }
   if (merged.changed > 0)
-    log.info("Settings journal: " + std::to_string(merged.changed) +
-             (merged.changed == 1 ? " value" : " values") + " written after the last completed save taken.");
+    log.info("Settings journal: " + std::to_string(merged.changed) + (merged.changed == 1 ? " value" : " values") +
+             " written after the last completed save taken.");
   return merged;
 }
 

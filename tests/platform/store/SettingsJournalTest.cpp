@@ -47,7 +47,13 @@ TEST_F(SettingsJournalTest, WritesTheWholeStoreOnceAChange) {
   Log log;
   SettingsStore store(dir_, log);
   std::vector<std::string> written;
-  SettingsJournal journal(store, [&](const std::string& t) { written.push_back(t); return true; }, log);
+  SettingsJournal journal(
+      store,
+      [&](const std::string& t) {
+        written.push_back(t);
+        return true;
+      },
+      log);
 
   EXPECT_TRUE(journal.keep());
   EXPECT_TRUE(written.empty()) << "nothing changed since the store loaded";
@@ -72,7 +78,13 @@ TEST_F(SettingsJournalTest, AFailingWriterIsOneLineUntilItWorksAgain) {
   SettingsStore store(dir_, log);
   bool works = false;
   int calls = 0;
-  SettingsJournal journal(store, [&](const std::string&) { ++calls; return works; }, log);
+  SettingsJournal journal(
+      store,
+      [&](const std::string&) {
+        ++calls;
+        return works;
+      },
+      log);
   for (int i = 0; i < 5; ++i) {
     store.write("stored_coins", i + 1);
     EXPECT_FALSE(journal.keep());
@@ -101,14 +113,20 @@ TEST_F(SettingsJournalTest, MergeTakesAJournalThatChecksOutOverTheSavedFile) {
     Values after;
   } const cases[] = {
       {"newer values", good, false, 2, {{"HelpCounter", 2}, {"Image1", 3}, {"stored_coins", 900}}},
-      {"the same values", SettingsStore::serialise({{"HelpCounter", 2}, {"stored_coins", 5}}), false, 0,
+      {"the same values",
+       SettingsStore::serialise({{"HelpCounter", 2}, {"stored_coins", 5}}),
+       false,
+       0,
        {{"HelpCounter", 2}, {"stored_coins", 5}}},
       {"a checksum that does not match", bad_sum, true, 0, {{"HelpCounter", 2}, {"stored_coins", 5}}},
       {"cut short", good.substr(0, good.size() - 4), true, 0, {{"HelpCounter", 2}, {"stored_coins", 5}}},
       {"no checksum line", no_sum, true, 0, {{"HelpCounter", 2}, {"stored_coins", 5}}},
       {"CRLF line ends", crlf, true, 0, {{"HelpCounter", 2}, {"stored_coins", 5}}},
       {"empty", "", true, 0, {{"HelpCounter", 2}, {"stored_coins", 5}}},
-      {"another header", "#other 1\n" + good.substr(good.find('\n') + 1), true, 0,
+      {"another header",
+       "#other 1\n" + good.substr(good.find('\n') + 1),
+       true,
+       0,
        {{"HelpCounter", 2}, {"stored_coins", 5}}},
   };
   for (const Case& c : cases) {
@@ -137,7 +155,13 @@ TEST_F(SettingsJournalTest, AJournalKeptBeforeAnInstantCloseBringsTheValuesBack)
     SettingsStore store(dir_, log);
     store.write("stored_coins", 40);
     ASSERT_TRUE(store.flush());
-    SettingsJournal journal(store, [&](const std::string& t) { kept = t; return true; }, log);
+    SettingsJournal journal(
+        store,
+        [&](const std::string& t) {
+          kept = t;
+          return true;
+        },
+        log);
     store.write("stored_coins", 41);
     store.write("Image2", 1);
     journal.keep();

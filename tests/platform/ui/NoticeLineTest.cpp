@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Canvas.h"
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/NoticeLine.h"
 #include "tests/support/Harness.h"
