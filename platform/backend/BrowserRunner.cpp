@@ -68,6 +68,9 @@ namespace {
 void persist_on_main_thread() { kc_persist(); }
 
 constexpr int max_frames_per_turn = 4;
+// A scripted run does this much work per browser frame before drawing.
+constexpr double script_slice_seconds = 0.012;
+
 // The settings file's own size limit holds for its journal too.
 constexpr int max_journal_bytes = 1 << 20;
 
@@ -87,8 +90,6 @@ void merge_journal(SettingsStore& store, Log& log) {
   text.resize(static_cast<std::size_t>(length));
   if (SettingsJournal::merge(store, text, log).damaged) kc_journal_set_aside();
 }
-// A scripted run does this much work per browser frame before drawing.
-constexpr double script_slice_seconds = 0.012;
 
 std::string base64(const std::string& bytes) {
   static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -356,10 +357,11 @@ const EngineParts& browser_parts() {
     EngineParts p = platform_parts();
     // The desktop's settings store, in the folder the page keeps in IndexedDB;
     // each completed save has the page copy the folder there, on the main thread.
+    // The page's journal, values written after the last copy, is read over it.
     p.make_settings = [](const std::filesystem::path& data_dir, Log& log) -> std::unique_ptr<Settings> {
       auto store = std::make_unique<SettingsStore>(data_dir, log);
-      merge_journal(*store, log);
       store->set_saved_hook([] { emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_V, &persist_on_main_thread); });
+      merge_journal(*store, log);
       return store;
     };
     return p;
