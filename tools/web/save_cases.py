@@ -7,11 +7,12 @@
   - IndexedDB refusing writes (storage full, a write cut short): the write is
     retried, the player is told once over the game, and once writes go
     through again the stored file holds every change since;
-  - records the game did not write (a nested path, a FIFO, no contents, a
-    folder, a key that is no path, one in the settings file's place) leave the
-    settings and their backup read and saving; so does a database of another
-    layout (a newer version, no file store, a store keyed another way, dates
-    that are not dates);
+  - records the game did not write (a nested path, a folder, a FIFO, no
+    contents, one outside the folder, one in the settings file's place) leave
+    the settings and their backup read and saving; so does a database of
+    another layout (a newer version, no file store, a store keyed another way,
+    dates that are not dates, contents as earlier builds stored them); a
+    storage that cannot be read at all is not written over;
   - a link with a script or the bot plays on a store of its own: the visitor's
     saves are neither read nor changed;
   - a bad seed, scene or script in the address is one message, not "Loading..."
@@ -397,6 +398,35 @@ class SaveCases:
                 print(f"    {what}: read, saved, read again (version {db['version']}, stores {db['stores']})")
             finally:
                 nb.close()
+
+    def case_unreadable_storage_left_as_it_is(self, b):
+        nb = cdp.Browser()
+        try:
+            p = nb.new_page()
+            self.open_game(p)
+            self.wait_scene(p, "Homepage")
+            self.write_saved(p, "set stored_coins 555")
+            # Every read of the store fails, as in a broken database.
+            hook = p.send("Page.addScriptToEvaluateOnNewDocument", {"source": (
+                "IDBObjectStore.prototype.openCursor = function () {"
+                " throw new DOMException('The database is broken.', 'UnknownError'); };")})
+            p.reload()
+            self.wait_started(p)
+            errs = self.errors(p, "could not be read from browser storage")
+            check(len(errs) == 1, f"an unreadable storage gave these lines: {errs}")
+            p.key("Shift", "ShiftLeft", 16)
+            self.run_cmd(p, "set stored_coins 1")
+            p.pump(1.0)
+            check(p.evaluate("Module.kcPersisted") == 0, "a visit that could not read its saves wrote over them")
+            check(p.evaluate(f"localStorage.getItem({json.dumps(JOURNAL)})") is None,
+                  "a visit that could not read its saves wrote a journal")
+            p.send("Page.removeScriptToEvaluateOnNewDocument", {"identifier": hook["identifier"]})
+            p.reload()
+            self.wait_started(p)
+            check(self.dump_now(p)["settings"].get("stored_coins") == 555, "the saves were lost after an unreadable visit")
+            print("    " + errs[0][:200])
+        finally:
+            nb.close()
 
     # --- links with a script or the bot ------------------------------------------
 
