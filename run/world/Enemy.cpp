@@ -1,8 +1,8 @@
 #include "run/world/Enemy.h"
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Registry.h"
 #include "run/PowerUp.h"
 #include "run/ride/Coin_Genrator.h"
 #include "run/ride/major_distance.h"
