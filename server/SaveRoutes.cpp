@@ -18,7 +18,10 @@ void answer(httplib::Response& res, int status, const Save& s, const char* error
   nlohmann::json body = save_json(s);
   if (error) body["error"] = error;
   Reply::json(res, status, body);
-  res.set_header("ETag", "\"" + std::to_string(s.revision) + "\"");
+  std::string etag = "\"";  // appended: GCC 12 warns falsely on "\"" + ... at -O2
+  etag += std::to_string(s.revision);
+  etag += '"';
+  res.set_header("ETag", etag);
 }
 }  // namespace
 

@@ -45,7 +45,9 @@ std::int64_t bucket(std::int64_t score, int level) { return score >> (bits_per_l
 }  // namespace
 
 std::string ScoreBoard::week_span(std::int64_t us) {
-  return "w" + std::to_string(Clock::week_start(us) / Clock::second_us);
+  std::string span = "w";  // appended, not "w" + ...: GCC 12 warns falsely on that at -O2
+  span += std::to_string(Clock::week_start(us) / Clock::second_us);
+  return span;
 }
 
 bool ScoreBoard::count(Transaction& tx, const std::string& board, const std::string& player, std::int64_t score,
