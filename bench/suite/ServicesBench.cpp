@@ -221,11 +221,11 @@ std::vector<ServicesRow> services_rows(const std::string& binary, const fs::path
   stop(server.child);
   fs::remove_all(data);
   if (sizes.size() == 3) {
-    const double base = sizes.front().second.p50_ms;
+    const double first = sizes.front().second.p50_ms;
     double worst = 0;
     std::string figure;
     for (const auto& [n, l] : sizes) {
-      worst = std::max(worst, l.p50_ms / base);
+      worst = std::max(worst, l.p50_ms / first);
       figure += (figure.empty() ? "" : "; ") + fmt("%.0fk scores: ", n / 1000.0) + fmt("p50 %.3f ms", l.p50_ms) +
                 fmt(" (p99 %.2f ms", l.p99_ms) + fmt(", %.0f reads/s)", l.per_s);
     }
