@@ -4,11 +4,11 @@
 #include "platform/headless/Recording.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ButtonRouter.h"
-#include "run/Coin_Genrator.h"
-#include "run/Hanuman_jump.h"
+#include "run/ride/Coin_Genrator.h"
+#include "run/ride/Hanuman_jump.h"
 #include "run/Tags.h"
-#include "run/hanumn_run.h"
-#include "run/major_distance.h"
+#include "run/ride/hanumn_run.h"
+#include "run/ride/major_distance.h"
 
 namespace {
 

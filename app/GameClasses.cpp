@@ -1,10 +1,10 @@
 #include "app/GameClasses.h"
 
 #include "frontend/FrontendClasses.h"
-#include "platform/core/Registry.h"
-#include "run/RideClasses.h"
-#include "run/WorldClasses.h"
-#include "services/ServicesClasses.h"
+#include "platform/core/ClassBuilder.h"
+#include "run/ride/RideClasses.h"
+#include "run/world/WorldClasses.h"
+#include "mediation/ServicesClasses.h"
 #include "sound/Audiomanager.h"
 
 void register_game_classes(eng::Registry& r) {

@@ -1,9 +1,9 @@
 #include "frontend/MainMenuManager.h"
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Registry.h"
-#include "services/OrbelinSdk.h"
-#include "services/PlayGameScript.h"
+#include "mediation/OrbelinSdk.h"
+#include "mediation/PlayGameScript.h"
 
 void MainMenuManager::reflect(eng::ClassBuilder<MainMenuManager>& c) {
   c.field("gamePause", &MainMenuManager::gamePause)

@@ -1,13 +1,13 @@
 #include "frontend/ShopLooks.h"
 
+#include "frontend/ShopTags.h"
 #include "frontend/sampleupgradeScript.h"
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Registry.h"
 #include "platform/store/SettingsStore.h"
-#include "run/Tags.h"
 #include "saved/SavedKeys.h"
-#include "services/OrbelinSdk.h"
+#include "mediation/OrbelinSdk.h"
 
 void ShopLooks::reflect(eng::ClassBuilder<ShopLooks>& c) {
   c.field("upgraded", &ShopLooks::upgraded).field("freeCoins", &ShopLooks::freeCoins).field("noVideo", &ShopLooks::noVideo);

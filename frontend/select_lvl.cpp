@@ -1,10 +1,10 @@
 #include "frontend/select_lvl.h"
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "saved/SavedKeys.h"
-#include "services/OrbelinSdk.h"
+#include "mediation/OrbelinSdk.h"
 #include "sound/SoundNames.h"
 #include "sound/SoundRule.h"
 

@@ -18,7 +18,7 @@
 #include "platform/core/Reflect.h"
 #include "platform/core/Routine.h"
 #include "platform/render/TextLabel.h"
-#include "services/PurposeReceiver.h"
+#include "mediation/PurposeReceiver.h"
 
 // The shop is the receiver of the coins video's purpose.
 class upgradeController : public eng::Behaviour<upgradeController>, public PurposeReceiver {
@@ -32,8 +32,6 @@ class upgradeController : public eng::Behaviour<upgradeController>, public Purpo
   std::int32_t btntext = 0;                // working value of setAll: price
   std::vector<std::int32_t> temp;          // next-level price per row
 
-  // Rows and marks the shop handles.
-  static constexpr std::int32_t rows = 5;
   // Coins a watched rewarded video earns.
   static constexpr std::int32_t video_coins = 100;
 

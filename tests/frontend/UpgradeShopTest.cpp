@@ -11,8 +11,8 @@
 #include "frontend/upgradeController.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "run/Coin_Genrator.h"
-#include "run/timer.h"
+#include "run/ride/Coin_Genrator.h"
+#include "run/world/timer.h"
 #include "saved/SavedKeys.h"
 #include "tests/frontend/FrontendHarness.h"
 

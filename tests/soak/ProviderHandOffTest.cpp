@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "platform/services/sim/SimulatedServices.h"
-#include "services/OrbelinSdk.h"
-#include "tests/services/ServicesWorld.h"
+#include "mediation/OrbelinSdk.h"
+#include "tests/mediation/ServicesWorld.h"
 
 namespace test {
 namespace {

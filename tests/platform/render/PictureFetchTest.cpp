@@ -9,7 +9,7 @@
 
 #include "platform/render/PictureFetch.h"
 #include "platform/render/Renderer.h"
-#include "tests/platform/render/RenderTestContent.h"
+#include "tests/support/RenderTestContent.h"
 
 namespace test {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/core/Overlay.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TextLabel.h"
-#include "tests/platform/render/RenderTestContent.h"
+#include "tests/support/RenderTestContent.h"
 #include "tests/support/Harness.h"
 
 namespace test {

@@ -12,7 +12,7 @@
 #include "platform/render/RenderDevice.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TextureCache.h"
-#include "tests/platform/render/RenderTestContent.h"
+#include "tests/support/RenderTestContent.h"
 
 namespace test {
 namespace {

@@ -1,8 +1,4 @@
 list(APPEND KC_TEST_SOURCES
-  ${CMAKE_SOURCE_DIR}/tests/platform/render/GlDriverWarmUpTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/platform/render/PictureFetchTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/platform/render/ScreenshotTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/platform/render/SoftwareGlTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/platform/render/TextureCacheTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/platform/render/MixerAudioTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/platform/render/WindowPlaceTest.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/platform/render/TextureCacheTest.cpp)

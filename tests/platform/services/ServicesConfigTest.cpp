@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/services/ServicesWorld.h"
+#include "tests/mediation/ServicesWorld.h"
 
 namespace test {
 TEST(ServicesConfig, IdentifierForms) {

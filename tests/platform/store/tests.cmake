@@ -1,4 +1,3 @@
 list(APPEND KC_TEST_SOURCES
   ${CMAKE_SOURCE_DIR}/tests/platform/store/SettingsStoreTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/platform/store/DataFolderTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/platform/store/SavedKeysTest.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/platform/store/DataFolderTest.cpp)

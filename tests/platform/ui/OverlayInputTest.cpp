@@ -5,7 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Image.h"
 #include "platform/render/Letterbox.h"
-#include "tests/platform/render/RenderTestContent.h"
+#include "tests/support/RenderTestContent.h"
 #include "tests/support/Harness.h"
 
 namespace test {

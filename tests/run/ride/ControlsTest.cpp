@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/physics/RigidBody.h"
-#include "run/hanumn_run.h"
+#include "run/ride/hanumn_run.h"
 #include "tests/run/ride/RideFixture.h"
 
 namespace test {

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "platform/physics/Collider.h"
-#include "run/Continuefromhereprogressbar.h"
-#include "run/ladulalRun.h"
+#include "run/ride/Continuefromhereprogressbar.h"
+#include "run/world/ladulalRun.h"
 #include "tests/run/ride/RideFixture.h"
 
 namespace test {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "run/progressbar.h"
-#include "services/KovanCyclingAdv.h"
+#include "run/ride/progressbar.h"
+#include "mediation/KovanCyclingAdv.h"
 #include "tests/run/ride/RideFixture.h"
 
 namespace test {

@@ -3,8 +3,8 @@
 // touched by two colliders in one step.
 #include <gtest/gtest.h>
 
-#include "run/megnet.h"
-#include "run/timer.h"
+#include "run/world/megnet.h"
+#include "run/world/timer.h"
 #include "tests/run/ride/RideFixture.h"
 
 namespace test {

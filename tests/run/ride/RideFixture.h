@@ -22,9 +22,9 @@
 #include "platform/services/ServicesAutomation.h"
 #include "platform/services/sim/SimulatedServices.h"
 #include "platform/store/SettingsStore.h"
-#include "run/Coin_Genrator.h"
-#include "run/Hanuman_jump.h"
-#include "run/major_distance.h"
+#include "run/ride/Coin_Genrator.h"
+#include "run/ride/Hanuman_jump.h"
+#include "run/ride/major_distance.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempContent.h"
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Engine.h"
-#include "run/Enemyrun.h"
-#include "run/WorldClasses.h"
-#include "run/ladulalRun.h"
-#include "run/moreObstacle.h"
+#include "run/world/Enemyrun.h"
+#include "run/world/SpeedSchedule.h"
+#include "run/world/ladulalRun.h"
+#include "run/world/moreObstacle.h"
 #include "tests/run/world/WorldFixture.h"
 
 namespace test {

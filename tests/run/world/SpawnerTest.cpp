@@ -7,8 +7,8 @@
 
 #include "platform/core/Engine.h"
 #include "platform/store/SettingsStore.h"
-#include "run/Enemy.h"
-#include "run/megnet.h"
+#include "run/world/Enemy.h"
+#include "run/world/megnet.h"
 #include "tests/run/world/WorldFixture.h"
 
 namespace test {

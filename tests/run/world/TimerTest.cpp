@@ -7,9 +7,9 @@
 
 #include "platform/core/Engine.h"
 #include "platform/render/TextLabel.h"
-#include "run/Hanuman_jump.h"
-#include "run/megnet.h"
-#include "run/timer.h"
+#include "run/ride/Hanuman_jump.h"
+#include "run/world/megnet.h"
+#include "run/world/timer.h"
 #include "tests/run/world/WorldFixture.h"
 
 namespace test {

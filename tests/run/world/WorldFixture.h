@@ -18,7 +18,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/store/SettingsStore.h"
-#include "run/Coin_Genrator.h"
+#include "run/ride/Coin_Genrator.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempContent.h"
 

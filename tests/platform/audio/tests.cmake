@@ -1,0 +1,2 @@
+list(APPEND KC_TEST_SOURCES
+  ${CMAKE_SOURCE_DIR}/tests/platform/audio/MixerAudioTest.cpp)

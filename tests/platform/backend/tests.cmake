@@ -1,0 +1,4 @@
+list(APPEND KC_TEST_SOURCES
+  ${CMAKE_SOURCE_DIR}/tests/platform/backend/GlDriverWarmUpTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/platform/backend/SoftwareGlTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/platform/backend/WindowPlaceTest.cpp)
