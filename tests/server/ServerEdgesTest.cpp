@@ -137,8 +137,8 @@ TEST_F(WebFolder, ServesFilesWithIsolationHeadersTypesAndPrecompressedSiblings) 
     EXPECT_EQ(r->get_header_value("Cross-Origin-Embedder-Policy"), "require-corp");
   }
   for (const std::string& bad : std::vector<std::string>{"/missing.js", "/../kcs-secret-" + std::to_string(::getpid()),
-                                "/sub/../../kcs-secret-" + std::to_string(::getpid()), "/%2e%2e/etc/passwd",
-                                "/v1/unknown"}) {
+                                                         "/sub/../../kcs-secret-" + std::to_string(::getpid()),
+                                                         "/%2e%2e/etc/passwd", "/v1/unknown"}) {
     const auto r = c.Get(bad.c_str());
     ASSERT_TRUE(r) << bad;
     EXPECT_EQ(r->status, 404) << bad;

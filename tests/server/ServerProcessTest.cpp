@@ -80,8 +80,9 @@ TEST(ServerProgram, WhatStopsItFromServingIsOneClearLineAndANonZeroExit) {
     std::string error;
     auto c = kcs::SqliteConnection::open(dir.path() + "/newer.db", std::make_shared<std::mutex>(), error);
     ASSERT_TRUE(c) << error;
-    ASSERT_TRUE(c->script("CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, name TEXT NOT NULL, "
-                          "applied_at BIGINT NOT NULL); INSERT INTO schema_migrations VALUES (999, 'future', 0);"));
+    ASSERT_TRUE(
+        c->script("CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+                  "applied_at BIGINT NOT NULL); INSERT INTO schema_migrations VALUES (999, 'future', 0);"));
   }
   const std::string d = " --data-dir " + dir.path() + "/data";
   struct Case {
@@ -177,8 +178,8 @@ TEST(ServerProgram, ASigkillUnderWritesLosesNoAcknowledgedWriteOnPostgresql) {
   test::PgCluster cluster;
   ASSERT_TRUE(cluster.ok()) << cluster.why();
   TempDir dir;
-  no_acknowledged_write_lost({"--data-dir", dir.path(), "--database", cluster.database(), "--rate-per-address", "0",
-                              "--rate-per-token", "0"});
+  no_acknowledged_write_lost(
+      {"--data-dir", dir.path(), "--database", cluster.database(), "--rate-per-address", "0", "--rate-per-token", "0"});
 }
 
 }  // namespace
