@@ -100,8 +100,8 @@ class WebFolder : public testing::Test {
     write("../kcs-secret-" + std::to_string(::getpid()), "secret");
   }
   void TearDown() override {
+    std::filesystem::remove(std::filesystem::path(dir_).parent_path() / ("kcs-secret-" + std::to_string(::getpid())));
     std::filesystem::remove_all(dir_);
-    std::filesystem::remove(std::filesystem::path(dir_) / ("../kcs-secret-" + std::to_string(::getpid())));
   }
   void write(const std::string& name, const std::string& text) {
     const auto p = std::filesystem::path(dir_) / name;
