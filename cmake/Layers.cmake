@@ -6,7 +6,6 @@
 # it, so the layering is what the build enforces, not a convention.
 #
 # The picture of who uses whom, and what each folder owns: docs/architecture.md.
-# server (kovan-services, the online services' own program) uses nothing of ours.
 
 set(KC_PARTS core ui store physics audio render services services_sim services_net headless backend
              saved sound mediation run frontend app server)

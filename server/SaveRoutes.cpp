@@ -11,14 +11,19 @@ namespace {
 nlohmann::json save_json(const Save& s) {
   auto data = nlohmann::json::parse(s.data, nullptr, false);
   if (data.is_discarded()) data = nlohmann::json::object();
-  return {{"revision", s.revision}, {"data", data}, {"updated_at", s.updated_us ? nlohmann::json(Clock::iso(s.updated_us)) : nlohmann::json()}};
+  return {{"revision", s.revision},
+          {"data", data},
+          {"updated_at", s.updated_us ? nlohmann::json(Clock::iso(s.updated_us)) : nlohmann::json()}};
 }
 
 void answer(httplib::Response& res, int status, const Save& s, const char* error = nullptr) {
   nlohmann::json body = save_json(s);
   if (error) body["error"] = error;
   Reply::json(res, status, body);
-  res.set_header("ETag", "\"" + std::to_string(s.revision) + "\"");
+  std::string etag = "\"";  // appended: GCC 12 warns falsely on "\"" + ... at -O2
+  etag += std::to_string(s.revision);
+  etag += '"';
+  res.set_header("ETag", etag);
 }
 }  // namespace
 

@@ -33,19 +33,21 @@ const std::string top_rows = row_columns + "ORDER BY b.score DESC, b.posted_at, 
 const std::string my_row = row_columns + "AND b.player = $3";
 // The rows nearest a player, closest first: ties before, higher scores, ties after, lower scores.
 const std::string ties_before = row_columns +
-    "AND b.score = $3 AND (b.posted_at < $4 OR (b.posted_at = $4 AND b.player < $5)) "
-    "ORDER BY b.posted_at DESC, b.player DESC LIMIT $6";
+                                "AND b.score = $3 AND (b.posted_at < $4 OR (b.posted_at = $4 AND b.player < $5)) "
+                                "ORDER BY b.posted_at DESC, b.player DESC LIMIT $6";
 const std::string higher = row_columns + "AND b.score > $3 ORDER BY b.score, b.posted_at DESC, b.player DESC LIMIT $4";
 const std::string ties_after = row_columns +
-    "AND b.score = $3 AND (b.posted_at > $4 OR (b.posted_at = $4 AND b.player > $5)) "
-    "ORDER BY b.posted_at, b.player LIMIT $6";
+                               "AND b.score = $3 AND (b.posted_at > $4 OR (b.posted_at = $4 AND b.player > $5)) "
+                               "ORDER BY b.posted_at, b.player LIMIT $6";
 const std::string lower = row_columns + "AND b.score < $3 ORDER BY b.score DESC, b.posted_at, b.player LIMIT $4";
 
 std::int64_t bucket(std::int64_t score, int level) { return score >> (bits_per_level * level); }
 }  // namespace
 
 std::string ScoreBoard::week_span(std::int64_t us) {
-  return "w" + std::to_string(Clock::week_start(us) / Clock::second_us);
+  std::string span = "w";  // appended, not "w" + ...: GCC 12 warns falsely on that at -O2
+  span += std::to_string(Clock::week_start(us) / Clock::second_us);
+  return span;
 }
 
 bool ScoreBoard::count(Transaction& tx, const std::string& board, const std::string& player, std::int64_t score,
@@ -110,8 +112,9 @@ bool ScoreBoard::read(Transaction& tx, const BoardQuery& q, std::int64_t now_us,
   const std::string span = q.week ? week_span(now_us) : all_span();
   if (q.week) out.since_us = Clock::week_start(now_us);
   SqlResult total;
-  if (!tx.run(sum_counts, {q.board, span, std::int64_t{levels - 1}, std::int64_t{-1},
-                           std::numeric_limits<std::int64_t>::max()}, total))
+  if (!tx.run(sum_counts,
+              {q.board, span, std::int64_t{levels - 1}, std::int64_t{-1}, std::numeric_limits<std::int64_t>::max()},
+              total))
     return false;
   out.total = total.integer(0, 0);
   if (!rows(tx, top_rows, {q.board, span, std::int64_t{q.limit}}, 1, 1, out.top)) return false;

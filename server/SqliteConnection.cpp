@@ -49,7 +49,8 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
   std::unique_ptr<SqliteConnection> c(new SqliteConnection(db, std::move(writer)));
   SqlResult mode;
   if (c->run("PRAGMA journal_mode=WAL", {}, mode) != SqlStatus::ok || mode.text(0, 0) != "wal" ||
-      !c->script("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;")) {
+      !c->script("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-8192; "
+                 "PRAGMA mmap_size=1073741824;")) {
     error = "cannot open the database " + path + " in WAL mode (" + c->error_code() + ")";
     return nullptr;
   }

@@ -4,7 +4,8 @@
 // The connections of one process share a writer lock taken before BEGIN
 // IMMEDIATE, so their writers queue in the process instead of polling SQLite's
 // busy handler; another process on the same file waits up to five seconds.
-// Prepared statements are kept for reuse.
+// Prepared statements are kept for reuse; pages are read through a memory map
+// (shared by the connections), so a large board is read without system calls.
 #pragma once
 
 #include <memory>
