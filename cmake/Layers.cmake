@@ -7,8 +7,8 @@
 #
 # The picture of who uses whom, and what each folder owns: docs/architecture.md.
 
-set(KC_PARTS core ui store physics audio render services services_sim headless backend
-             saved sound mediation run frontend app)
+set(KC_PARTS core ui store physics audio render services services_sim services_net headless backend
+             saved sound mediation run frontend app server)
 
 set(KC_PART_core_FOLDERS platform/core)
 set(KC_PART_core_PUBLIC)
@@ -44,6 +44,12 @@ set(KC_PART_services_sim_FOLDERS platform/services/sim)
 set(KC_PART_services_sim_PUBLIC core services)
 set(KC_PART_services_sim_PRIVATE)
 
+# The game-services client for the game's own server (HTTP, libcurl or the
+# browser's fetch), beside the simulated one.
+set(KC_PART_services_net_FOLDERS platform/services/net)
+set(KC_PART_services_net_PUBLIC core services)
+set(KC_PART_services_net_PRIVATE)
+
 set(KC_PART_headless_FOLDERS platform/headless)
 set(KC_PART_headless_PUBLIC core)
 set(KC_PART_headless_PRIVATE ui render services store)
@@ -54,9 +60,9 @@ set(KC_PART_backend_PRIVATE ui render physics audio store services)
 
 # The game's folders, each a part of its own, one way from the bottom up:
 # the saved keys use nothing; the sounds and the ad mediation use the saved
-# keys at most; the ride uses those; the home screens and shop use the ride's
-# tags too. Where a lower folder must reach up (a watched video continues the
-# ride or pays the shop), it does so through an interface of its own
+# keys at most; the ride and, beside it, the home screens and shop use those
+# (neither uses the other). Where a lower folder must reach up (a watched video
+# continues the ride or pays the shop), it does so through an interface of its own
 # (mediation/PurposeReceiver.h) that the upper folder implements.
 set(KC_PART_saved_FOLDERS saved)
 set(KC_PART_saved_PUBLIC)
@@ -78,8 +84,13 @@ set(KC_PART_run_PRIVATE ui saved sound)
 
 set(KC_PART_frontend_FOLDERS frontend)
 set(KC_PART_frontend_PUBLIC core render ui mediation)
-set(KC_PART_frontend_PRIVATE store run saved sound)
+set(KC_PART_frontend_PRIVATE store saved sound)
 
 set(KC_PART_app_FOLDERS app)
 set(KC_PART_app_PUBLIC core headless backend)
-set(KC_PART_app_PRIVATE ui render audio store services services_sim saved sound mediation run frontend)
+set(KC_PART_app_PRIVATE ui render audio store services services_sim services_net saved sound mediation run frontend)
+
+# The online services' server: a program of its own beside the game.
+set(KC_PART_server_FOLDERS server)
+set(KC_PART_server_PUBLIC)
+set(KC_PART_server_PRIVATE)
