@@ -79,7 +79,8 @@ class Run {
       if (!window_) return std::string("screenshot: no offscreen window: ") + SDL_GetError();
       renderer_ = std::make_unique<Renderer>(engine_, window_);
     }
-    return renderer_->save_png(file, width, height) ? "" : "screenshot: could not write \"" + file + "\"";
+    std::string why;
+    return renderer_->save_png(file, width, height, &why) ? "" : "screenshot: cannot write \"" + file + "\": " + why;
   }
 
   Engine& engine_;

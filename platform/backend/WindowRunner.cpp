@@ -206,6 +206,8 @@ std::vector<DisplayArea> display_areas() {
 
 void save_geometry(Engine& engine, SDL_Window* window) {
   if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED)) return;
+  // A second copy of the game leaves the folder to the first.
+  if (!engine.settings().holds_folder()) return;
   WindowPlace p;
   SDL_GetWindowPosition(window, &p.x, &p.y);
   SDL_GetWindowSize(window, &p.w, &p.h);
@@ -232,7 +234,7 @@ int run_window(Engine& engine, const WindowOptions& opts) {
   // under X11, whose video start takes as long; at the size window.json holds:
   // should the display cut that down, the renderer decodes the pictures at its
   // size. Elsewhere they start once the display's size is known.
-  WindowPlace g = read_window_place(engine.config().data_dir, defaults, engine.log());
+  WindowPlace g = read_window_place(engine.config().data_dir, defaults, engine.log(), engine.settings().holds_folder());
   std::unique_ptr<PictureFetch> fetch;
   const auto start_fetch = [&] {
     fetch = std::make_unique<PictureFetch>(Renderer::first_frame_pictures(

@@ -40,6 +40,8 @@ struct Recording {
   void detach(Engine& engine);
   void note_command(Engine& engine, const std::string& line);
 
+  // Writes the recording whole or not at all (a link is followed to its file,
+  // anything but a regular file refused); false with `error` when it cannot.
   bool save(const std::filesystem::path& file, std::string& error) const;
   static bool load(const std::filesystem::path& file, Recording& out, std::string& error);
 };
