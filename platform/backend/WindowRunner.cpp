@@ -13,6 +13,8 @@
 #include "platform/backend/EventInput.h"
 #include "platform/backend/FrameDriver.h"
 #include "platform/backend/GlDriverWarmUp.h"
+#include "platform/backend/LastSave.h"
+#include "platform/backend/QuitSignals.h"
 #include "platform/backend/SoftwareGl.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Settings.h"
@@ -43,7 +45,7 @@ class WindowLoop {
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     double accumulator = frame_time;  // the first frame is due at once
-    while (!quit_ && !engine_.quit_requested()) {
+    while (!quit_ && !engine_.quit_requested() && !QuitSignals::received()) {
       if (paused()) {
         // Some video drivers poll inside SDL_WaitEventTimeout; a short sleep
         // between polls keeps a paused game near zero CPU everywhere.
@@ -100,6 +102,7 @@ class WindowLoop {
       if (wait > 0) SDL_Delay(static_cast<Uint32>(std::ceil(wait * 1000.0)));
     }
     engine_.settings().flush();
+    if (QuitSignals::received()) return QuitSignals::exit_status();
     return engine_.failure().empty() ? 0 : 1;
   }
 
@@ -217,6 +220,8 @@ void save_geometry(Engine& engine, SDL_Window* window) {
 }  // namespace
 
 int run_window(Engine& engine, const WindowOptions& opts) {
+  QuitSignals::install();
+  const LastSave last_save(engine.settings());
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   WindowPlace defaults;
