@@ -41,6 +41,8 @@ std::uint32_t crc32(std::string_view data) {
 constexpr std::size_t decimal_digits(int n) { return n < 10 ? 1 : 1 + decimal_digits(n / 10); }
 // "#kovan-cycling settings 1\n"
 constexpr std::size_t header_size = header_prefix.size() + decimal_digits(SettingsStore::format_version) + 1;
+// What the values' lines may fill of a file of the largest size.
+constexpr std::size_t room_for_lines = SettingsStore::max_file_size - header_size - crc_line_size;
 
 std::string error_text(int error) { return DataFile::error_text(error, SettingsStore::max_file_size); }
 
@@ -126,30 +128,41 @@ bool SettingsStore::has(std::string_view key) const {
 }
 
 std::size_t SettingsStore::line_size(std::string_view key, std::int32_t value) {
-  const auto magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  std::size_t digits = value < 0 ? 2 : 1;
-  for (auto m = magnitude; m >= 10; m /= 10) ++digits;
-  return key.size() + 2 + digits;  // key, '=', digits, '\n'
+  // Compares, not divisions: this runs in every write on the frame thread.
+  const auto m = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  std::size_t chars = value < 0 ? 2 : 1;
+  for (std::uint32_t p = 10; m >= p; p *= 10) {
+    ++chars;
+    if (p == 1000000000u) break;
+  }
+  return key.size() + 2 + chars;  // key, '=', the number, '\n'
+}
+
+std::size_t SettingsStore::widest_line(std::string_view key) { return key.size() + 13; }  // "=-2147483648\n"
+
+bool SettingsStore::grow_exactly(std::string_view key, std::int32_t from, std::int32_t to) {
+  const std::size_t grown = lines_size_ - line_size(key, from) + line_size(key, to);
+  if (grown > room_for_lines) return false;
+  lines_size_ = grown;
+  return true;
 }
 
 void SettingsStore::write(std::string_view key, std::int32_t value) {
-  // The file's header, checksum line and lines must stay within max_file_size.
-  constexpr std::size_t room = max_file_size - header_size - crc_line_size;
   {
     std::lock_guard lock(values_lock_);
     const auto it = values_.find(key);
     if (it != values_.end()) {
       if (it->second == value) return;
-      const std::size_t grown = lines_size_ - line_size(key, it->second) + line_size(key, value);
-      if (grown <= room) {
+      // While every line fits at its widest, no value can outgrow the file.
+      if (!exact_size_ || grow_exactly(key, it->second, value)) {
         it->second = value;
-        lines_size_ = grown;
         generation_.fetch_add(1, std::memory_order_release);
         return;
       }
-    } else if (valid_key(key) && lines_size_ + line_size(key, value) <= room) {
+    } else if (valid_key(key) && widest_size_ + widest_line(key) <= room_for_lines) {
       values_.emplace(std::string(key), value);
-      lines_size_ += line_size(key, value);
+      widest_size_ += widest_line(key);
+      if (exact_size_) lines_size_ += line_size(key, value);
       generation_.fetch_add(1, std::memory_order_release);
       return;
     }
@@ -163,8 +176,15 @@ void SettingsStore::write(std::string_view key, std::int32_t value) {
 }
 
 void SettingsStore::recount() {
+  widest_size_ = 0;
   lines_size_ = 0;
-  for (const auto& [key, value] : values_) lines_size_ += line_size(key, value);
+  for (const auto& [key, value] : values_) {
+    widest_size_ += widest_line(key);
+    lines_size_ += line_size(key, value);
+  }
+  // A file read near the limit with short values: its lines are counted as
+  // they are, and new keys wait for room at their widest.
+  exact_size_ = widest_size_ > room_for_lines;
 }
 
 bool SettingsStore::flush() {

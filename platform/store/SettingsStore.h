@@ -155,8 +155,12 @@ class SettingsStore : public Settings {
   // A file text through the reader of its format.
   static Reading read_text(std::string_view text);
   static std::optional<Values> read_format_1(std::string_view body, std::string* why);
-  // The bytes of one "key=value" line.
+  // The bytes of one "key=value" line, and of its line at the widest value.
   static std::size_t line_size(std::string_view key, std::int32_t value);
+  static std::size_t widest_line(std::string_view key);
+  // Counts a value's change in lines_size_; false when the file would outgrow
+  // max_file_size. Caller holds values_lock_.
+  bool grow_exactly(std::string_view key, std::int32_t from, std::int32_t to);
   void load();
   // Reads the main file; false when it is missing or does not read (`err` and
   // `why` say so, `text` holds what it held).
@@ -190,7 +194,12 @@ class SettingsStore : public Settings {
   // Held only for a lookup, an assignment or one serialisation of the values.
   mutable SpinLock values_lock_;
   Values values_;
-  std::size_t lines_size_ = 0;  // bytes of the values' lines in the file
+  // What the values' lines take in the file: at most widest_size_ (each line
+  // at its widest value), and exactly lines_size_ (kept up only when the
+  // widest would not fit, so that a write of an existing key costs nothing).
+  std::size_t widest_size_ = 0;
+  std::size_t lines_size_ = 0;
+  bool exact_size_ = false;
   std::atomic<std::uint64_t> generation_{0};
   Values start_values_;  // the values read at start, while nothing is saved
 

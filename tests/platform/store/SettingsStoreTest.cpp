@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -455,6 +456,37 @@ TEST_F(SettingsStoreTest, TheFileNeverGrowsBeyondWhatAReadAccepts) {
   s.write(key(0), 1);  // a value that makes its line shorter still changes
   EXPECT_EQ(s.read(key(0)), 1);
   EXPECT_EQ(errors(log).size(), 1u);
+}
+
+// A file read near the size limit with short values: values that lengthen
+// their lines are taken while the file still fits, then refused.
+TEST_F(SettingsStoreTest, AFullFileOfShortValuesIsHeldToTheLimit) {
+  std::map<std::string, std::int32_t, std::less<>> values;
+  char key[16];
+  // Lines of ten bytes ("k000123=0\n") up to about 60 bytes short of the limit.
+  const std::size_t around = SettingsStore::serialise({}).size();
+  for (int i = 0; around + 10 * (i + 1) + 60 < SettingsStore::max_file_size; ++i) {
+    std::snprintf(key, sizeof key, "k%06d", i);
+    values.emplace(key, 0);
+  }
+  spill(dir_ / "settings.kv", SettingsStore::serialise(values));
+  Log log;
+  {
+    SettingsStore s(dir_, log);
+    ASSERT_TRUE(log.all().empty());
+    int grown = 0;
+    for (const auto& [k, v] : values) {
+      s.write(k, -2000000000);  // ten bytes longer
+      if (s.read(k) != -2000000000) break;
+      ++grown;
+    }
+    EXPECT_GE(grown, 1);
+    EXPECT_LE(grown, 6);
+    EXPECT_EQ(errors(log).size(), 1u);
+    ASSERT_TRUE(s.flush());
+  }
+  EXPECT_LE(fs::file_size(dir_ / "settings.kv"), SettingsStore::max_file_size);
+  EXPECT_TRUE(SettingsStore::parse(slurp(dir_ / "settings.kv"), nullptr));
 }
 
 // When the last save fails, close() names every value that is not on disk.
