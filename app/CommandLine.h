@@ -6,7 +6,7 @@
 
 struct CommandLine {
   bool help = false, version = false, headless = false, fullscreen = false, verbose = false;
-  bool check_content = false, autoplay = false;
+  bool check_content = false, autoplay = false, list_power_ups = false;
   std::string scene, data_dir, content_dir, script, record, replay;
   std::uint64_t seed = 1;
   double seconds = 0;

@@ -28,9 +28,9 @@ target_link_options(kovan-cycling PRIVATE
   # The memory starts at 64 MiB and grows as the canvas needs: pictures are
   # drawn at the canvas's size, so a ride's heap peaks at about 41 MiB in a
   # 1280x720 canvas, 63 MiB on a phone at three device pixels a point and
-  # 190 MiB in a 3840x2160 one (bench/web, the README). Growth with threads
+  # 190 MiB in a 3840x2160 one (bench/web, docs/browser.md). Growth with threads
   # makes the JavaScript side check for a moved heap at each access; that cost
-  # measured within the noise of the page's frame (the README says how much).
+  # measured within the noise of the page's frame (docs/browser.md says how much).
   "SHELL:-s INITIAL_MEMORY=67108864"
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   "SHELL:-s MAXIMUM_MEMORY=1073741824"
@@ -39,11 +39,10 @@ target_link_options(kovan-cycling PRIVATE
   "SHELL:-s EXIT_RUNTIME=0"
   "SHELL:-s MIN_WEBGL_VERSION=1"
   "SHELL:-s MAX_WEBGL_VERSION=2"
-  "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency,ccall]"
-  "SHELL:-s EXPORTED_FUNCTIONS=[_main,_kc_command,_kc_memory_top,_kc_memory_size,_kc_presents]"
+  "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency,ccall]"
+  "SHELL:-s EXPORTED_FUNCTIONS=[_main,_kc_command,_kc_notice,_kc_page_leaving,_kc_memory_top,_kc_memory_size,_kc_presents]"
   # JavaScript helpers SDL's audio calls (emscripten's own SDL port adds them too).
   "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/app/web/library_funcs.json"
-  -lidbfs.js
   "SHELL:--pre-js ${KC_WEB_PRE_JS}"
   "SHELL:--pre-js ${KC_WEB_LOCK_JS}"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"

@@ -1,6 +1,7 @@
 list(APPEND KC_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AtomicFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Attachments.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClassBuilder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClickAction.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Component.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DataFile.cpp

@@ -199,6 +199,13 @@ std::vector<std::pair<std::string, std::int32_t>> SettingsStore::snapshot() cons
 
 bool SettingsStore::holds_folder() const { return !lock_ || lock_->held(); }
 
+std::string SettingsStore::text() const {
+  std::string out;
+  std::lock_guard lock(values_lock_);
+  serialise_into(values_, out);
+  return out;
+}
+
 void SettingsStore::set_step_hook(StepHook hook) {
   std::lock_guard lock(save_mutex_);
   hook_ = std::move(hook);

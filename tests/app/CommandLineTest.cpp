@@ -30,6 +30,7 @@ TEST(CommandLine, ParsesFlags) {
   EXPECT_TRUE(cl.autoplay);
   EXPECT_EQ(cl.record, "r.json");
   EXPECT_FALSE(parse({"--fullscreen", "--windowed"}).fullscreen);
+  EXPECT_TRUE(parse({"--list-power-ups"}).list_power_ups);
 }
 
 TEST(CommandLine, RefusesBadFlags) {
@@ -64,7 +65,7 @@ TEST(CommandLine, HelpNamesEveryFlag) {
   const std::string help = command_line_help();
   for (const char* flag : {"--help", "--version", "--fullscreen", "--windowed", "--data-dir", "--content-dir", "--seed",
                            "--headless", "--scene", "--script", "--seconds", "--autoplay", "--record", "--replay",
-                           "--check-content", "--verbose"})
+                           "--check-content", "--list-power-ups", "--verbose"})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
