@@ -36,8 +36,7 @@ WindowPlace load_window_place(const std::filesystem::path& data_dir, WindowPlace
 // The two halves of it: what window.json holds (or `defaults`), read before
 // the displays are known, and that place held to `displays`. A damaged file
 // is kept aside only by the copy that `holds_folder`.
-WindowPlace read_window_place(const std::filesystem::path& data_dir, WindowPlace defaults, Log& log,
-                              bool holds_folder);
+WindowPlace read_window_place(const std::filesystem::path& data_dir, WindowPlace defaults, Log& log, bool holds_folder);
 WindowPlace fit_window_place(WindowPlace place, const std::vector<DisplayArea>& displays, Log& log);
 
 // Writes `place` to window.json of `data_dir` by atomic replacement; false,

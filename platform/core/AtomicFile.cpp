@@ -157,8 +157,7 @@ void AtomicFile::remove_leftovers(const std::filesystem::path& path) {
     const std::string entry = it->path().filename().string();
     if (!is_temporary_of(entry, name)) continue;
     struct stat st {};
-    if (::lstat(it->path().c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-      ::unlink(it->path().c_str());
+    if (::lstat(it->path().c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(it->path().c_str());
   }
 }
 

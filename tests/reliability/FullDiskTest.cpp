@@ -36,8 +36,9 @@ GameRun run_game(const TempContent& dir, const std::string& script, std::vector<
   const fs::path script_file = dir.data().parent_path() / "script.txt";
   const fs::path err_file = dir.data().parent_path() / "stderr.txt";
   std::ofstream(script_file) << script;
-  std::vector<std::string> all = {KC_GAME_BINARY, "--headless", "--scene", "s", "--content-dir", dir.content().string(),
-                                  "--data-dir", dir.data().string(), "--script", script_file.string()};
+  std::vector<std::string> all = {KC_GAME_BINARY,  "--headless",           "--scene",    "s",
+                                  "--content-dir", dir.content().string(), "--data-dir", dir.data().string(),
+                                  "--script",      script_file.string()};
   all.insert(all.end(), args.begin(), args.end());
   const pid_t pid = ::fork();
   if (pid == 0) {

@@ -76,7 +76,7 @@ const std::vector<Owner> owners = {
      [](const fs::path& file) {
        return json_field(file, [](const nlohmann::json& j) {
          return j.contains("leaderboards") && j["leaderboards"].contains("best") ? j["leaderboards"]["best"][0]
-                                                                                  : nlohmann::json();
+                                                                                 : nlohmann::json();
        });
      }},
 };
@@ -86,7 +86,7 @@ std::map<std::string, std::string> listing(const fs::path& folder) {
   std::map<std::string, std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(folder)) {
     const auto st = fs::symlink_status(e.path());
-    std::string what = fs::is_symlink(st)     ? "link to " + fs::read_symlink(e.path()).string()
+    std::string what = fs::is_symlink(st)        ? "link to " + fs::read_symlink(e.path()).string()
                        : fs::is_regular_file(st) ? "file " + slurp(e.path())
                                                  : "other";
     out[fs::relative(e.path(), folder).string()] = what;

@@ -118,16 +118,15 @@ TEST(SharedFolder, ASecondGameSaysSoAndSavesNothing) {
   std::ofstream(script) << "set stored_coins 7\nframes 2\nquit\n";
   const fs::path err = dir.data().parent_path() / "stderr.txt";
   const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" KC_GAME_BINARY
-                              "' --headless --scene s --content-dir '" + dir.content().string() + "' --data-dir '" +
-                              dir.data().string() + "' --script '" + script.string() + "' >/dev/null 2>'" +
-                              err.string() + "' </dev/null";
+                              "' --headless --scene s --content-dir '" +
+                              dir.content().string() + "' --data-dir '" + dir.data().string() + "' --script '" +
+                              script.string() + "' >/dev/null 2>'" + err.string() + "' </dev/null";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3);
   const std::string text = slurp(err);
   EXPECT_EQ(text, "kovan-cycling: settings could not be saved to " + (dir.data() / "settings.kv").string() +
-                      " (another copy of the game is using " + dir.data().string() +
-                      "); not saved: stored_coins=7\n");
+                      " (another copy of the game is using " + dir.data().string() + "); not saved: stored_coins=7\n");
   holder.kill_now();
   const auto values = SettingsStore::parse(slurp(dir.data() / "settings.kv"), nullptr);
   ASSERT_TRUE(values);

@@ -87,8 +87,7 @@ TEST(AtomicFile, OutputsReplaceOnlyRegularFiles) {
          return fs::path();
        },
        "not a regular file"},
-      {"no such folder",
-       [](const fs::path&, const fs::path&) { return fs::path(); }, "No such file or directory"},
+      {"no such folder", [](const fs::path&, const fs::path&) { return fs::path(); }, "No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

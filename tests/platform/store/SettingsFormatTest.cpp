@@ -48,8 +48,9 @@ class SettingsFormatTest : public ::testing::Test {
   fs::path dir_;
 };
 
-const Values format_1_values = {{"HelpCounter", 2}, {"HighestDistance", 1520}, {"Image0", 3}, {"Image3", 5},
-                                {"arrived", 700},   {"chance", 0},           {"sound", 7},  {"stored_coins", 40210}};
+const Values format_1_values = {{"HelpCounter", 2}, {"HighestDistance", 1520}, {"Image0", 3},
+                                {"Image3", 5},      {"arrived", 700},          {"chance", 0},
+                                {"sound", 7},       {"stored_coins", 40210}};
 
 }  // namespace
 
@@ -61,8 +62,8 @@ TEST_F(SettingsFormatTest, FormatOneIsReadAndWrittenUnchanged) {
   {
     Log log;
     SettingsStore s(dir_, log);
-    EXPECT_EQ(s.snapshot(), (std::vector<std::pair<std::string, std::int32_t>>(format_1_values.begin(),
-                                                                              format_1_values.end())));
+    EXPECT_EQ(s.snapshot(),
+              (std::vector<std::pair<std::string, std::int32_t>>(format_1_values.begin(), format_1_values.end())));
     EXPECT_TRUE(log.all().empty());
     EXPECT_TRUE(s.flush());
     EXPECT_EQ(s.close(), "");
@@ -123,8 +124,8 @@ TEST_F(SettingsFormatTest, DamageIsToldFromANewerFormat) {
          return body + crc;
        },
        "unknown format"},
-      {"a newer header without its checksum line",
-       [](std::string t) { return t.substr(0, t.rfind("#crc32")); }, "no checksum line"},
+      {"a newer header without its checksum line", [](std::string t) { return t.substr(0, t.rfind("#crc32")); },
+       "no checksum line"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
