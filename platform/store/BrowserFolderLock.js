@@ -7,7 +7,10 @@
 // tab's.
 // Where Web Locks are missing, the tabs ask each other over a BroadcastChannel.
 //
-// Loaded after BrowserStorage.js, whose Module.kcPersist it gates.
+// Loaded after BrowserStorage.js, whose copies to IndexedDB (Module.kcPersist)
+// and settings journal (Module.kcJournalEnabled, read by the game at its
+// start) it gates. A page on a store of its own (a script, the bot) saves
+// nothing and takes no part.
 var kcLockName = 'kovan-cycling-data';
 Module.kcHoldsFolder = true;  // until another tab is found holding the folder
 
@@ -44,37 +47,48 @@ function kcElectOverBroadcast(done) {
   }, 300);
 }
 
-Module['preRun'] = Module['preRun'] || [];
-Module['preRun'].push(function () {
-  var persist = Module.kcPersist;
+function kcGateSaves() {
+  var persist = Module.kcPersist, journal = Module.kcJournalEnabled, setAside = Module.kcJournalSetAside;
   Module.kcPersist = function () {
     if (Module.kcHoldsFolder && persist) persist();
   };
-  var decided = function (holds) {
-    Module.kcHoldsFolder = holds;
-    if (!holds) kcTellNotSaving();
-    removeRunDependency('kc-folder-lock');
+  Module.kcJournalEnabled = function () { return Module.kcHoldsFolder && !!journal && journal(); };
+  Module.kcJournalSetAside = function () {
+    if (Module.kcHoldsFolder && setAside) setAside();
   };
-  if (navigator.locks && navigator.locks.request && typeof AbortController === 'function') {
-    addRunDependency('kc-folder-lock');
-    // A page being reloaded lets its lock go a moment after the new one
-    // asks: wait that long before taking the lock for another tab's.
-    var giveUp = new AbortController();
-    var timer = setTimeout(function () { giveUp.abort(); }, 1000);
-    navigator.locks.request(kcLockName, {signal: giveUp.signal}, function () {
-      clearTimeout(timer);
-      decided(true);
-      return new Promise(function () {});  // held until the tab closes
-    }).catch(function (e) {
-      if (e && e.name === 'AbortError') {
-        decided(false);
-      } else {
-        console.error('kovan-cycling: the tabs cannot be told apart (' + e + '); this tab saves');
+}
+
+if (typeof window === 'object' && !Module['ENVIRONMENT_IS_PTHREAD'] &&
+    !(typeof kcOwnStore !== 'undefined' && kcOwnStore)) {
+  Module['preRun'] = Module['preRun'] || [];
+  Module['preRun'].push(function () {
+    kcGateSaves();
+    var decided = function (holds) {
+      Module.kcHoldsFolder = holds;
+      if (!holds) kcTellNotSaving();
+      removeRunDependency('kc-folder-lock');
+    };
+    if (navigator.locks && navigator.locks.request && typeof AbortController === 'function') {
+      addRunDependency('kc-folder-lock');
+      // A page being reloaded lets its lock go a moment after the new one
+      // asks: wait that long before taking the lock for another tab's.
+      var giveUp = new AbortController();
+      var timer = setTimeout(function () { giveUp.abort(); }, 1000);
+      navigator.locks.request(kcLockName, {signal: giveUp.signal}, function () {
+        clearTimeout(timer);
         decided(true);
-      }
-    });
-  } else if (typeof BroadcastChannel === 'function') {
-    addRunDependency('kc-folder-lock');
-    kcElectOverBroadcast(decided);
-  }
-});
+        return new Promise(function () {});  // held until the tab closes
+      }).catch(function (e) {
+        if (e && e.name === 'AbortError') {
+          decided(false);
+        } else {
+          console.error('kovan-cycling: the tabs cannot be told apart (' + e + '); this tab saves');
+          decided(true);
+        }
+      });
+    } else if (typeof BroadcastChannel === 'function') {
+      addRunDependency('kc-folder-lock');
+      kcElectOverBroadcast(decided);
+    }
+  });
+}
