@@ -447,8 +447,11 @@ class Suite(SaveCases):
         q.evaluate("window.dispatchEvent(new Event('blur'))")  # a save, which would be copied at once
         q.pump(1.5)
         check(q.evaluate("Module.kcPersisted") == 0, "the second tab copied its progress to the browser")
-        b.close_page(q)
+        journal = q.evaluate("localStorage.getItem('/kovan-cycling/settings.kv.journal') || ''")
+        check("stored_coins=5\n" not in journal, "the second tab wrote its progress to the journal")
+        # The first tab closes first: whatever the second wrote last would win.
         b.close_page(p)
+        b.close_page(q)
         # The next visit has the first tab's coins, and holds the folder again.
         r = b.new_page()
         r.navigate(self.url(scene="Homepage"))
