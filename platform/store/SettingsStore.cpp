@@ -128,7 +128,6 @@ bool SettingsStore::has(std::string_view key) const {
 }
 
 std::size_t SettingsStore::line_size(std::string_view key, std::int32_t value) {
-  // Compares, not divisions: this runs in every write on the frame thread.
   const auto m = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   std::size_t chars = value < 0 ? 2 : 1;
   for (std::uint32_t p = 10; m >= p; p *= 10) {
