@@ -126,6 +126,8 @@ int main(int argc, char** argv) {
   // A web page always draws; a script runs in the page (see BrowserRunner).
   cl.headless = false;
 #endif
+  // Played by hand, each launch rides a street of its own.
+  choose_seed(cl);
   if (cl.help) {
     std::cout << command_line_help();
     return 0;

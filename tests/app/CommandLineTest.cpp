@@ -60,6 +60,38 @@ TEST(CommandLine, RefusesBadFlags) {
   }
 }
 
+// Played by hand in a window or a page, a session rides a seed of its own;
+// headless runs, scripts and replays keep theirs, and a named seed stays.
+TEST(CommandLine, OnlyAHandPlayedSessionTakesAFreshSeed) {
+  constexpr std::uint64_t fresh = 0x5eed5eed5eedULL;
+  const struct Case {
+    std::vector<std::string> args;
+    bool page;  // in a web page, which always draws (a script runs in the page)
+    std::uint64_t seed;
+  } cases[] = {
+      {{}, false, fresh},
+      {{"--autoplay", "--fullscreen", "--scene", "1"}, false, fresh},
+      {{"--record", "r.json"}, false, fresh},  // the recording keeps the seed it rode
+      {{"--seed", "1"}, false, 1},
+      {{"--seed", "42", "--record", "r.json"}, false, 42},
+      {{"--headless"}, false, 1},
+      {{"--headless", "--record", "r.json"}, false, 1},
+      {{"--script", "s.txt"}, false, 1},
+      {{"--replay", "r.json"}, false, 1},  // the replay then takes the recorded seed
+      {{}, true, fresh},
+      {{"--seed", "9"}, true, 9},
+      {{"--script", "s.txt"}, true, 1},
+  };
+  for (const Case& c : cases) {
+    CommandLine cl = parse(c.args);
+    if (c.page) cl.headless = false;
+    choose_seed(cl, [] { return fresh; });
+    EXPECT_EQ(cl.seed, c.seed) << ::testing::PrintToString(c.args) << (c.page ? " in a page" : "");
+  }
+  // The system's entropy gives a new seed each time.
+  EXPECT_NE(system_entropy_seed(), system_entropy_seed());
+}
+
 TEST(CommandLine, HelpNamesEveryFlag) {
   const std::string help = command_line_help();
   for (const char* flag : {"--help", "--version", "--fullscreen", "--windowed", "--data-dir", "--content-dir", "--seed",
