@@ -257,6 +257,7 @@ int main(int argc, char** argv) {
       std::size_t next_event = 0;
       eng::WindowOptions opts;
       opts.fullscreen = cl.fullscreen;
+      opts.pause_on_leave = cl.replay.empty();
       opts.before_frame = [&](eng::Engine& e) {
         if (!cl.replay.empty()) eng::apply_recorded_events(e, replay, next_event);
         if (cl.autoplay) bot.before_frame(e);

@@ -10,7 +10,9 @@
 // controller's D-pad, A, B and Start work the focus ring as on the desktop.
 // The loop stands still (and the settings are saved, then copied to the
 // browser's storage) while the tab is hidden, the window has no focus, the
-// page waits for its first tap or asks the player to turn the phone.
+// page waits for its first tap or asks the player to turn the phone; once the
+// game has run, the game is told the player left (the ride opens its pause
+// panel), in one more frame when the page still draws.
 //
 // With a script (index.html?script=...), the script language of the headless
 // mode runs at a fixed 1/60 s a frame, as fast as the page allows; each `dump`
