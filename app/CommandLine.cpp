@@ -38,6 +38,7 @@ std::string command_line_help() {
          "  --record FILE        write the session's seed, scene, settings and inputs to FILE\n"
          "  --replay FILE        play a recorded session back exactly (a --script runs after it)\n"
          "  --check-content      check every scene of the content folder and exit (non-zero on findings)\n"
+         "  --list-power-ups     print the ride scene's power-up templates, one a line, and exit\n"
          "  --verbose            write log lines to standard error\n"
          "\n"
          "Exit status: 0 when all went well, 1 when the game or its content failed, 2 for a bad\n"
@@ -73,6 +74,8 @@ std::string parse_command_line(int argc, char** argv, CommandLine& out) {
       if (!value(out.replay) || out.replay.empty()) return "--replay needs a file name";
     } else if (a == "--check-content") {
       out.check_content = true;
+    } else if (a == "--list-power-ups") {
+      out.list_power_ups = true;
     } else if (a == "--scene") {
       if (!value(out.scene)) return "--scene needs a scene name";
     } else if (a == "--data-dir") {

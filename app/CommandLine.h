@@ -6,7 +6,7 @@
 
 struct CommandLine {
   bool help = false, version = false, headless = false, fullscreen = false, verbose = false;
-  bool check_content = false, autoplay = false;
+  bool check_content = false, autoplay = false, list_power_ups = false;
   std::string scene, data_dir, content_dir, script, record, replay;
   std::uint64_t seed = 1;
   bool seed_given = false;  // --seed named the seed
@@ -15,6 +15,8 @@ struct CommandLine {
 
 // Returns an error message, or an empty string.
 std::string parse_command_line(int argc, char** argv, CommandLine& out);
+// The --help text: every flag with one line.
+std::string command_line_help();
 
 // 64 bits from the system's entropy (getentropy: the kernel's generator, or
 // crypto.getRandomValues in a web page); from the clock when there is none.
@@ -26,5 +28,3 @@ bool wants_fresh_seed(const CommandLine& cl);
 // Sets cl.seed from `entropy` when wants_fresh_seed(cl); a --record file then
 // keeps the seed the session really used.
 void choose_seed(CommandLine& cl, std::uint64_t (*entropy)() = system_entropy_seed);
-// The --help text: every flag with one line.
-std::string command_line_help();

@@ -15,11 +15,14 @@
 #include <unistd.h>
 
 #include "app/GameClasses.h"
+#include "frontend/ShopTags.h"
 #include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/render/PictureFetch.h"
 #include "platform/render/Sprite.h"
+#include "run/PowerUp.h"
 #include "run/Tags.h"
+#include "saved/SavedKeys.h"
 #include "sound/SoundNames.h"
 
 namespace fs = std::filesystem;
@@ -38,13 +41,28 @@ const std::map<std::string, std::vector<std::string>> sounds_by_class = {
     {"enableDisable", {sounds::button, sounds::theme}},
 };
 
+// The rider's run state looks for the rider, coins, every pickup and the obstacles.
+std::vector<std::string_view> rider_tags() {
+  std::vector<std::string_view> t = {tags::player, tags::coin};
+  for (const PowerUp& p : power_ups) t.push_back(p.tag);
+  t.insert(t.end(), {tags::obstacle, tags::rider_feet, tags::remover});
+  return t;
+}
+
 // Tags the code of a class looks for in its scene.
 const std::map<std::string, std::vector<std::string_view>> tags_by_class = {
-    {"Coin_Genrator", {tags::player, tags::coin, tags::double_coins, tags::triple_coins, tags::diamond,
-                       tags::parachute, tags::invincible, tags::magnet, tags::obstacle, tags::rider_feet,
-                       tags::remover}},
+    {"Coin_Genrator", rider_tags()},
     {"upgradeController", {tags::upgrade_menu}},
 };
+
+// The tags the scene may put at place `i` of the spawner's power-ups: the
+// entry's own, or for a coin multiplier either multiplier's.
+std::vector<std::string> tags_for_place(std::size_t i) {
+  std::vector<std::string> accepted;
+  for (const PowerUp& p : power_ups)
+    if (&p == &power_ups[i] || (p.coin_multiplier && power_ups[i].coin_multiplier)) accepted.emplace_back(p.tag);
+  return accepted;
+}
 
 // Repeating layers and the wrap limit each jumps back at.
 const std::map<std::string, float> wrap_limits = {
@@ -102,6 +120,7 @@ struct Checker {
     }
 
     if (const eng::Component* enemy = first_of(s, "Enemy")) check_spawner(s, *enemy, file);
+    if (const eng::Component* shop = first_of(s, "upgradeController")) check_shop(*shop, file);
 
     for (const auto& o : s.objects())
       for (const auto& c : o->components()) {
@@ -131,29 +150,46 @@ struct Checker {
     }
     if (def.field("ByBy")->dump(&enemy).size() < 2)
       add(file, where + ", field \"ByBy\": needs two scenery pieces that alternate");
-    const auto power = def.field("power")->dump(&enemy);
-    const std::string diamond(tags::diamond), parachute(tags::parachute), double_coins(tags::double_coins),
-        triple_coins(tags::triple_coins), invincible(tags::invincible), magnet(tags::magnet);
-    const std::vector<std::set<std::string>> expected = {{diamond},
-                                                         {parachute},
-                                                         {double_coins, triple_coins},
-                                                         {double_coins, triple_coins},
-                                                         {invincible},
-                                                         {magnet}};
-    if (power.size() != expected.size())
-      add(file, where + ", field \"power\": expected 6 power-up templates, found " + std::to_string(power.size()));
+    check_power_ups(s, def.field("power")->dump(&enemy), where, file);
+  }
+
+  // The spawner's power-up templates: one per entry of the power-up table, in its order.
+  void check_power_ups(eng::Scene& s, const eng::json& power, const std::string& where, const std::string& file) {
+    if (power.size() != power_ups.size())
+      add(file, where + ", field \"power\": expected " + std::to_string(power_ups.size()) +
+                    " power-up templates, found " + std::to_string(power.size()));
+    std::vector<std::size_t> multiplier_places;
+    for (std::size_t i = 0; i < power_ups.size(); ++i)
+      if (power_ups[i].coin_multiplier) multiplier_places.push_back(i);
     std::set<std::string> multipliers;
-    for (std::size_t i = 0; i < std::min(power.size(), expected.size()); ++i) {
+    for (std::size_t i = 0; i < std::min(power.size(), power_ups.size()); ++i) {
       const eng::GameObject* o = power[i].is_null() ? nullptr : s.find(power[i]["name"].get<std::string>());
       const std::string tag = o ? o->tag() : "";
-      if (!expected[i].count(tag))
+      const std::vector<std::string> accepted = tags_for_place(i);
+      if (std::find(accepted.begin(), accepted.end(), tag) == accepted.end()) {
+        std::string expected;
+        for (const std::string& a : accepted) expected += (expected.empty() ? "\"" : " or \"") + a + "\"";
         add(file, where + ", field \"power\": entry " + std::to_string(i) + " is tagged \"" + tag + "\", expected " +
-                      (i == 2 || i == 3 ? "\"" + double_coins + "\" or \"" + triple_coins + "\""
-                                         : "\"" + *expected[i].begin() + "\""));
-      if (i == 2 || i == 3) multipliers.insert(tag);
+                      expected);
+      }
+      if (power_ups[i].coin_multiplier) multipliers.insert(tag);
     }
-    if (power.size() >= 4 && multipliers.size() != 2)
-      add(file, where + ", field \"power\": entries 2 and 3 must be the double and the triple coins");
+    // The multipliers' places hold each multiplier once.
+    if (!multiplier_places.empty() && power.size() > multiplier_places.back() &&
+        multipliers.size() != multiplier_places.size()) {
+      std::string places;
+      for (std::size_t i : multiplier_places) places += (places.empty() ? "" : " and ") + std::to_string(i);
+      add(file, where + ", field \"power\": entries " + places + " must be the double and the triple coins");
+    }
+  }
+
+  // The shop builds a row from each entry: one per upgrade slot, none missing.
+  void check_shop(const eng::Component& shop, const std::string& file) {
+    const std::size_t entries = shop.class_def().field("itemList")->dump(&shop).size();
+    if (entries != static_cast<std::size_t>(saved::upgrade_slots))
+      add(file, "object \"" + shop.object().name() + "\", class \"upgradeController\", field \"itemList\": expected " +
+                    std::to_string(saved::upgrade_slots) + " shop entries, one per upgrade slot, found " +
+                    std::to_string(entries));
   }
 
   // Every picture, sound and font is decoded the way the game decodes it, so

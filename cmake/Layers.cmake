@@ -1,17 +1,11 @@
 # The parts of the tree: the folders each part builds from and the parts it may
 # use. A part's headers may include its own folders and its PUBLIC parts; its
-# sources also its PRIVATE parts. CMakeLists.txt links the libraries from this
-# table and tools/check_includes.cmake checks every #include against it, so the
-# layering is what the build enforces, not a convention.
+# sources also its PRIVATE parts. A part uses only parts listed before it in
+# KC_PARTS, so no two parts use each other. CMakeLists.txt links the libraries
+# from this table and tools/check_includes.cmake checks every #include against
+# it, so the layering is what the build enforces, not a convention.
 #
-#   app ────────────────────────► the game: frontend ──► run ──┬──► mediation
-#    │  └──► services/sim ──┐         │                          ├──► sound ──► saved
-#    ▼                      │         │                          └──► saved
-#   backend ──► headless    │         │ (the platform parts each game part uses)
-#    │            │         ▼         ▼
-#    └────────────┴──► services   render ──► ui   physics   audio   store
-#                         │          │       │       │        │       │
-#                         └──────────┴───────┴───────┴────────┴───────┴──► core ──► (nothing of ours)
+# The picture of who uses whom, and what each folder owns: docs/architecture.md.
 
 set(KC_PARTS core ui store physics audio render services services_sim headless backend
              saved sound mediation run frontend app)
@@ -60,9 +54,9 @@ set(KC_PART_backend_PRIVATE ui render physics audio store services)
 
 # The game's folders, each a part of its own, one way from the bottom up:
 # the saved keys use nothing; the sounds and the ad mediation use the saved
-# keys at most; the ride uses those; the home screens and shop use the ride's
-# tags too. Where a lower folder must reach up (a watched video continues the
-# ride or pays the shop), it does so through an interface of its own
+# keys at most; the ride and, beside it, the home screens and shop use those
+# (neither uses the other). Where a lower folder must reach up (a watched video
+# continues the ride or pays the shop), it does so through an interface of its own
 # (mediation/PurposeReceiver.h) that the upper folder implements.
 set(KC_PART_saved_FOLDERS saved)
 set(KC_PART_saved_PUBLIC)
@@ -84,7 +78,7 @@ set(KC_PART_run_PRIVATE ui saved sound)
 
 set(KC_PART_frontend_FOLDERS frontend)
 set(KC_PART_frontend_PUBLIC core render ui mediation)
-set(KC_PART_frontend_PRIVATE store run saved sound)
+set(KC_PART_frontend_PRIVATE store saved sound)
 
 set(KC_PART_app_FOLDERS app)
 set(KC_PART_app_PUBLIC core headless backend)

@@ -1,11 +1,11 @@
 #include "frontend/ShopLooks.h"
 
+#include "frontend/ShopTags.h"
 #include "frontend/sampleupgradeScript.h"
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Registry.h"
 #include "platform/store/SettingsStore.h"
-#include "run/Tags.h"
 #include "saved/SavedKeys.h"
 #include "mediation/OrbelinSdk.h"
 

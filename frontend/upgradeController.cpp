@@ -2,14 +2,14 @@
 
 #include <cstddef>
 
+#include "frontend/ShopTags.h"
 #include "frontend/sampleupgradeScript.h"
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Widget.h"
-#include "run/Tags.h"
 #include "saved/SavedKeys.h"
 #include "mediation/OrbelinSdk.h"
 #include "mediation/VideoPurpose.h"
@@ -21,6 +21,8 @@ constexpr std::int32_t base_seconds = 5;
 constexpr std::int32_t seconds_per_level = 2;
 constexpr std::int32_t full_price = first_price * (saved::max_upgrade_level + 1);  // shows "Upgraded"
 constexpr float row_gap = 8.0f;  // vertical space between built rows, reference pixels
+constexpr std::int32_t rows = saved::upgrade_slots;  // one row per upgrade slot
+constexpr auto marks = static_cast<std::size_t>(saved::max_upgrade_level);  // one mark per level
 
 }  // namespace
 
@@ -83,7 +85,7 @@ void upgradeController::populateList() {
       if (s->buttontext) s->buttontext->set_text(entry.buttontext);
       s->counter = static_cast<std::int32_t>(n);
       if (s->btnSubmit) s->btnSubmit->on_click = entry.onClickEvent;
-      for (std::size_t i = 0; i < static_cast<std::size_t>(rows); ++i) {
+      for (std::size_t i = 0; i < marks; ++i) {
         if (i < s->upgradeImage1.size() && i < entry.upgradeImage1.size() && s->upgradeImage1[i])
           s->upgradeImage1[i]->picture = entry.upgradeImage1[i];
         if (i < s->upgradeImage2.size() && i < entry.upgradeImage2.size() && s->upgradeImage2[i])

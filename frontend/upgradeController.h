@@ -32,8 +32,6 @@ class upgradeController : public eng::Behaviour<upgradeController>, public Purpo
   std::int32_t btntext = 0;                // working value of setAll: price
   std::vector<std::int32_t> temp;          // next-level price per row
 
-  // Rows and marks the shop handles.
-  static constexpr std::int32_t rows = 5;
   // Coins a watched rewarded video earns.
   static constexpr std::int32_t video_coins = 100;
 

@@ -1,4 +1,4 @@
-// Tags: the object tags of the game's scenes, as scene files write them.
+// Tags: the object tags of the ride's scene, as scene files write them.
 // Contacts read the other object's tag; lookups find objects by tag.
 #pragma once
 
@@ -16,5 +16,4 @@ inline constexpr std::string_view magnet = "megnet";        // the magnet pickup
 inline constexpr std::string_view obstacle = "dead";        // an obstacle a crash into ends the run
 inline constexpr std::string_view rider_feet = "dead1";     // the rider's feet: an obstacle they meet ends the run
 inline constexpr std::string_view remover = "enemy_des";    // the remover at the left edge
-inline constexpr std::string_view upgrade_menu = "upgradeMenu";  // a row of the upgrade shop
 }  // namespace tags

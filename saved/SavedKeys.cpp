@@ -1,15 +1,15 @@
 #include "saved/SavedKeys.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace saved {
 
 std::string_view upgrade_key(int slot) {
-  static constexpr std::array<std::string_view, upgrade_slots> names = {
-      "Image0", "Image1", "Image2", "Image3", "Image4"};
+  static constexpr std::string_view names[] = {"Image0", "Image1", "Image2", "Image3", "Image4"};
+  static_assert(std::size(names) == upgrade_slots, "one key name per upgrade slot");
   if (slot < 0 || slot >= upgrade_slots) return {};
   return names[static_cast<std::size_t>(slot)];
 }

@@ -19,7 +19,8 @@ inline constexpr std::string_view highest_distance = "HighestDistance";  // best
 inline constexpr std::string_view help_counter = "HelpCounter";  // present once help was shown
 }  // namespace key
 
-// Upgrade slots: 0 double coins, 1 triple coins, 2 parachute, 3 magnet, 4 invincibility.
+// Upgrade slots, each a shop row and an "Image" key. Which power-up each slot
+// lengthens is the ride's power-up table (run/PowerUp.h), checked against this count.
 inline constexpr int upgrade_slots = 5;
 inline constexpr std::int32_t max_upgrade_level = 5;
 // The value written to "HelpCounter" (only its presence is read).

@@ -47,8 +47,10 @@ wait 1.5
 screenshot $out/slideshow.png
 EOF2
 
-# The ride with each power-up active (a pickup copied onto the rider).
-for p in Power2x Power3x PowerDiamond PowerParachute PowerStar PowerMagnet; do
+# The ride with each power-up active (a pickup copied onto the rider), for
+# every power-up the game has.
+power_ups=$("$bin" --list-power-ups)
+for p in $power_ups; do
   shot "ride_$p" --scene 1 <<EOF2
 wait 2.5
 spawn $p -6 -2.6

@@ -26,9 +26,9 @@ target_link_options(kovan-cycling PRIVATE
   # The memory starts at 64 MiB and grows as the canvas needs: pictures are
   # drawn at the canvas's size, so a ride's heap peaks at about 41 MiB in a
   # 1280x720 canvas, 63 MiB on a phone at three device pixels a point and
-  # 190 MiB in a 3840x2160 one (bench/web, the README). Growth with threads
+  # 190 MiB in a 3840x2160 one (bench/web, docs/browser.md). Growth with threads
   # makes the JavaScript side check for a moved heap at each access; that cost
-  # measured within the noise of the page's frame (the README says how much).
+  # measured within the noise of the page's frame (docs/browser.md says how much).
   "SHELL:-s INITIAL_MEMORY=67108864"
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   "SHELL:-s MAXIMUM_MEMORY=1073741824"

@@ -1,5 +1,6 @@
 list(APPEND KC_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Attachments.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClassBuilder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClickAction.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Component.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Engine.cpp

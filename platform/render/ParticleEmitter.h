@@ -3,7 +3,7 @@
 // with a generator of their own, so they never change a ride.
 #pragma once
 
-#include "platform/core/Registry.h"
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Resources.h"
 
 namespace eng {

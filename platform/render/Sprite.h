@@ -4,7 +4,7 @@
 // the object's position, for layers that wrap.
 #pragma once
 
-#include "platform/core/Registry.h"
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Resources.h"
 
 namespace eng {

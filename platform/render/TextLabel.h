@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/Registry.h"
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Resources.h"
 #include "platform/ui/Widget.h"
 

@@ -2,8 +2,8 @@
 // Its look is the Image (and TextLabel children) on the same object.
 #pragma once
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/ClickAction.h"
-#include "platform/core/Registry.h"
 #include "platform/ui/Widget.h"
 
 namespace eng {

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "platform/physics/Collider.h"
 #include "run/ride/Hanuman_jump.h"

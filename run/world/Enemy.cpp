@@ -1,8 +1,9 @@
 #include "run/world/Enemy.h"
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Registry.h"
+#include "run/PowerUp.h"
 #include "run/ride/Coin_Genrator.h"
 #include "run/ride/major_distance.h"
 #include "run/world/megnet.h"
@@ -57,16 +58,16 @@ eng::Routine Enemy::waitforcoin() {
 
 bool Enemy::power_allowed(std::int32_t index) {
   const Coin_Genrator* cg = Coin_Genrator::instance;
-  if (!cg) return false;
-  switch (index) {
-    case 0: return !cg->diamondVisible;
-    case 1: return !cg->parashootfly;
-    case 2:
-    case 3: return !cg->twoXCoin && !cg->threeXCoin;
-    case 4: return !cg->invinsible;
-    case 5: return megnet::instance && !megnet::instance->coinMag;
-    default: return false;
+  if (!cg || index < 0 || static_cast<std::size_t>(index) >= power_ups.size()) return false;
+  switch (power_ups[static_cast<std::size_t>(index)].kind) {
+    case PowerUp::Kind::diamond: return !cg->diamondVisible;
+    case PowerUp::Kind::parachute: return !cg->parashootfly;
+    case PowerUp::Kind::double_coins:
+    case PowerUp::Kind::triple_coins: return !cg->twoXCoin && !cg->threeXCoin;
+    case PowerUp::Kind::invincible: return !cg->invinsible;
+    case PowerUp::Kind::magnet: return megnet::instance && !megnet::instance->coinMag;
   }
+  return false;
 }
 
 eng::Routine Enemy::waitPower() {

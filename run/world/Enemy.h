@@ -18,7 +18,7 @@
 class Enemy : public eng::Behaviour<Enemy> {
  public:
   std::vector<eng::ObjRef> enemies;  // obstacle templates
-  std::vector<eng::ObjRef> power;    // power-up templates, by fixed index
+  std::vector<eng::ObjRef> power;    // power-up templates, in the order of the power-up table
   std::vector<eng::ObjRef> ByBy;     // the two scenery pieces, placed in turn
   std::vector<eng::ObjRef> Coins;    // coin-group templates
   eng::ObjRef BillBoard;             // not read
@@ -34,7 +34,8 @@ class Enemy : public eng::Behaviour<Enemy> {
 
   void resume();
 
-  // True when the power-up index may be placed now (false for unknown indexes).
+  // True when the power-up at `index` of the power-up table (and of `power`)
+  // may be placed now; false for indexes beyond the table.
   static bool power_allowed(std::int32_t index);
 
   static void reflect(eng::ClassBuilder<Enemy>& c);

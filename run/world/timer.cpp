@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
+#include "run/PowerUp.h"
 #include "run/ride/Coin_Genrator.h"
 #include "run/ride/Hanuman_jump.h"
 #include "run/world/megnet.h"
@@ -37,11 +38,24 @@ bool count_down(float& remaining, float dt, const eng::CRef<eng::TextLabel>& lab
 
 }  // namespace
 
+// Every upgrade slot the shop sells has its power-up, and no power-up a slot beyond them.
+static_assert(power_ups_fill_slots(saved::upgrade_slots), "the power-up table and saved::upgrade_slots disagree");
+
+float* timer::remaining_time(PowerUp::Kind kind) {
+  switch (kind) {
+    case PowerUp::Kind::double_coins: return &coinremainingTime2;
+    case PowerUp::Kind::triple_coins: return &coinremainingTime3;
+    case PowerUp::Kind::parachute: return &parashootremainingtime;
+    case PowerUp::Kind::magnet: return &magnetRemainingTime;
+    case PowerUp::Kind::invincible: return &invinsibleremainingTime;
+    case PowerUp::Kind::diamond: return nullptr;
+  }
+  return nullptr;
+}
+
 void timer::on_create() {
   instance = this;
-  // Slots 0-4 of the shop, in the order of their "Image" keys.
-  float* slot_fields[saved::upgrade_slots] = {&coinremainingTime2, &coinremainingTime3, &parashootremainingtime,
-                                              &magnetRemainingTime, &invinsibleremainingTime};
+  // Slots in the order of their "Image" keys.
   for (int slot = 0; slot < saved::upgrade_slots; ++slot) {
     const std::int32_t stored = engine().settings().read(saved::upgrade_key(slot));
     const std::int32_t level = saved::clamp_upgrade_level(stored);
@@ -49,7 +63,8 @@ void timer::on_create() {
       engine().log().info("Upgrade level " + std::string(saved::upgrade_key(slot)) + "=" + std::to_string(stored) +
                           " is outside 0 to " + std::to_string(saved::max_upgrade_level) + "; " +
                           std::to_string(level) + " is used.");
-    *slot_fields[slot] += seconds_per_level * static_cast<float>(level);
+    if (float* remaining = remaining_time(power_up_in_slot(slot)->kind))
+      *remaining += seconds_per_level * static_cast<float>(level);
   }
   temp1 = coinremainingTime2;
   temp2 = coinremainingTime3;

@@ -14,6 +14,7 @@
 #include "platform/core/ObjRef.h"
 #include "platform/core/Reflect.h"
 #include "platform/render/TextLabel.h"
+#include "run/PowerUp.h"
 
 class timer : public eng::Behaviour<timer> {
  public:
@@ -41,4 +42,8 @@ class timer : public eng::Behaviour<timer> {
   void on_frame() override;
 
   static void reflect(eng::ClassBuilder<timer>& c);
+
+ private:
+  // The remaining-time field of a power-up's countdown; null for one without.
+  float* remaining_time(PowerUp::Kind kind);
 };

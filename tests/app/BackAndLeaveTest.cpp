@@ -50,8 +50,9 @@ TEST(BackAndLeave, BackClosesWhatIsOpenFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto dumps = play(home + c.open + "\nframes 2\ndump\nback\nframes 2\ndump\n"
-                                             "until ads.on_screen null 15\nback\nframes 2\ndump\n");
+    const auto dumps = play(home + c.open +
+                            "\nframes 2\ndump\nback\nframes 2\ndump\n"
+                            "until ads.on_screen null 15\nback\nframes 2\ndump\n");
     ASSERT_EQ(dumps.size(), 3u);
     const json &open = dumps[0], &after = dumps[1], &bare = dumps[2];
     if (c.closed) {
@@ -122,9 +123,9 @@ TEST(BackAndLeave, LeavingPausesOnlyARide) {
 TEST(BackAndLeave, ARecordingKeepsTheLeavingAndReplaysIt) {
   test::TempContent a, b;
   const auto rec = a.data() / "ride.json";
-  const auto recorded = test::run_game("--headless --scene 1 --seed 7 --data-dir " + a.data().string() + " --record " +
-                                           rec.string() + " --script -",
-                                       "wait 2\ntap\nwait 1\nleave\nwait 2\nclick Enemy.resume\nwait 2\ndump\n", a.data());
+  const auto recorded = test::run_game(
+      "--headless --scene 1 --seed 7 --data-dir " + a.data().string() + " --record " + rec.string() + " --script -",
+      "wait 2\ntap\nwait 1\nleave\nwait 2\nclick Enemy.resume\nwait 2\ndump\n", a.data());
   ASSERT_EQ(recorded.code, 0) << recorded.err;
   const json file = json::parse(test::slurp(rec));
   int leavings = 0;

@@ -30,6 +30,7 @@ TEST(CommandLine, ParsesFlags) {
   EXPECT_TRUE(cl.autoplay);
   EXPECT_EQ(cl.record, "r.json");
   EXPECT_FALSE(parse({"--fullscreen", "--windowed"}).fullscreen);
+  EXPECT_TRUE(parse({"--list-power-ups"}).list_power_ups);
 }
 
 TEST(CommandLine, RefusesBadFlags) {
@@ -60,33 +61,26 @@ TEST(CommandLine, RefusesBadFlags) {
   }
 }
 
-// Played by hand in a window or a page, a session rides a seed of its own;
-// headless runs, scripts and replays keep theirs, and a named seed stays.
+// Played by hand in a window or a page (whose query gives --seed, --scene,
+// --autoplay and --script), a session rides a seed of its own; headless runs,
+// scripts and replays keep theirs, and a named seed stays.
 TEST(CommandLine, OnlyAHandPlayedSessionTakesAFreshSeed) {
   constexpr std::uint64_t fresh = 0x5eed5eed5eedULL;
-  const struct Case {
-    std::vector<std::string> args;
-    bool page;  // in a web page, which always draws (a script runs in the page)
-    std::uint64_t seed;
-  } cases[] = {
-      {{}, false, fresh},
-      {{"--autoplay", "--fullscreen", "--scene", "1"}, false, fresh},
-      {{"--record", "r.json"}, false, fresh},  // the recording keeps the seed it rode
-      {{"--seed", "1"}, false, 1},
-      {{"--seed", "42", "--record", "r.json"}, false, 42},
-      {{"--headless"}, false, 1},
-      {{"--headless", "--record", "r.json"}, false, 1},
-      {{"--script", "s.txt"}, false, 1},
-      {{"--replay", "r.json"}, false, 1},  // the replay then takes the recorded seed
-      {{}, true, fresh},
-      {{"--seed", "9"}, true, 9},
-      {{"--script", "s.txt"}, true, 1},
+  const std::pair<std::vector<std::string>, std::uint64_t> cases[] = {
+      {{}, fresh},
+      {{"--autoplay", "--fullscreen", "--scene", "1"}, fresh},
+      {{"--record", "r.json"}, fresh},  // the recording keeps the seed it rode
+      {{"--seed", "1"}, 1},
+      {{"--seed", "42", "--record", "r.json"}, 42},
+      {{"--headless"}, 1},
+      {{"--headless", "--record", "r.json"}, 1},
+      {{"--script", "s.txt"}, 1},
+      {{"--replay", "r.json"}, 1},  // the replay then takes the recorded seed
   };
-  for (const Case& c : cases) {
-    CommandLine cl = parse(c.args);
-    if (c.page) cl.headless = false;
+  for (const auto& [args, seed] : cases) {
+    CommandLine cl = parse(args);
     choose_seed(cl, [] { return fresh; });
-    EXPECT_EQ(cl.seed, c.seed) << ::testing::PrintToString(c.args) << (c.page ? " in a page" : "");
+    EXPECT_EQ(cl.seed, seed) << ::testing::PrintToString(args);
   }
   // The system's entropy gives a new seed each time.
   EXPECT_NE(system_entropy_seed(), system_entropy_seed());
@@ -96,7 +90,7 @@ TEST(CommandLine, HelpNamesEveryFlag) {
   const std::string help = command_line_help();
   for (const char* flag : {"--help", "--version", "--fullscreen", "--windowed", "--data-dir", "--content-dir", "--seed",
                            "--headless", "--scene", "--script", "--seconds", "--autoplay", "--record", "--replay",
-                           "--check-content", "--verbose"})
+                           "--check-content", "--list-power-ups", "--verbose"})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 

@@ -37,32 +37,53 @@ TEST(ContentChecker, ShippedContentHasNoFindings) {
   for (const auto& f : findings) ADD_FAILURE() << f;
 }
 
-// Each case copies the real content and breaks one thing in the ride scene.
+// Each case copies the real content and breaks one thing in a scene, the ride's
+// unless the case names another.
 TEST(ContentChecker, ReportsBrokenContent) {
   struct Case {
     const char* what;
-    std::string from, to;  // a regex on the ride scene's text and its replacement
+    std::string from, to;  // a regex on the scene's text and its replacement
     const char* finding;
+    const char* scene = "1.json";
   };
   const Case cases[] = {
       {"removed sound", R"x("name":\s*"jump",(\s*)"clip")x", R"x("name": "jmup",$1"clip")x", "plays the sound \"jump\""},
       {"misnamed tag", R"("tag":\s*"enemy_des")", R"("tag": "enemy_dest")", "tagged \"enemy_des\""},
       {"power-up order", R"("tag":\s*"parashoot")", R"("tag": "megnet")", "entry 1 is tagged \"megnet\""},
+      {"not a multiplier", R"x("Power3x"(\s*,\s*"PowerStar"))x", R"x("PowerStar"$1)x",
+       "entry 3 is tagged \"invinsible\", expected \"2\" or \"3\""},
+      {"one multiplier twice", R"x("Power2x",(\s*)"Power3x")x", R"x("Power2x",$1"Power2x")x",
+       "entries 2 and 3 must be the double and the triple coins"},
       {"missing picture", R"(road\.svg)", "rood.svg", "picture \"rood.svg\" not found"},
       {"wrong period", R"("tile_period":\s*27\.5)", R"("tile_period": 27.0)", "does not match the wrap limit"},
+      {"shop entry missing", R"(,\s*\{\s*"image":\s*"pickup_star\.svg"[^}]*\})", "",
+       "field \"itemList\": expected 5 shop entries", "Homepage.json"},
   };
   for (const auto& c : cases) {
     test::TempContent dir;
     fs::copy(KC_SOURCE_CONTENT_DIR, dir.content(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    const fs::path ride = dir.content() / "scenes" / "1.json";
-    const std::string before = read(ride);
+    const fs::path scene = dir.content() / "scenes" / c.scene;
+    const std::string before = read(scene);
     const std::string after = std::regex_replace(before, std::regex(c.from), c.to, std::regex_constants::format_first_only);
-    ASSERT_NE(before, after) << c.what << ": the case no longer applies to the ride scene";
-    std::ofstream(ride) << after;
+    ASSERT_NE(before, after) << c.what << ": the case no longer applies to " << c.scene;
+    std::ofstream(scene) << after;
     const auto findings = check_content(dir.content());
     EXPECT_TRUE(any_contains(findings, c.finding)) << c.what;
-    EXPECT_TRUE(any_contains(findings, "1.json")) << c.what << ": names the file";
+    EXPECT_TRUE(any_contains(findings, c.scene)) << c.what << ": names the file";
   }
+}
+
+// The scene may hold the double and the triple coins in either order.
+TEST(ContentChecker, AcceptsTheCoinMultipliersInEitherOrder) {
+  test::TempContent dir;
+  fs::copy(KC_SOURCE_CONTENT_DIR, dir.content(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const fs::path ride = dir.content() / "scenes" / "1.json";
+  const std::string before = read(ride);
+  const std::string after =
+      std::regex_replace(before, std::regex(R"x("Power2x",(\s*)"Power3x")x"), R"x("Power3x",$1"Power2x")x");
+  ASSERT_NE(before, after);
+  std::ofstream(ride) << after;
+  for (const auto& f : check_content(dir.content())) ADD_FAILURE() << f;
 }
 
 // Files the game could not use pass no longer: each is decoded the way the

@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "run/PowerUp.h"
 #include "tests/support/TempContent.h"
 
 namespace fs = std::filesystem;
@@ -37,10 +40,12 @@ TEST(Gallery, EveryScreenRenders) {
   const std::string cmd = std::string("bash ") + KC_SOURCE_CONTENT_DIR + "/../tools/screenshots.sh " + KC_GAME_BINARY +
                           " " + out.string() + " > /dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  for (const char* name : {"loading", "home", "shop", "shop_bought", "help", "slideshow", "ride_Power2x", "ride_Power3x",
-                           "ride_PowerDiamond", "ride_PowerParachute", "ride_PowerStar", "ride_PowerMagnet", "crash",
-                           "continue", "video_offer", "advert", "game_over"}) {
-    const fs::path png = out / (std::string(name) + ".png");
+  std::vector<std::string> names = {"loading", "home",     "shop",        "shop_bought", "help",     "slideshow",
+                                    "crash",   "continue", "video_offer", "advert",      "game_over"};
+  // The ride with each power-up of the table.
+  for (const PowerUp& p : power_ups) names.push_back("ride_" + std::string(p.template_name));
+  for (const std::string& name : names) {
+    const fs::path png = out / (name + ".png");
     ASSERT_TRUE(fs::exists(png)) << name;
     EXPECT_GT(colours(png), 20u) << name << " looks blank";
   }
