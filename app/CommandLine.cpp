@@ -16,6 +16,16 @@ bool parse_seed(const char* text, std::uint64_t& out) {
   return *text != 0 && ec == std::errc() && p == end;
 }
 
+// "http://" or "https://", a host, and nothing that is not printable ASCII.
+bool valid_services_url(const std::string& url) {
+  const bool scheme = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+  const std::size_t host = url.find("//") + 2;
+  if (!scheme || url.size() <= host || url.size() > 256 || url[host] == '/') return false;
+  for (char c : url)
+    if (c <= ' ' || c > '~') return false;
+  return true;
+}
+
 }  // namespace
 
 std::string command_line_help() {
@@ -39,6 +49,8 @@ std::string command_line_help() {
          "  --replay FILE        play a recorded session back exactly (a --script runs after it)\n"
          "  --check-content      check every scene of the content folder and exit (non-zero on findings)\n"
          "  --list-power-ups     print the ride scene's power-up templates, one a line, and exit\n"
+         "  --services URL       use the online services at URL (http://HOST:PORT) instead of playing offline\n"
+         "  --link CODE          with --services: sign in as the player whose other device showed CODE\n"
          "  --verbose            write log lines to standard error\n"
          "\n"
          "Exit status: 0 when all went well, 1 when the game or its content failed, 2 for a bad\n"
@@ -72,6 +84,12 @@ std::string parse_command_line(int argc, char** argv, CommandLine& out) {
       if (!value(out.record) || out.record.empty()) return "--record needs a file name";
     } else if (a == "--replay") {
       if (!value(out.replay) || out.replay.empty()) return "--replay needs a file name";
+    } else if (a == "--services") {
+      if (!value(out.services) || !valid_services_url(out.services))
+        return "--services needs an address such as http://127.0.0.1:8787";
+      while (out.services.back() == '/') out.services.pop_back();
+    } else if (a == "--link") {
+      if (!value(out.link) || out.link.empty()) return "--link needs the code the other device shows";
     } else if (a == "--check-content") {
       out.check_content = true;
     } else if (a == "--list-power-ups") {
@@ -103,6 +121,8 @@ std::string parse_command_line(int argc, char** argv, CommandLine& out) {
       return "unknown option \"" + eng::printable(a) + "\"";
     }
   }
+  if (!out.link.empty() && out.services.empty()) return "--link needs --services (the server the code is from)";
+  if (!out.services.empty() && !out.replay.empty()) return "--services cannot be used with --replay";
   return {};
 }
 

@@ -8,6 +8,7 @@ struct CommandLine {
   bool help = false, version = false, headless = false, fullscreen = false, verbose = false;
   bool check_content = false, autoplay = false, list_power_ups = false;
   std::string scene, data_dir, content_dir, script, record, replay;
+  std::string services, link;  // the online services' address, and a link code to redeem there
   std::uint64_t seed = 1;
   bool seed_given = false;  // --seed named the seed
   double seconds = 0;

@@ -24,6 +24,7 @@
 #include "bench/suite/InProcessBench.h"
 #include "bench/suite/Process.h"
 #include "bench/suite/RideBench.h"
+#include "bench/suite/ServicesBench.h"
 
 namespace fs = std::filesystem;
 using benchlog::Env;
@@ -731,7 +732,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: kc-bench-suite [--quick] [--game PATH] [--no-peer] [--only GROUPS]\n"
-                   "  GROUPS: comma-separated, of ride, headless, startup, scenes, session, idle, store, physics\n");
+                   "  GROUPS: comma-separated, of ride, headless, startup, scenes, session, idle, store, physics, services\n");
       return 2;
     }
   }
@@ -784,6 +785,11 @@ int main(int argc, char** argv) {
   }
   if (wanted("store")) settings_store(s, rows);
   if (wanted("physics")) physics(rows);
+  if (wanted("services")) {
+    say("online services");
+    for (auto& r : benchlog::services_rows(KC_BENCH_SERVICES, s.work))
+      rows.push_back({r.measure, r.config, r.figure, r.floor, r.ratio, r.goal, r.met});
+  }
   fs::remove_all(s.work, ec);
 
   std::printf("| Measure | Configuration | Figure | Floor / peer (same run) | Ratio | Goal | Met |\n");

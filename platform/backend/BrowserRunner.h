@@ -13,6 +13,11 @@
 // page waits for its first tap or asks the player to turn the phone; once the
 // game has run, the game is told the player left (the ride opens its pause
 // panel), in one more frame when the page still draws.
+// A value written in a frame is in the page's settings journal before the
+// browser runs its next task (SettingsJournal), so closing the tab at once
+// keeps it; the journal is read over the saved file at the next start. A line
+// the page asks to show the player (its storage refusing saves) is drawn over
+// the game for a few seconds (NoticeLine).
 //
 // With a script (index.html?script=...), the script language of the headless
 // mode runs at a fixed 1/60 s a frame, as fast as the page allows; each `dump`

@@ -31,6 +31,11 @@ TEST(CommandLine, ParsesFlags) {
   EXPECT_EQ(cl.record, "r.json");
   EXPECT_FALSE(parse({"--fullscreen", "--windowed"}).fullscreen);
   EXPECT_TRUE(parse({"--list-power-ups"}).list_power_ups);
+  // The server's address loses a trailing slash; without --services the game plays offline.
+  const auto online = parse({"--services", "http://127.0.0.1:8787/", "--link", "7KQ4-MX2P"});
+  EXPECT_EQ(online.services, "http://127.0.0.1:8787");
+  EXPECT_EQ(online.link, "7KQ4-MX2P");
+  EXPECT_TRUE(parse({}).services.empty());
 }
 
 TEST(CommandLine, RefusesBadFlags) {
@@ -53,6 +58,15 @@ TEST(CommandLine, RefusesBadFlags) {
       {{"--content-dir", ""}, "--content-dir needs a folder"},
       {{"--script", ""}, "--script needs a file name"},
       {{"--record", ""}, "--record needs a file name"},
+      // Online services: an http(s) address with a host, a code only with a server, never in a replay.
+      {{"--services"}, "--services needs an address"},
+      {{"--services", "127.0.0.1:8787"}, "--services needs an address"},
+      {{"--services", "ftp://host"}, "--services needs an address"},
+      {{"--services", "http://"}, "--services needs an address"},
+      {{"--services", "http://host name"}, "--services needs an address"},
+      {{"--link", "7KQ4-MX2P"}, "--link needs --services"},
+      {{"--services", "http://h", "--link", ""}, "--link needs the code"},
+      {{"--services", "http://h", "--replay", "r.json"}, "--services cannot be used with --replay"},
   };
   for (const auto& [args, message] : cases) {
     std::string err;
@@ -90,7 +104,7 @@ TEST(CommandLine, HelpNamesEveryFlag) {
   const std::string help = command_line_help();
   for (const char* flag : {"--help", "--version", "--fullscreen", "--windowed", "--data-dir", "--content-dir", "--seed",
                            "--headless", "--scene", "--script", "--seconds", "--autoplay", "--record", "--replay",
-                           "--check-content", "--list-power-ups", "--verbose"})
+                           "--check-content", "--list-power-ups", "--services", "--link", "--verbose"})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
