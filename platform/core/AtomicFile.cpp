@@ -41,13 +41,21 @@ bool AtomicFile::is_temporary_of(std::string_view name, std::string_view target_
   return rest == ".tmp" || rest.starts_with(".tmp-");
 }
 
-int AtomicFile::create_temporary(const std::filesystem::path& path, std::filesystem::path& temp) {
+int AtomicFile::create_temporary(const std::filesystem::path& path, std::filesystem::path& temp, int mode) {
   static std::atomic<unsigned> counter{0};
   const std::string stem = path.string() + ".tmp-" + std::to_string(::getpid()) + "-";
   for (int tries = 0; tries < 100; ++tries) {
     temp = stem + std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
     // Exclusive: fails on anything already there, a link or a FIFO included.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode < 0 ? 0644 : mode);
+    // An exact mode is set whatever the umask took away.
+    if (fd >= 0 && mode >= 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+      const int e = errno;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      errno = e;
+      return -1;
+    }
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -73,7 +81,7 @@ AtomicFile::Result AtomicFile::replace(const std::filesystem::path& path, std::s
   };
   if (!reached(Step::begin, "the start")) return r;
   std::filesystem::path temp;
-  int fd = create_temporary(path, temp);
+  int fd = create_temporary(path, temp, options.mode);
   if (fd < 0) {
     r.error = errno;
     r.step = "creating " + temp.filename().string();

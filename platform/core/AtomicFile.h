@@ -34,6 +34,7 @@ class AtomicFile {
   struct Options {
     StepHook hook;
     bool fail_writes = false;  // test: every write fails as on a full disk
+    int mode = -1;             // the new file's exact mode (0600 for a secret); -1: 0644 less the umask
   };
 
   // How a replacement ended.
@@ -81,7 +82,7 @@ class AtomicFile {
  private:
   // A fresh temporary file beside `path`, opened for writing; the descriptor
   // or -1 with errno set.
-  static int create_temporary(const std::filesystem::path& path, std::filesystem::path& temp);
+  static int create_temporary(const std::filesystem::path& path, std::filesystem::path& temp, int mode);
 };
 
 }  // namespace eng

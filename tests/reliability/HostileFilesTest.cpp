@@ -1,6 +1,6 @@
 // Files that are not what they seem, in the place of each of the data folder's
-// three files (the settings, the window's place, the game-services file) and
-// of their temporary files: a link to a file outside the folder, a link to a
+// files (the settings, the window's place, the game-services file, the online
+// services' account) and of their temporary files: a link to a file outside the folder, a link to a
 // folder or a device, a folder, a FIFO, a device, leftovers of a save cut
 // short. Each is refused at once with one line or cleared, the save that
 // follows works, and nothing outside the data folder is renamed, truncated or
@@ -21,6 +21,7 @@
 
 #include "platform/backend/WindowPlace.h"
 #include "platform/core/Log.h"
+#include "platform/services/net/ServicesAccount.h"
 #include "platform/services/sim/GameServicesFile.h"
 #include "platform/store/SettingsStore.h"
 #include "tests/support/LogAndFiles.h"
@@ -78,6 +79,18 @@ const std::vector<Owner> owners = {
          return j.contains("leaderboards") && j["leaderboards"].contains("best") ? j["leaderboards"]["best"][0]
                                                                                  : nlohmann::json();
        });
+     }},
+    {"services_account.json",
+     [](const fs::path& data, Log& log, int value) {
+       eng::ServicesAccount account(data, "http://127.0.0.1:9", log);
+       account.load();
+       account.set_player({"p1", "Rider", std::to_string(value)});
+     },
+     [](const fs::path& file) -> std::optional<int> {
+       const auto j = nlohmann::json::parse(slurp(file), nullptr, false);
+       const auto at = nlohmann::json::json_pointer("/accounts/http:~1~1127.0.0.1:9/token");
+       if (j.is_discarded() || !j.contains(at) || !j[at].is_string()) return std::nullopt;
+       return std::stoi(j[at].get<std::string>());
      }},
 };
 
