@@ -36,7 +36,10 @@ release: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release
 
-run: release
+# Only the game: the release preset also builds the benchmarks, which play needs not.
+run: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target kovan-cycling
 	./build/release/kovan-cycling
 
 test: build

@@ -1,6 +1,9 @@
 #include "app/CommandLine.h"
 
+#include <unistd.h>
+
 #include <charconv>
+#include <chrono>
 #include <cstring>
 
 #include "platform/core/InputLimits.h"
@@ -35,7 +38,8 @@ std::string command_line_help() {
          "  --windowed           start in a window (the default)\n"
          "  --data-dir DIR       keep saved progress in DIR (default $XDG_DATA_HOME/kovan-cycling)\n"
          "  --content-dir DIR    read scenes, pictures and sounds from DIR\n"
-         "  --seed N             seed of every random draw (default 1)\n"
+         "  --seed N             seed of every random draw (default: a new one each launch in a window,\n"
+         "                       1 headless, with --script or --replay)\n"
          "  --headless           run without a window, at a fixed frame time of 1/60 s\n"
          "  --scene NAME         open the scene NAME instead of the loading screen\n"
          "  --script FILE|-      run the automation script FILE (or standard input), headless\n"
@@ -105,6 +109,7 @@ std::string parse_command_line(int argc, char** argv, CommandLine& out) {
       if (!given || !parse_seed(v.c_str(), out.seed))
         return "--seed needs a whole number from 0 to 18446744073709551615" +
                (given ? ", not \"" + eng::printable(v) + "\"" : std::string());
+      out.seed_given = true;
     } else if (a == "--seconds") {
       std::string v;
       const bool given = value(v);
@@ -119,4 +124,19 @@ std::string parse_command_line(int argc, char** argv, CommandLine& out) {
   if (!out.link.empty() && out.services.empty()) return "--link needs --services (the server the code is from)";
   if (!out.services.empty() && !out.replay.empty()) return "--services cannot be used with --replay";
   return {};
+}
+
+std::uint64_t system_entropy_seed() {
+  std::uint64_t seed = 0;
+  if (getentropy(&seed, sizeof seed) == 0) return seed;
+  return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+bool wants_fresh_seed(const CommandLine& cl) {
+  return !cl.seed_given && !cl.headless && cl.script.empty() && cl.replay.empty();
+}
+
+void choose_seed(CommandLine& cl, std::uint64_t (*entropy)()) {
+  if (wants_fresh_seed(cl)) cl.seed = entropy();
 }

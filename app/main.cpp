@@ -195,6 +195,8 @@ int run_program(int argc, char** argv) {
     std::cerr << "kovan-cycling: " << err << "\nTry 'kovan-cycling --help'.\n";
     return 2;
   }
+  // Played by hand, each launch rides a street of its own.
+  choose_seed(cl);
   if (cl.help) {
     std::cout << command_line_help();
     return 0;

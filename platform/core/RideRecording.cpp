@@ -5,6 +5,16 @@ namespace {
 // Room for the inputs of a long session (a tap every second for over an
 // hour), so that noting one never reallocates mid-ride.
 constexpr std::size_t reserved_events = 4096;
+const char* kind_of(Input::Press p) {
+  switch (p) {
+    case Input::Press::fire1: return "tap";
+    case Input::Press::back: return "back";
+    case Input::Press::leave: return "leave";
+    case Input::Press::pointer: return "pointer";
+  }
+  return "pointer";
+}
+
 }  // namespace
 
 void RideRecording::begin(std::uint64_t first_seed, std::string first_scene,
@@ -22,7 +32,7 @@ void RideRecording::begin(std::uint64_t first_seed, std::string first_scene,
 void RideRecording::note_press(std::int64_t engine_frame, Input::Press press, Vec2 point) {
   RecordedEvent& e = events.emplace_back();
   e.frame = engine_frame + 1 - first_frame_;
-  e.kind = press == Input::Press::fire1 ? "tap" : press == Input::Press::back ? "back" : "pointer";
+  e.kind = kind_of(press);
   e.point = point;
 }
 

@@ -1,8 +1,8 @@
 #include "platform/headless/Recording.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/InputLimits.h"
 #include "platform/core/JsonText.h"
@@ -10,7 +10,6 @@
 #include "platform/store/SettingsStore.h"
 
 namespace eng {
-
 namespace {
 
 // The commands a session notes, and so the only ones a recording may hold: no
@@ -40,16 +39,10 @@ std::string Recording::check_scene(const std::vector<std::string>& scenes) const
 
 bool Recording::save(const std::filesystem::path& file, std::string& error) const {
   const nlohmann::ordered_json j = to_json(end_frame);
-  std::error_code ec;
-  const auto status = std::filesystem::status(file, ec);
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    error = "cannot write the recording \"" + file.string() + "\": not a regular file";
-    return false;
-  }
-  std::ofstream out(file);
-  out << j.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
-  if (!out) {
-    error = "cannot write the recording \"" + file.string() + "\"";
+  // Written whole or not at all: a full disk leaves an older recording as it was.
+  const std::string text = j.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  if (std::string why = AtomicFile::write_output(file, text); !why.empty()) {
+    error = "cannot write the recording \"" + file.string() + "\": " + why;
     return false;
   }
   return true;
@@ -131,7 +124,7 @@ bool Recording::load(const std::filesystem::path& file, Recording& out, std::str
                      "\" command (only click, set, spawn, key, pad, ads and services)");
         if (commands[0].verb == "spawn" && ++spawns > max_spawns)
           return bad(at + "a recording copies at most " + std::to_string(max_spawns) + " objects (spawn)");
-      } else if (r.kind != "tap" && r.kind != "back") {
+      } else if (r.kind != "tap" && r.kind != "back" && r.kind != "leave") {
         return bad(at + "unknown event kind \"" + printable(r.kind) + "\"");
       }
       out.events.push_back(std::move(r));

@@ -75,6 +75,31 @@ TEST(CommandLine, RefusesBadFlags) {
   }
 }
 
+// Played by hand in a window or a page (whose query gives --seed, --scene,
+// --autoplay and --script), a session rides a seed of its own; headless runs,
+// scripts and replays keep theirs, and a named seed stays.
+TEST(CommandLine, OnlyAHandPlayedSessionTakesAFreshSeed) {
+  constexpr std::uint64_t fresh = 0x5eed5eed5eedULL;
+  const std::pair<std::vector<std::string>, std::uint64_t> cases[] = {
+      {{}, fresh},
+      {{"--autoplay", "--fullscreen", "--scene", "1"}, fresh},
+      {{"--record", "r.json"}, fresh},  // the recording keeps the seed it rode
+      {{"--seed", "1"}, 1},
+      {{"--seed", "42", "--record", "r.json"}, 42},
+      {{"--headless"}, 1},
+      {{"--headless", "--record", "r.json"}, 1},
+      {{"--script", "s.txt"}, 1},
+      {{"--replay", "r.json"}, 1},  // the replay then takes the recorded seed
+  };
+  for (const auto& [args, seed] : cases) {
+    CommandLine cl = parse(args);
+    choose_seed(cl, [] { return fresh; });
+    EXPECT_EQ(cl.seed, seed) << ::testing::PrintToString(args);
+  }
+  // The system's entropy gives a new seed each time.
+  EXPECT_NE(system_entropy_seed(), system_entropy_seed());
+}
+
 TEST(CommandLine, HelpNamesEveryFlag) {
   const std::string help = command_line_help();
   for (const char* flag : {"--help", "--version", "--fullscreen", "--windowed", "--data-dir", "--content-dir", "--seed",

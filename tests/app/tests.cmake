@@ -1,4 +1,5 @@
 list(APPEND KC_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/BackAndLeaveTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandLineTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContentCheckerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeterminismTest.cpp
