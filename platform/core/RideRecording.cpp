@@ -18,8 +18,7 @@ const char* kind_of(Input::Press p) {
 }  // namespace
 
 void RideRecording::begin(std::uint64_t first_seed, std::string first_scene,
-                          std::vector<std::pair<std::string, std::int32_t>> first_settings,
-                          std::int64_t engine_frame) {
+                          std::vector<std::pair<std::string, std::int32_t>> first_settings, std::int64_t engine_frame) {
   seed = first_seed;
   scene = std::move(first_scene);
   game_version = KC_VERSION;

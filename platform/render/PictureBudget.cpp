@@ -124,8 +124,7 @@ bool positive_box(std::string_view value) {
 }  // namespace
 
 std::string PictureBudget::check_vector(std::string_view text) {
-  if (text.size() > max_vector_bytes)
-    return "the SVG is larger than " + std::to_string(max_vector_bytes) + " bytes";
+  if (text.size() > max_vector_bytes) return "the SVG is larger than " + std::to_string(max_vector_bytes) + " bytes";
   if (elements(text) > max_vector_elements)
     return "the SVG has more than " + std::to_string(max_vector_elements) + " elements";
   std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
@@ -174,7 +173,8 @@ std::string PictureBudget::check_trials(double t1, double p1, double t2, double 
 }
 
 std::string PictureBudget::check_bitmap(std::string_view bytes) {
-  if (bytes.size() > max_bitmap_bytes) return "the picture is larger than " + std::to_string(max_bitmap_bytes) + " bytes";
+  if (bytes.size() > max_bitmap_bytes)
+    return "the picture is larger than " + std::to_string(max_bitmap_bytes) + " bytes";
   constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
   // The signature, then the IHDR chunk: its length, its name, width and height.
   if (bytes.size() < 24 || !bytes.starts_with(signature) || bytes.substr(12, 4) != "IHDR") return "not a PNG picture";
