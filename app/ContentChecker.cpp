@@ -12,10 +12,10 @@
 #include <map>
 #include <set>
 
-#include <unistd.h>
-
 #include "app/GameClasses.h"
+#include "app/TempFolder.h"
 #include "frontend/ShopTags.h"
+#include "platform/audio/MixerAudio.h"
 #include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/render/PictureFetch.h"
@@ -201,18 +201,15 @@ struct Checker {
         add(file, "picture is not SVG text (a vector picture must be an SVG document)");
         continue;
       }
-      SDL_Surface* img = eng::PictureFetch::decode(p, 64, 64);
+      std::string why;
+      SDL_Surface* img = eng::PictureFetch::decode(p, 64, 64, &why);
       if (!img || img->w <= 0 || img->h <= 0)
-        add(file, std::string("picture does not decode: ") + (img ? "it is empty" : IMG_GetError()));
+        add(file, "picture does not decode: " + (img ? std::string("it is empty") : why));
       SDL_FreeSurface(img);
     }
     for (const auto& c : engine.resources().loaded_clips()) {
-      SDL_AudioSpec format;
-      Uint8* buf = nullptr;
-      Uint32 len = 0;
-      if (!SDL_LoadWAV(c.data->path.c_str(), &format, &buf, &len))
-        add(c.data->path.string(), std::string("sound does not decode: ") + SDL_GetError());
-      SDL_FreeWAV(buf);
+      const std::string why = eng::MixerAudio::why_not_playable(c.data->path.string());
+      if (!why.empty()) add(c.data->path.string(), why);
     }
     check_fonts();
   }
@@ -265,9 +262,10 @@ std::vector<std::string> check_content(const fs::path& content_dir) {
     if (e.path().extension() == ".json") scenes.push_back(e.path().stem().string());
   if (ec) return {(content_dir / "scenes").string() + ": cannot read the scene folder"};
   std::sort(scenes.begin(), scenes.end());
-  const fs::path scratch = fs::temp_directory_path() / ("kc-check-" + std::to_string(::getpid()));
+  const TempFolder scratch("kc-check-");
+  if (scratch.path().empty()) return {"the content cannot be checked: " + scratch.error()};
   {
-    eng::Engine engine(eng::EngineConfig{content_dir, scratch, 1, false}, eng::platform_parts());
+    eng::Engine engine(eng::EngineConfig{content_dir, scratch.path(), 1, false}, eng::platform_parts());
     register_game_classes(engine.registry());
     for (const auto& name : scenes) {
       const std::string file = (content_dir / "scenes" / (name + ".json")).string();
@@ -280,6 +278,5 @@ std::vector<std::string> check_content(const fs::path& content_dir) {
     for (const char* folder : {"Sprites"}) engine.resources().folder_pictures(folder);
     checker.check_files(engine);
   }
-  fs::remove_all(scratch, ec);
   return checker.findings;
 }

@@ -1,7 +1,7 @@
 #include "app/GameClasses.h"
 
 #include "frontend/FrontendClasses.h"
-#include "platform/core/Registry.h"
+#include "platform/core/ClassBuilder.h"
 #include "run/ride/RideClasses.h"
 #include "run/world/WorldClasses.h"
 #include "mediation/ServicesClasses.h"

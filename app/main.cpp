@@ -1,5 +1,6 @@
-// kovan-cycling: the command line, the choice of backend (a window, or
-// headless for tests, tools and benchmarks) and the frame loop's start.
+// kovan-cycling: the command line, the choice of backend (the table in
+// Backend.h: a window, headless for tests, tools and benchmarks, or a web page)
+// and the game's start and end around its frame loop.
 #include <SDL.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -9,28 +10,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <memory>
 #include <string>
 
 #include "app/Autoplay.h"
+#include "app/Backend.h"
 #include "app/CommandLine.h"
 #include "app/ContentChecker.h"
 #include "app/GameClasses.h"
-#if defined(KC_LAZY_SDL)
-#include "app/LazyLibraries.h"
-#endif
+#include "app/OnlineServices.h"
+#include "app/TempFolder.h"
 #include "platform/audio/MixerAudio.h"
 #include "platform/backend/HeadlessRunner.h"
-#include "platform/backend/PlatformParts.h"
-#include "platform/backend/WindowRunner.h"
-#if defined(__EMSCRIPTEN__)
-#include "platform/backend/BrowserRunner.h"
-#endif
 #include "platform/core/Engine.h"
+#include "platform/core/InputLimits.h"
 #include "platform/headless/Recording.h"
 #include "platform/services/sim/SimulatedServices.h"
 #include "platform/store/DataFolder.h"
@@ -87,46 +82,121 @@ std::string read_script(const std::string& path, std::string& text) {
   return {};
 }
 
-// A folder of its own for a replay's saved state, removed when the replay ends:
-// a replay starts from the settings it recorded, whatever the data folder
-// holds, and never writes the player's progress.
-class ReplayFolder {
- public:
-  ReplayFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kovan-cycling-replay-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~ReplayFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  ReplayFolder(const ReplayFolder&) = delete;
-  ReplayFolder& operator=(const ReplayFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  // Large buffers (decoded pictures, the surfaces textures are made from) are
-  // mapped and given back when freed. glibc raises that threshold after the
-  // first such buffer is freed, so later pictures came from the heap and their
-  // memory stayed: some 10 MB of a whole session's peak.
+// Large buffers (decoded pictures, the surfaces textures are made from) are
+// mapped and given back when freed. glibc raises that threshold after the
+// first such buffer is freed, so later pictures came from the heap and their
+// memory stayed: some 10 MB of a whole session's peak.
+void give_large_buffers_back() {
 #if defined(__GLIBC__)
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
+}
+
+// --check-content: the findings on standard error; 0 when there are none.
+int check_content_folder(const fs::path& content) {
+  const auto findings = check_content(content);
+  for (const auto& f : findings) std::cerr << eng::printable(f, 2000) << "\n";
+  if (findings.empty()) std::cout << "content " << content.string() << ": no findings\n";
+  return findings.empty() ? 0 : 1;
+}
+
+// Reads and parses --script into the automation; 0, or the exit code after
+// its message.
+int load_script(const std::string& path, eng::HeadlessOptions& automation) {
+  if (path.empty()) return 0;
+  std::string text, err = read_script(path, text);
+  if (err.empty() && eng::parse_script(text, automation.script, err)) return 0;
+  std::cerr << "kovan-cycling: " << err << "\n";
+  return 2;
+}
+
+// Loads --replay, which must open a scene of the content: its seed and first
+// scene replace the command line's, and its saved state gets a folder of its
+// own, removed when the replay ends (a replay starts from the settings it
+// recorded, whatever the data folder holds, and never writes the player's
+// progress). 0, or the exit code after its message.
+int load_replay(CommandLine& cl, const fs::path& content, eng::Recording& replay,
+                std::unique_ptr<TempFolder>& folder) {
+  if (cl.replay.empty()) return 0;
+  std::string err;
+  if (!eng::Recording::load(cl.replay, replay, err)) {
+    std::cerr << "kovan-cycling: " << eng::printable(err, 1000) << "\n";
+    return 2;
+  }
+  if (err = replay.check_scene(eng::Resources(content).scene_names()); !err.empty()) {
+    std::cerr << "kovan-cycling: " << eng::printable(cl.replay, 300) << ": " << eng::printable(err, 1000) << "\n";
+    return 2;
+  }
+  cl.seed = replay.seed;
+  cl.scene = replay.scene;
+  folder = std::make_unique<TempFolder>("kovan-cycling-replay-");
+  if (folder->path().empty()) {
+    std::cerr << "kovan-cycling: no folder for the replay: " << folder->error() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+// Starts the SDL systems the backend asks for, and the sound with them.
+bool start_sdl(const Backend& backend, eng::Engine& engine) {
+  if (backend.sdl_systems == 0) return true;
+  if (SDL_Init(backend.sdl_systems) != 0) {
+    std::cerr << "kovan-cycling: cannot start SDL: " << SDL_GetError() << "\n";
+    return false;
+  }
+  if (auto mixer = eng::MixerAudio::open(engine.log())) engine.set_audio(std::move(mixer));
+  return true;
+}
+
+// Saves --record, the engine's recording of the session, once the game has
+// stopped; false after its message.
+bool save_recording(const std::string& path, eng::Engine& engine) {
+  const eng::Recording record = eng::Recording::of(engine);
+  std::string err;
+  if (record.save(path, err)) return true;
+  std::cerr << "kovan-cycling: " << err << "\n";
+  return false;
+}
+
+// Makes the engine, starts the first scene and hands it to the backend; the
+// exit code. The last save names the values that could not reach the disk,
+// and the exit status says so.
+int run_game(const Backend& backend, const CommandLine& cl, eng::HeadlessOptions& automation,
+             const eng::EngineConfig& config) {
+  eng::Engine engine(config, backend.parts());
+  register_game_classes(engine.registry());
+  if (!start_sdl(backend, engine)) return 1;
+  const std::string first = cl.scene.empty() ? "startup" : cl.scene;
+  if (automation.replay)
+    for (const auto& [k, v] : automation.replay->settings) engine.settings().write(k, v);
+  // Offline (no --services) the game-services client is the simulated one.
+  if (cl.services.empty()) eng::set_services(engine, eng::make_simulated_services(engine));
+  else eng::set_services(engine, make_online_services(engine, cl.services, cl.link));
+  if (std::string err = engine.start(first); !err.empty()) {
+    std::cerr << "kovan-cycling: " << eng::printable(err, 2000) << "\n";
+    return 1;
+  }
+  Autoplay bot;
+  if (cl.autoplay) automation.before_frame = [&bot](eng::Engine& e) { bot.before_frame(e); };
+  int code = backend.run(engine, {cl, automation});
+  if (!cl.record.empty() && !save_recording(cl.record, engine)) code = code ? code : 1;
+  if (std::string err = engine.settings().close(); !err.empty()) {
+    std::cerr << "kovan-cycling: " << err << "\n";
+    if (code == 0) code = exit_unsaved;
+  }
+  return code;
+}
+
+// The program; main() below only stands guard over it.
+int run_program(int argc, char** argv) {
+  give_large_buffers_back();
   CommandLine cl;
   if (std::string err = parse_command_line(argc, argv, cl); !err.empty()) {
     std::cerr << "kovan-cycling: " << err << "\nTry 'kovan-cycling --help'.\n";
     return 2;
   }
-#if defined(__EMSCRIPTEN__)
-  // A web page always draws; a script runs in the page (see BrowserRunner).
-  cl.headless = false;
-#endif
+  // Played by hand, each launch rides a street of its own.
+  choose_seed(cl);
   if (cl.help) {
     std::cout << command_line_help();
     return 0;
@@ -139,150 +209,43 @@ int main(int argc, char** argv) {
     for (const PowerUp& p : power_ups) std::cout << p.template_name << "\n";
     return 0;
   }
+  if (cl.check_content) return check_content_folder(find_content(cl, argv[0]));
 
-  if (cl.check_content) {
-    const fs::path content = find_content(cl, argv[0]);
-    const auto findings = check_content(content);
-    for (const auto& f : findings) std::cerr << eng::printable(f, 2000) << "\n";
-    if (findings.empty()) std::cout << "content " << content.string() << ": no findings\n";
-    return findings.empty() ? 0 : 1;
-  }
-
-  eng::HeadlessOptions headless;
-  headless.seconds = cl.seconds;
-  if (!cl.script.empty()) {
-    std::string text, err = read_script(cl.script, text);
-    if (!err.empty()) {
-      std::cerr << "kovan-cycling: " << err << "\n";
-      return 2;
-    }
-    if (!eng::parse_script(text, headless.script, err)) {
-      std::cerr << "kovan-cycling: " << err << "\n";
-      return 2;
-    }
-  }
-
+  eng::HeadlessOptions automation;
+  automation.seconds = cl.seconds;
   eng::Recording replay;
-  std::unique_ptr<ReplayFolder> replay_folder;
-  if (!cl.replay.empty()) {
-    std::string err;
-    if (!eng::Recording::load(cl.replay, replay, err)) {
-      std::cerr << "kovan-cycling: " << eng::printable(err, 1000) << "\n";
-      return 2;
-    }
-    cl.seed = replay.seed;
-    cl.scene = replay.scene;
-    replay_folder = std::make_unique<ReplayFolder>();
-    if (replay_folder->path().empty()) {
-      std::cerr << "kovan-cycling: cannot make a folder for the replay in " << fs::temp_directory_path().string()
-                << "\n";
-      return 1;
-    }
-  }
+  std::unique_ptr<TempFolder> replay_folder;
+  if (int code = load_script(cl.script, automation)) return code;
+  if (int code = load_replay(cl, find_content(cl, argv[0]), replay, replay_folder)) return code;
+  if (replay_folder) automation.replay = &replay;
 
-#if defined(KC_LAZY_SDL)
-  // A window, and a script that takes screenshots, draw with SDL: its
-  // libraries are loaded before anything starts (a missing one stops the
-  // program here, as it would at its start were they linked to it). A headless
-  // run that draws nothing never loads them.
-  bool draws = !cl.headless;
-  for (const auto& c : headless.script) draws = draws || c.verb == "screenshot";
-  if (std::string err; draws && !load_sdl_libraries(err)) {
+  const Backend& backend = choose_backend(cl);
+  if (std::string err; !backend.prepare({cl, automation}, err)) {
     std::cerr << "kovan-cycling: " << err << "\n";
     return 1;
   }
-#endif
-
-  eng::EngineConfig config;
-  config.content_dir = find_content(cl, argv[0]);
-  config.data_dir = replay_folder        ? replay_folder->path()
-                    : cl.data_dir.empty() ? eng::default_data_folder()
-                                          : fs::path(cl.data_dir);
-  config.seed = cl.seed;
-  config.echo_log = cl.verbose || !cl.headless;
-  if (cl.headless && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-
-  int code = 0;
-  {
-#if defined(__EMSCRIPTEN__)
-    eng::Engine engine(config, eng::browser_parts());
-#else
-    eng::Engine engine(config, eng::platform_parts());
-#endif
-    register_game_classes(engine.registry());
-    if (!cl.headless) {
-      // A desktop window starts SDL's video itself, once the threads that
-      // may overlap it are running (see run_window).
-#if defined(__EMSCRIPTEN__)
-      const Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS;
-#else
-      const Uint32 systems = SDL_INIT_AUDIO | SDL_INIT_EVENTS;
-#endif
-      if (SDL_Init(systems) != 0) {
-        std::cerr << "kovan-cycling: cannot start SDL: " << SDL_GetError() << "\n";
-        return 1;
-      }
-      if (auto mixer = eng::MixerAudio::open(engine.log())) engine.set_audio(std::move(mixer));
-    }
-    const std::string first = cl.scene.empty() ? "startup" : cl.scene;
-    if (!cl.replay.empty()) {
-      for (const auto& [k, v] : replay.settings) engine.settings().write(k, v);
-      headless.replay = &replay;
-    }
-    eng::Recording record;
-    if (!cl.record.empty()) {
-      record.seed = cl.seed;
-      record.scene = first;
-      record.settings = engine.settings().snapshot();
-      record.attach(engine);
-      headless.record = &record;
-    }
-    eng::set_services(engine, eng::make_simulated_services(engine));
-    if (std::string err = engine.start(first); !err.empty()) {
-      std::cerr << "kovan-cycling: " << eng::printable(err, 2000) << "\n";
-      return 1;
-    }
-    Autoplay bot;
-    if (!cl.record.empty()) bot.record = &record;
-#if defined(__EMSCRIPTEN__)
-    // In a web page the browser drives the loop, scripts included; the call
-    // returns only when the loop could not start.
-    eng::BrowserOptions browser;
-    browser.script = headless.script;
-    browser.scripted = !cl.script.empty();
-    if (cl.autoplay) browser.before_frame = [&bot](eng::Engine& e) { bot.before_frame(e); };
-    code = eng::run_browser(engine, browser);
-#else
-    if (cl.headless) {
-      if (cl.autoplay) headless.before_frame = [&bot](eng::Engine& e) { bot.before_frame(e); };
-      code = eng::run_headless(engine, headless, std::cout);
-    } else {
-      std::size_t next_event = 0;
-      eng::WindowOptions opts;
-      opts.fullscreen = cl.fullscreen;
-      opts.before_frame = [&](eng::Engine& e) {
-        if (!cl.replay.empty()) eng::apply_recorded_events(e, replay, next_event);
-        if (cl.autoplay) bot.before_frame(e);
-      };
-      code = eng::run_window(engine, opts);
-    }
-#endif
-    if (!cl.record.empty()) {
-      record.detach(engine);
-      record.end_frame = engine.time().frame();
-      std::string err;
-      if (!record.save(cl.record, err)) {
-        std::cerr << "kovan-cycling: " << err << "\n";
-        code = code ? code : 1;
-      }
-    }
-    // The last save: values that could not reach the disk are named, and the
-    // exit status says so.
-    if (std::string err = engine.settings().close(); !err.empty()) {
-      std::cerr << "kovan-cycling: " << err << "\n";
-      if (code == 0) code = exit_unsaved;
-    }
-  }
+  const fs::path data_dir = replay_folder         ? replay_folder->path()
+                            : cl.data_dir.empty() ? eng::default_data_folder()
+                                                  : fs::path(cl.data_dir);
+  const eng::EngineConfig config{.content_dir = find_content(cl, argv[0]),
+                                 .data_dir = data_dir,
+                                 .seed = cl.seed,
+                                 .echo_log = cl.verbose || backend.echoes_log};
+  const int code = run_game(backend, cl, automation, config);
   SDL_Quit();
   return code;
+}
+
+}  // namespace
+
+// No exception leaves the program: one that escaped is one line and exit 1.
+int main(int argc, char** argv) {
+  try {
+    return run_program(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "kovan-cycling: stopped by an unexpected error: " << eng::printable(e.what(), 1000) << "\n";
+  } catch (...) {
+    std::cerr << "kovan-cycling: stopped by an unexpected error\n";
+  }
+  return 1;
 }

@@ -1,7 +1,7 @@
 #include "frontend/AnimationController.h"
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Registry.h"
 
 void AnimationController::reflect(eng::ClassBuilder<AnimationController>& c) {
   c.field("myAnimator", &AnimationController::myAnimator)

@@ -12,7 +12,7 @@
 #include "frontend/sampleupgradeScript.h"
 #include "frontend/select_lvl.h"
 #include "frontend/upgradeController.h"
-#include "platform/core/Registry.h"
+#include "platform/core/ClassBuilder.h"
 
 void register_frontend_classes(eng::Registry& r) {
   r.add<select_lvl>("select_lvl");

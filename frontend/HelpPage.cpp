@@ -1,7 +1,7 @@
 #include "frontend/HelpPage.h"
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Registry.h"
 
 void HelpPage::reflect(eng::ClassBuilder<HelpPage>& c) { c.op("close", &HelpPage::close); }
 

@@ -1,7 +1,7 @@
 #include "frontend/MainMenuManager.h"
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Registry.h"
 #include "mediation/OrbelinSdk.h"
 #include "mediation/PlayGameScript.h"
 

@@ -1,5 +1,5 @@
 #include "frontend/Move.h"
 
-#include "platform/core/Registry.h"
+#include "platform/core/ClassBuilder.h"
 
 void Move::reflect(eng::ClassBuilder<Move>&) {}

@@ -2,9 +2,9 @@
 
 #include "frontend/ShopTags.h"
 #include "frontend/sampleupgradeScript.h"
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Registry.h"
 #include "platform/store/SettingsStore.h"
 #include "saved/SavedKeys.h"
 #include "mediation/OrbelinSdk.h"

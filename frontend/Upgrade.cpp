@@ -1,7 +1,7 @@
 #include "frontend/Upgrade.h"
 
 #include "frontend/upgradeController.h"
-#include "platform/core/Registry.h"
+#include "platform/core/ClassBuilder.h"
 
 void Upgrade::reflect(eng::ClassBuilder<Upgrade>& c) {
   c.field("upgrade", &Upgrade::upgrade)

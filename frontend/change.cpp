@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Registry.h"
 
 void change::reflect(eng::ClassBuilder<change>& c) {
   c.field("s1", &change::s1).field("count", &change::count).field("b1", &change::b1);

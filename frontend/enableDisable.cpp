@@ -1,8 +1,8 @@
 #include "frontend/enableDisable.h"
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "platform/render/Image.h"
 #include "saved/SavedKeys.h"

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Registry.h"
 #include "platform/render/Image.h"
 
 void homepageprogressbar::reflect(eng::ClassBuilder<homepageprogressbar>& c) {

@@ -1,6 +1,6 @@
 #include "frontend/items.h"
 
-#include "platform/core/Registry.h"
+#include "platform/core/ClassBuilder.h"
 
 void items::reflect(eng::RecordBuilder<items>& r) {
   r.field("image", &items::image)

@@ -1,6 +1,6 @@
 #include "frontend/sampleupgradeScript.h"
 
-#include "platform/core/Registry.h"
+#include "platform/core/ClassBuilder.h"
 
 void sampleupgradeScript::reflect(eng::ClassBuilder<sampleupgradeScript>& c) {
   c.field("image", &sampleupgradeScript::image)

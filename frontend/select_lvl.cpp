@@ -1,7 +1,7 @@
 #include "frontend/select_lvl.h"
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "saved/SavedKeys.h"
 #include "mediation/OrbelinSdk.h"

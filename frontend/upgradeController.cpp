@@ -4,9 +4,9 @@
 
 #include "frontend/ShopTags.h"
 #include "frontend/sampleupgradeScript.h"
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Widget.h"

@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Registry.h"
 #include "platform/services/Services.h"
 #include "mediation/KovanCyclingAdv.h"
 #include "mediation/PurposeReceiver.h"

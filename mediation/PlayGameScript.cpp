@@ -1,7 +1,7 @@
 #include "mediation/PlayGameScript.h"
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Registry.h"
 #include "platform/services/Services.h"
 #include "mediation/KovanCyclingAdv.h"
 

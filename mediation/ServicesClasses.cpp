@@ -1,6 +1,6 @@
 #include "mediation/ServicesClasses.h"
 
-#include "platform/core/Registry.h"
+#include "platform/core/ClassBuilder.h"
 #include "mediation/OrbelinSdk.h"
 #include "mediation/PlayGameScript.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Registry.h"
+#include "platform/core/ClassBuilder.h"
 
 struct Sound {
   std::string name;

@@ -83,6 +83,12 @@
   if (query.get('scene') !== null) args.push('--scene', query.get('scene'));
   if (query.get('autoplay') !== null) args.push('--autoplay');
   if (script !== null) args.push('--script', '/script.txt');
+  // Online services: ?services=URL, else this page's own origin when the game's
+  // server (kovan-services --web) serves it and answers its health check.
+  if (query.get('services') !== null) args.push('--services', query.get('services'));
+  if (query.get('link') !== null) args.push('--link', query.get('link'));
+
+  var startLine = 'The browser console has the details.';  // the game's last word before its loop
 
   var started = script !== null || query.get('autoplay') !== null;  // scripts and the bot need no tap
   var focused = true;
@@ -101,6 +107,7 @@
     // hand-offs); emscripten's warning about it is a note, not an error.
     // The game's log: errors as errors, information as plain lines.
     printErr: function (text) {
+      if (text.indexOf('kovan-cycling: ') === 0) startLine = text.slice('kovan-cycling: '.length);
       if (text.indexOf('Blocking on the main thread') === 0) {
         keep('warning', text);
         console.warn(text);
@@ -113,6 +120,12 @@
       }
     },
     preRun: [function () { if (script !== null) FS.writeFile('/script.txt', script); }],
+    // A game that did not get to its loop (a bad seed, scene or script in the
+    // address, say) says why instead of loading for ever.
+    postRun: [function () {
+      if (!Module.kcLoop) refuse(args.length ? 'This address cannot start the game' : 'The game could not start',
+                                 startLine.replace(/^--(seed|scene) /, '$1 '));
+    }],
     // Whether the game stands still: before the first tap, upright phone, tab away.
     kcHolds: function () { return !started || portrait.matches || document.hidden || !focused; },
     kcFirstFrame: function () {
@@ -278,7 +291,18 @@
       document.body.appendChild(s);
     });
   }
-  load();
+  if (query.get('services') !== null) {
+    load();
+  } else {
+    // A plain static server answers 404 (or not JSON): the game plays offline.
+    var timer = new AbortController();
+    setTimeout(function () { timer.abort(); }, 2000);
+    fetch('/v1/health', { signal: timer.signal, cache: 'no-store' })
+      .then(function (r) { return r.ok ? r.json() : null; })
+      .then(function (h) { if (h && h.ok === true) args.push('--services', location.origin); })
+      .catch(function () {})
+      .then(load);
+  }
   var worker = 'serviceWorker' in navigator && window.isSecureContext && query.get('sw') !== '0';
   window.kcWorker = worker ? 'registering' : 'none';
   if (!worker) return;

@@ -26,7 +26,9 @@ endif()
 set_target_properties(kovan-cycling PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${KC_WEB_OUTPUT}" OUTPUT_NAME ${kc_web_name})
 
 set(KC_WEB_PRE_JS "${CMAKE_SOURCE_DIR}/platform/store/BrowserStorage.js")
-set_property(TARGET kovan-cycling APPEND PROPERTY LINK_DEPENDS ${KC_WEB_PRE_JS})
+# After the storage: it gates the storage's copies to IndexedDB to one tab.
+set(KC_WEB_LOCK_JS "${CMAKE_SOURCE_DIR}/platform/store/BrowserFolderLock.js")
+set_property(TARGET kovan-cycling APPEND PROPERTY LINK_DEPENDS ${KC_WEB_PRE_JS} ${KC_WEB_LOCK_JS})
 
 if(KC_WEB_THREADS)
   target_link_options(kovan-cycling PRIVATE -pthread "SHELL:-s PTHREAD_POOL_SIZE=16" -Wno-pthreads-mem-growth)
@@ -49,9 +51,9 @@ target_link_options(kovan-cycling PRIVATE
   # by its own script, one file for both builds), so the file system is kept
   # with what that script calls.
   "SHELL:-s FORCE_FILESYSTEM=1"
-  "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency,ccall,FS_createPath,FS_createDataFile,FS_createPreloadedFile]"
-  "SHELL:-s EXPORTED_FUNCTIONS=[_main,_kc_command,_kc_back,_kc_memory_top,_kc_memory_size,_kc_presents]"
+  "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency,ccall,FS_createPath,FS_createDataFile,FS_createPreloadedFile]"
+  "SHELL:-s EXPORTED_FUNCTIONS=[_main,_kc_command,_kc_back,_kc_notice,_kc_page_leaving,_kc_memory_top,_kc_memory_size,_kc_presents]"
   # JavaScript helpers SDL's audio calls (emscripten's own SDL port adds them too).
   "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/app/web/library_funcs.json"
-  -lidbfs.js
-  "SHELL:--pre-js ${KC_WEB_PRE_JS}")
+  "SHELL:--pre-js ${KC_WEB_PRE_JS}"
+  "SHELL:--pre-js ${KC_WEB_LOCK_JS}")

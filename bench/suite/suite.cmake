@@ -21,12 +21,14 @@ add_executable(kc-bench-suite
   ${CMAKE_CURRENT_LIST_DIR}/DrawRecorder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InProcessBench.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Process.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/RideBench.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/RideBench.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ServicesBench.cpp)
 target_compile_options(kc-bench-suite PRIVATE ${KC_WARNINGS})
 target_link_libraries(kc-bench-suite PRIVATE kc_all ${CMAKE_DL_LIBS})
 target_compile_definitions(kc-bench-suite PRIVATE
   KC_BENCH_GAME="$<TARGET_FILE:kovan-cycling>"
   KC_BENCH_FLOOR="$<TARGET_FILE:kc-bench-floor>"
   KC_BENCH_PROBE="$<TARGET_FILE:kc-present-probe>"
-  KC_BENCH_FIXED_LOG="${CMAKE_SOURCE_DIR}/bench/data/ride-158c0a5.draws.xz")
-add_dependencies(kc-bench-suite kovan-cycling kc-bench-floor kc-present-probe)
+  KC_BENCH_FIXED_LOG="${CMAKE_SOURCE_DIR}/bench/data/ride-158c0a5.draws.xz"
+  KC_BENCH_SERVICES="$<TARGET_FILE:kovan-services>")
+add_dependencies(kc-bench-suite kovan-cycling kc-bench-floor kc-present-probe kovan-services)

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/core/Registry.h"
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Resources.h"
 
 namespace eng {

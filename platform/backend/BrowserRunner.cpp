@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "platform/backend/EventInput.h"
 #include "platform/backend/FrameDriver.h"
@@ -26,13 +27,16 @@
 #include "platform/core/Engine.h"
 #include "platform/core/InputLimits.h"
 #include "platform/core/JsonText.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Threads.h"
 #include "platform/backend/ScriptExecutor.h"
 #include "platform/render/PictureFetch.h"
 #include "platform/render/Renderer.h"
+#include "platform/store/SettingsJournal.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/NoticeLine.h"
 
 // The page's side (app/web/index.html and platform/store/BrowserStorage.js).
 // Whether the page holds the game: before the first tap, on a phone held
@@ -55,6 +59,22 @@ EM_JS(void, kc_page_state, (const char* scene, int running), {
 // A clip has started playing (the page buzzes the phone on a crash's sound;
 // sounds follow the game's sound switch, so the buzz does too).
 EM_JS(void, kc_page_sound, (const char* clip), { if (Module.kcSound) Module.kcSound(UTF8ToString(clip)); });
+// The settings journal beside IndexedDB (BrowserStorage.js): whether this page
+// keeps one, the byte length of the one found at load (-1: none) and a copy of
+// it into `out`, a write of the whole text, and the damaged one kept aside.
+EM_JS(int, kc_journal_enabled, (), { return (Module.kcJournalEnabled && Module.kcJournalEnabled()) ? 1 : 0; });
+EM_JS(int, kc_journal_length, (), {
+  Module.kcJournalFound = Module.kcJournalRead ? Module.kcJournalRead() : null;
+  return Module.kcJournalFound === null ? -1 : lengthBytesUTF8(Module.kcJournalFound);
+});
+EM_JS(void, kc_journal_copy, (char* out, int size), {
+  stringToUTF8(Module.kcJournalFound || "", out, size);
+  Module.kcJournalFound = null;
+});
+EM_JS(int, kc_journal_write, (const char* text), {
+  return (Module.kcJournalWrite && Module.kcJournalWrite(UTF8ToString(text))) ? 1 : 0;
+});
+EM_JS(void, kc_journal_set_aside, (), { if (Module.kcJournalSetAside) Module.kcJournalSetAside(); });
 
 namespace eng {
 namespace {
@@ -85,6 +105,26 @@ class PageAudio : public AudioDevice {
 constexpr int max_frames_per_turn = 4;
 // A scripted run does this much work per browser frame before drawing.
 constexpr double script_slice_seconds = 0.012;
+
+// The settings file's own size limit holds for its journal too.
+constexpr int max_journal_bytes = 1 << 20;
+
+// Reads the page's journal (values written after the last save that reached
+// IndexedDB) over what the store loaded.
+void merge_journal(SettingsStore& store, Log& log) {
+  const int length = kc_journal_length();
+  if (length < 0) return;
+  if (length > max_journal_bytes) {
+    log.error("Settings journal is " + std::to_string(length) + " bytes, more than a settings file may hold; "
+              "kept aside, the saved settings file is used without it.");
+    kc_journal_set_aside();
+    return;
+  }
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  kc_journal_copy(text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(length));
+  if (SettingsJournal::merge(store, text, log).damaged) kc_journal_set_aside();
+}
 
 std::string base64(const std::string& bytes) {
   static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -117,6 +157,10 @@ class BrowserLoop {
     renderer_.set_fetch(std::move(fetch));
     last_ = SDL_GetPerformanceCounter();
     store_ = dynamic_cast<SettingsStore*>(&engine_.settings());
+    engine_.add_overlay(&notice_);
+    if (store_ && kc_journal_enabled() != 0)
+      journal_ = std::make_unique<SettingsJournal>(
+          *store_, [](const std::string& text) { return kc_journal_write(text.c_str()) != 0; }, engine_.log());
   }
 
   // The phone's back key (the page's back gesture and back button).
@@ -124,6 +168,9 @@ class BrowserLoop {
     engine_.input().press_back();
     dirty_ = true;
   }
+  ~BrowserLoop() { engine_.remove_overlay(&notice_); }
+  BrowserLoop(const BrowserLoop&) = delete;
+  BrowserLoop& operator=(const BrowserLoop&) = delete;
 
   // One automation command run at once, between frames (the page's tests use
   // it to read a dump or press a button); commands that run frames belong to
@@ -141,12 +188,27 @@ class BrowserLoop {
       return 1;
     }
     err = script_.run(c);
+    keep_journal();
     if (err == "quit") {
       engine_.quit();
       return 0;
     }
     if (!err.empty()) std::cerr << "kovan-cycling: " << err << std::endl;
     return err.empty() ? 0 : 1;
+  }
+
+  // A line for the player over the game (the page's storage refusing saves).
+  void notice(const std::string& text) {
+    notice_.show(text);
+    engine_.log().info("Notice shown: " + text);
+    dirty_ = true;
+  }
+
+  // The page is going away (closed, reloaded, navigated, hidden): the journal
+  // takes the last values at once, and the store saves them for IndexedDB.
+  void leaving() {
+    keep_journal();
+    save_now();
   }
 
   bool ok() const { return renderer_.ok(); }
@@ -168,13 +230,27 @@ class BrowserLoop {
     const bool held = !opts_.scripted && ran_ && kc_page_holds() != 0;
     if (held != held_) {
       held_ = held;
-      if (held) save_now();
+      if (held) {
+        // Held after play (not while waiting for the first tap): the game is
+        // told the player left (the ride pauses), in one more frame, drawn,
+        // so the page shows the pause panel while it waits.
+        if (std::exchange(played_, false)) {
+          engine_.input().press_leave();
+          frame();
+          dirty_ = true;
+        }
+        save_now();
+      }
       last_ = now;  // no catching up on the time away
       accumulator_ = frame_time;
       dirty_ = true;
     }
     int frames = 0;
+    const bool was_running = ran_;  // the first frame runs even while the page holds the game
     if (!held) frames = opts_.scripted && next_ <= opts_.script.size() ? script_slice() : paced_frames(now);
+    if (frames > 0 && was_running && !opts_.scripted) played_ = true;
+    // Before the browser's next task: a tab closed after this frame keeps its values.
+    keep_journal();
     if (engine_.quit_requested()) {
       end();
       return;
@@ -236,6 +312,10 @@ class BrowserLoop {
     kc_persist();
   }
 
+  void keep_journal() {
+    if (journal_) journal_->keep();
+  }
+
   void end() {
     ended_ = true;
     report_state(false);
@@ -257,6 +337,10 @@ class BrowserLoop {
     switch (e.type) {
       case SDL_WINDOWEVENT:
         dirty_ = true;
+        // A hidden tab gets no animation frames, so the page's hold is not
+        // seen; the game hears of the leaving when the tab comes back, before
+        // its next frame.
+        if (e.window.event == SDL_WINDOWEVENT_HIDDEN && played_ && !held_) engine_.input().press_leave();
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
@@ -327,6 +411,8 @@ class BrowserLoop {
 
   Engine& engine_;
   SettingsStore* store_ = nullptr;  // the engine's, when it is the desktop's store
+  NoticeLine notice_;
+  std::unique_ptr<SettingsJournal> journal_;  // none when the page keeps no saves
   EventInput input_;
   Renderer renderer_;
   BrowserOptions opts_;
@@ -335,6 +421,7 @@ class BrowserLoop {
   double accumulator_ = frame_time;  // the first frame is due at once
   std::uint64_t last_signature_ = 0, presents_ = 0;
   bool dirty_ = true, drawn_ = false, held_ = false, ended_ = false, ran_ = false;
+  bool played_ = false;  // frames ran for the player since the page last held the game
   // What the page was last told (report_state).
   bool reported_ = false, running_ = false;
   std::string scene_name_;
@@ -349,6 +436,7 @@ const EngineParts& browser_parts() {
     EngineParts p = platform_parts();
     // The desktop's settings store, in the folder the page keeps in IndexedDB;
     // each completed save has the page copy the folder there, on the main thread.
+    // The page's journal, values written after the last copy, is read over it.
     p.make_settings = [](const std::filesystem::path& data_dir, Log& log) -> std::unique_ptr<Settings> {
       auto store = std::make_unique<SettingsStore>(data_dir, log);
 #if defined(__EMSCRIPTEN_PTHREADS__)
@@ -356,6 +444,7 @@ const EngineParts& browser_parts() {
 #else
       store->set_saved_hook([] { persist_on_main_thread(); });  // saves happen on the main loop
 #endif
+      merge_journal(*store, log);
       return store;
     };
     return p;
@@ -422,6 +511,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kc_back(void* loop) {
   if (!loop) return 1;
   static_cast<eng::BrowserLoop*>(loop)->back();
   return 0;
+}
+
+// The page shows the player a line over the game.
+extern "C" EMSCRIPTEN_KEEPALIVE void kc_notice(void* loop, const char* text) {
+  if (loop) static_cast<eng::BrowserLoop*>(loop)->notice(text);
+}
+
+// The page is being left or hidden (pagehide, visibilitychange).
+extern "C" EMSCRIPTEN_KEEPALIVE void kc_page_leaving(void* loop) {
+  if (loop) static_cast<eng::BrowserLoop*>(loop)->leaving();
 }
 
 // How far the WebAssembly memory's heap has reached, in bytes from the start of

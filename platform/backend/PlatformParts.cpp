@@ -1,7 +1,7 @@
 #include "platform/backend/PlatformParts.h"
 
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Registry.h"
+#include "platform/core/ClassBuilder.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"

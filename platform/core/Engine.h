@@ -4,7 +4,8 @@
 //
 //   1. events to input: provider events are handed to the main loop; presses go
 //      to a modal overlay, else to the active button they land on, else count
-//      as "Fire1"; queued automation clicks run;
+//      as "Fire1" (the back key closes the topmost panel that has a cancel
+//      button, else the scene reads it); queued automation clicks run;
 //   2. physics ticks of 0.02 s of scaled time, as many as the accumulated time
 //      allows (at most a third of a second a frame): physics hooks, the Box2D
 //      step, then the contact hooks;
@@ -34,6 +35,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Resources.h"
+#include "platform/core/RideRecording.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 
@@ -69,6 +71,10 @@ class Engine {
   Resources& resources() { return resources_; }
   AudioDevice& audio() { return *audio_; }
   MainQueue& main_queue() { return main_queue_; }
+  // The session so far, from the first scene on: its seed, starting settings
+  // and every input (what --record writes, and what a score is sent with).
+  RideRecording& recording() { return recording_; }
+  const RideRecording& recording() const { return recording_; }
   // The slots of every live object's handle.
   ObjectTable& objects() { return objects_; }
   Scene* scene() { return scene_.get(); }
@@ -139,6 +145,7 @@ class Engine {
   Random random_;
   Time time_;
   Resources resources_;
+  RideRecording recording_;
   MainQueue main_queue_;
   ObjectTable objects_;  // outlives the scenes below
   std::unique_ptr<Settings> settings_;

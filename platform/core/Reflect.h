@@ -1,6 +1,6 @@
 // Reflect: what a class header needs to declare the table of its scene values
 // and operations (`static void reflect(eng::ClassBuilder<T>& c);`) without the
-// JSON library. The source that fills the table includes Registry.h.
+// JSON library. The source that fills the table includes ClassBuilder.h.
 #pragma once
 
 #include "platform/core/ClickAction.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Registry.h"
 #include "platform/core/ScenePhysics.h"
 
 namespace eng {

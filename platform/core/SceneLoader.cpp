@@ -1,5 +1,6 @@
 #include "platform/core/SceneLoader.h"
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/InputLimits.h"
 #include "platform/core/JsonText.h"

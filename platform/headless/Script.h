@@ -1,14 +1,16 @@
 // Script: the automation language of headless runs, one command a line
 // ('#' starts a comment):
 //   wait S | frames N | until PATH VALUE [MAX_S] | tap | back | click ACTION |
+//   leave       (the window loses its focus, the page is hidden) |
 //   set KEY VALUE | spawn OBJECT X Y | dump | screenshot FILE [W H] | quit |
 //   ads ... | services ...   (the simulated providers) |
 //   key NAME    (up down left right tab shift-tab enter space escape) |
 //   pad BUTTON  (up down left right a b start: a game controller)
 // Parsing checks every line before anything runs, numbers included: times
 // from 0 to a day, frame counts of at most a day, positions within the
-// world's bounds; whatever it accepts the runner can carry out. A line is at
-// most max_line_length bytes and a script max_script_length.
+// world's bounds, at most max_spawns copies; whatever it accepts the runner
+// can carry out. A line is at most max_line_length bytes and a script
+// max_script_length.
 #pragma once
 
 #include <string>

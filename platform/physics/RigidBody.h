@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/core/Registry.h"
+#include "platform/core/ClassBuilder.h"
 
 class b2Body;
 

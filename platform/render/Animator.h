@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Registry.h"
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Resources.h"
 
 namespace eng {

@@ -4,7 +4,7 @@
 // rounded panel.
 #pragma once
 
-#include "platform/core/Registry.h"
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Resources.h"
 #include "platform/ui/Widget.h"
 

@@ -1,7 +1,7 @@
 #include "run/ride/Continuefromhereprogressbar.h"
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Registry.h"
 #include "platform/render/Image.h"
 #include "run/ride/Coin_Genrator.h"
 #include "sound/SoundNames.h"

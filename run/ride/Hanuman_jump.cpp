@@ -1,7 +1,7 @@
 #include "run/ride/Hanuman_jump.h"
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Registry.h"
 #include "run/ride/Coin_Genrator.h"
 #include "saved/SavedKeys.h"
 #include "sound/SoundNames.h"

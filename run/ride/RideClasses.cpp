@@ -1,6 +1,6 @@
 #include "run/ride/RideClasses.h"
 
-#include "platform/core/Registry.h"
+#include "platform/core/ClassBuilder.h"
 #include "run/ride/Coin_Genrator.h"
 #include "run/ride/Continuefromhereprogressbar.h"
 #include "run/ride/Hanuman_jump.h"

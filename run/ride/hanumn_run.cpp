@@ -1,7 +1,7 @@
 #include "run/ride/hanumn_run.h"
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Registry.h"
 #include "run/ride/Coin_Genrator.h"
 #include "run/Tags.h"
 #include "run/world/SpeedSchedule.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "run/ride/Coin_Genrator.h"
 #include "saved/SavedKeys.h"

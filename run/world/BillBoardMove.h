@@ -3,9 +3,9 @@
 // once its x is below -12.9, the period of its repeating picture.
 #pragma once
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/core/Registry.h"
 
 class BillBoardMove : public eng::Behaviour<BillBoardMove> {
  public:

@@ -3,10 +3,10 @@
 // schedule, holding its local height; it removes itself at the remover.
 #pragma once
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/ObjRef.h"
-#include "platform/core/Registry.h"
 #include "platform/render/Animator.h"
 
 class Enemyrun : public eng::Behaviour<Enemyrun> {

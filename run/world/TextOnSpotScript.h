@@ -3,9 +3,9 @@
 // left edge. It logs its anchored x every frame.
 #pragma once
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Component.h"
 #include "platform/core/ObjRef.h"
-#include "platform/core/Registry.h"
 
 class TextOnSpotScript : public eng::Component {
  public:

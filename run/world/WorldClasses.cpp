@@ -1,6 +1,6 @@
 #include "run/world/WorldClasses.h"
 
-#include "platform/core/Registry.h"
+#include "platform/core/ClassBuilder.h"
 #include "run/world/BillBoardMove.h"
 #include "run/world/Enemy.h"
 #include "run/world/Enemyrun.h"

@@ -4,9 +4,9 @@
 // pieces (bybydestroyScript) keep pace with its speed.
 #pragma once
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/core/Registry.h"
 
 class forGroundMove : public eng::Behaviour<forGroundMove> {
  public:

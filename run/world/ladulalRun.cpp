@@ -1,8 +1,8 @@
 #include "run/world/ladulalRun.h"
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Registry.h"
 
 void ladulalRun::on_create() {
   instance = this;

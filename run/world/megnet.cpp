@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
-#include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "run/Tags.h"

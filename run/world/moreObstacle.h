@@ -4,8 +4,8 @@
 // object tagged "dead1".
 #pragma once
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Component.h"
-#include "platform/core/Registry.h"
 
 class moreObstacle : public eng::Component {
  public:

@@ -3,9 +3,9 @@
 // position once its x is below -25.83, the period of its repeating picture.
 #pragma once
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/core/Registry.h"
 
 class move : public eng::Behaviour<move> {
  public:

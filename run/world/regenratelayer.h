@@ -3,9 +3,9 @@
 // -27.5, every frame, whether or not the ride moves. It moves nothing itself.
 #pragma once
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/core/Registry.h"
 
 class regenratelayer : public eng::Component {
  public:

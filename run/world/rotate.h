@@ -2,10 +2,10 @@
 // every frame, whether or not the ride moves.
 #pragma once
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/ObjRef.h"
-#include "platform/core/Registry.h"
 
 class rotate : public eng::Component {
  public:

@@ -2,8 +2,8 @@
 // removes itself when it touches the remover ("enemy_des").
 #pragma once
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Component.h"
-#include "platform/core/Registry.h"
 
 class thiefrun : public eng::Component {
  public:

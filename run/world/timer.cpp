@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "run/PowerUp.h"
 #include "run/ride/Coin_Genrator.h"

@@ -311,10 +311,15 @@ class EngineCases:
                   f"icons: {sizes}")
             persist(p, "set stored_coins 777")
             srv.stop()
-            dumps = run_script(p, srv.url("wait 2\ntap\nwait 1\ndump\n", scene="1", seed="2"))
+            # The player's own page (a script plays on a store of its own).
+            p.navigate(srv.url(scene="1", seed="2"))
+            wait_started(p)
             check(p.evaluate("!!navigator.serviceWorker.controller"), "the offline page is not the worker's")
-            d = dumps[-1]
-            check(d["state"]["major_distance"]["start"] > 0, "no ride played offline")
+            w, h = PHONE
+            p.tap(w / 2, h / 2)
+            p.pause(2.5)
+            d = dump(p)
+            check(d["scene"] == "1" and d["state"]["major_distance"]["start"] > 0, "no ride played offline")
             check(d["settings"].get("stored_coins") == 777, f"offline the coins are {d['settings'].get('stored_coins')}")
             self.shot(p, "phone_offline")
             print(f"    offline: ride to {d['state']['major_distance']['start']} m, coins kept; build {p.evaluate('window.kcBuild')}")

@@ -20,6 +20,8 @@ the DevTools protocol (tools/web/cdp.py) and check, case by case:
   - a value written stays after a reload, and after the tab is closed one
     second after writing; a damaged settings file in the browser's storage is
     one console line, and the game goes on from the backup;
+  - of two tabs open at once, the first saves; the second says so on the
+    page and never copies its progress over the first's;
   - a phone-sized landscape viewport with touch emulation: "Tap to start",
     then a touch jumps, and two fingers at once make one press; upright, the
     page asks to turn the phone and the game stands still;
@@ -28,13 +30,18 @@ the DevTools protocol (tools/web/cdp.py) and check, case by case:
     controller given to the page's Gamepad API (D-pad, left stick, B; a real
     one cannot be plugged into headless chromium);
   - Space jumps and Escape pauses; the canvas follows a resized window; the
-    fullscreen button goes fullscreen;
-  - a blurred window pauses the ride and saves;
+    fullscreen button goes fullscreen, and in a 16:9 window it covers none
+    of the game's top-right buttons;
+  - a blurred window pauses the ride (its pause panel, still open when the
+    focus is back, until the player resumes) and saves;
   - without WebGL the page says so;
   - the home screen drawn in the browser matches the native headless
     screenshot of the same frame;
   - the same script and seed give the same dump fields (scene, distance,
     coins, deadValue, settings) in the browser and natively.
+  - the page's saves (tools/web/save_cases.py): an instant close, storage
+    refusing writes, records and databases the game did not write, links
+    with a script, bad parameters in the address.
 
 Usage: test_web.py --web build/web --native build/ci/kovan-cycling [--out DIR] [--only NAME...]
                    [--engines chromium,firefox,webkit]
@@ -58,21 +65,14 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 import engine_cases  # noqa: E402
 import serve  # noqa: E402
+from checks import Failure, check  # noqa: E402
+from save_cases import SaveCases  # noqa: E402
 
 DONE = "kovan-cycling: script done"
 FAILED = "kovan-cycling: script failed"
 
 
-class Failure(Exception):
-    pass
-
-
-def check(cond, what):
-    if not cond:
-        raise Failure(what)
-
-
-class Suite:
+class Suite(SaveCases):
     def __init__(self, web, native, out):
         self.web, self.native, self.out = web, native, out
         handler = functools.partial(serve.Handler, directory=web)
@@ -153,10 +153,21 @@ class Suite:
         check([d["scene"] for d in dumps] == ["Help", "wait", "1"], "help, slideshow, ride: " +
               str([d["scene"] for d in dumps]))
         check("HelpCounter" in dumps[-1]["settings"], "HelpCounter was not written")
-        # A reload: the saved HelpCounter comes back from IndexedDB, help is skipped.
+        # Played without a script (a script's store is its own): help once, then
+        # after a reload the saved HelpCounter comes back from IndexedDB and help is skipped.
+        self.open_game(p, scene="startup")
+        self.wait_scene(p, "Homepage")
+        self.run_cmd(p, "click select_lvl.play")
+        self.wait_scene(p, "Help", 5)
+        self.run_cmd(p, "click HelpPage.close")
+        self.wait_scene(p, "wait", 5)
         p.pump(1.0)
-        dumps, _ = self.run_script(p, 'until scene "Homepage" 30\nclick select_lvl.play\nframes 3\ndump\n')
-        check(dumps[0]["scene"] == "wait", f"after a reload play led to {dumps[0]['scene']!r}, not the slideshow")
+        self.open_game(p, scene="startup")
+        self.wait_scene(p, "Homepage")
+        self.run_cmd(p, "click select_lvl.play")
+        p.pump(0.3)
+        scene = self.dump_now(p)["scene"]
+        check(scene == "wait", f"after a reload play led to {scene!r}, not the slideshow")
         b.close_page(p)
 
     def case_ride_crash_game_over(self, b):
@@ -196,13 +207,14 @@ class Suite:
 
     def case_value_survives_reload_and_close(self, b):
         p = b.new_page()
-        self.run_script(p, "frames 2\nset stored_coins 4321\nframes 2\n")
+        self.open_game(p)
+        self.run_cmd(p, "set stored_coins 4321")
         p.pump(0.6)
         p.reload()
         self.wait_started(p)
         check(self.dump_now(p)["settings"].get("stored_coins") == 4321, "the value was lost in a reload")
         # Written, then the tab closed a second later.
-        self.run_script(p, "frames 2\nset stored_coins 8765\nframes 2\n")
+        self.run_cmd(p, "set stored_coins 8765")
         time.sleep(1.0)
         b.close_page(p)
         q = b.new_page()
@@ -215,7 +227,8 @@ class Suite:
     def case_damaged_storage(self, b):
         p = b.new_page()
         # Two saves, a wall-clock second apart: the second keeps the first as the backup.
-        self.run_script(p, "frames 2\nset stored_coins 111\n", scene="Homepage")
+        self.open_game(p)
+        self.run_cmd(p, "set stored_coins 111")
         p.pump(1.0)
         self.run_cmd(p, "set stored_coins 222")
         p.pump(1.0)
@@ -309,6 +322,24 @@ class Suite:
         check(p.evaluate("!!document.fullscreenElement"), "the fullscreen button did not go fullscreen")
         b.close_page(p)
 
+    def case_fullscreen_button_clear_of_the_game(self, b):
+        # The game's top-right buttons on the 1280x720 picture: the ride's pause
+        # (1164..1260 x 20..116) and the home screen's advert with its caption
+        # (1150..1260 x 22..160). The page's button must cover neither.
+        p = b.new_page()
+        for w, h in [(1280, 720), (1920, 1080), (854, 480), (640, 360)]:
+            p.viewport(w, h)
+            p.navigate(self.url(scene="Homepage"))
+            self.wait_started(p)
+            r = p.evaluate("(r => [r.left, r.top, r.right, r.bottom])"
+                           "(document.getElementById('fullscreen').getBoundingClientRect())")
+            u = min(w / 1280, h / 720)
+            ox, oy = (w - 1280 * u) / 2, (h - 720 * u) / 2
+            for name, (x0, y0, x1, y1) in [("pause", (1164, 20, 1260, 116)), ("advert", (1150, 22, 1260, 160))]:
+                clear = r[3] <= oy + y0 * u or r[1] >= oy + y1 * u or r[2] <= ox + x0 * u or r[0] >= ox + x1 * u
+                check(clear, f"in a {w}x{h} window the fullscreen button {r} covers the {name} button")
+        b.close_page(p)
+
     def wait_focus(self, page, want, what, timeout=20):
         """Waits (the page running in real time) for the focus ring on `want` ("" hidden)."""
         deadline = time.monotonic() + timeout
@@ -331,10 +362,13 @@ class Suite:
             (("ArrowDown", "ArrowDown", 40), "Upgrade.Upgrade_click", "Down"),
             (("ArrowUp", "ArrowUp", 38), "select_lvl.play", "Up"),
             (("ArrowDown", "ArrowDown", 40), "Upgrade.Upgrade_click", "Down again"),
-            (("Enter", "Enter", 13), "", "Enter opening the shop"),
+            (("Enter", "Enter", 13), "upgradeController.PurchaseSamosa", "Enter opening the shop"),
             (("Tab", "Tab", 9), None, "Tab in the shop"),
             (("ArrowRight", "ArrowRight", 39), "Upgrade.Exit_upgrade", "Tab then Right in the shop"),
             (("Enter", "Enter", 13), "select_lvl.play", "Enter leaving the shop"),
+            (("ArrowDown", "ArrowDown", 40), "Upgrade.Upgrade_click", "Down to the shop"),
+            (("Enter", "Enter", 13), "upgradeController.PurchaseSamosa", "Enter opening the shop again"),
+            (("Escape", "Escape", 27), "select_lvl.play", "Escape closing the shop"),
             (("Tab", "Tab", 9), None, "Tab"),
             (("Tab", "Tab", 9, True), "select_lvl.play", "Tab then Shift+Tab"),
             (("Escape", "Escape", 27), "select_lvl.no", "Escape asking to leave"),
@@ -412,14 +446,63 @@ class Suite:
         persisted = p.evaluate("Module.kcPersisted")
         p.evaluate("window.dispatchEvent(new Event('blur'))")
         p.pump(0.5)
-        f1 = self.dump_now(p)["frame"]
+        d = self.dump_now(p)
+        f1 = d["frame"]
+        check(d["objects"]["PausePanel"]["active"] and d["time_scale"] == 0, "leaving the window did not pause the ride")
         p.pump(0.5)
         check(self.dump_now(p)["frame"] == f1, "the ride went on with the window blurred")
         check(p.evaluate("Module.kcPersisted") > persisted, "leaving the window did not save to the browser")
         p.evaluate("window.dispatchEvent(new Event('focus'))")
         p.pump(0.5)
-        check(self.dump_now(p)["frame"] > f1, "the ride did not go on with the focus back")
+        d = self.dump_now(p)
+        check(d["frame"] > f1, "the game did not go on with the focus back")
+        check(d["objects"]["PausePanel"]["active"] and d["time_scale"] == 0,
+              "the ride ran on with the focus back, before the player resumed")
+        p.key("Escape", "Escape", 27)  # back on the pause panel resumes
+        p.pump(0.3)
+        d = self.dump_now(p)
+        check(not d["objects"]["PausePanel"]["active"] and d["time_scale"] == 1, "Escape did not resume the ride")
         b.close_page(p)
+
+    def case_two_tabs_one_saves(self, b):
+        # The first tab holds the data folder and saves.
+        p = b.new_page()
+        p.navigate(self.url(scene="Homepage"))
+        self.wait_started(p)
+        check(p.evaluate("Module.kcHoldsFolder") is True, "the first tab does not hold the data folder")
+        persisted = p.evaluate("Module.kcPersisted")
+        self.run_cmd(p, "set stored_coins 4321")
+        deadline = time.monotonic() + 10
+        while p.evaluate("Module.kcPersisted") == persisted:
+            check(time.monotonic() < deadline, "the first tab did not save to the browser")
+            p.pump(0.1)
+        # A second tab, open at the same time, says so and never copies its progress over.
+        q = b.new_page()
+        q.navigate(self.url(scene="Homepage"))
+        self.wait_started(q)
+        check(q.evaluate("Module.kcHoldsFolder") is False, "a second tab holds the data folder too")
+        told = [t for _, t in q.console if "open in another tab" in t]
+        check(len(told) == 1, f"the second tab said {len(told)} times that it does not save: {told}")
+        print("    " + told[0])
+        check(q.evaluate("!!document.getElementById('kc-not-saving')"), "the second tab's page does not say so")
+        check(self.dump_now(q)["settings"].get("stored_coins") == 4321, "the second tab did not read the saved coins")
+        self.run_cmd(q, "set stored_coins 5")
+        q.evaluate("window.dispatchEvent(new Event('blur'))")  # a save, which would be copied at once
+        q.pump(1.5)
+        check(q.evaluate("Module.kcPersisted") == 0, "the second tab copied its progress to the browser")
+        journal = q.evaluate("localStorage.getItem('/kovan-cycling/settings.kv.journal') || ''")
+        check("stored_coins=5\n" not in journal, "the second tab wrote its progress to the journal")
+        # The first tab closes first: whatever the second wrote last would win.
+        b.close_page(p)
+        b.close_page(q)
+        # The next visit has the first tab's coins, and holds the folder again.
+        r = b.new_page()
+        r.navigate(self.url(scene="Homepage"))
+        self.wait_started(r)
+        check(r.evaluate("Module.kcHoldsFolder") is True, "the next visit does not hold the data folder")
+        coins = self.dump_now(r)["settings"].get("stored_coins")
+        check(coins == 4321, f"the next visit has {coins} coins, not the first tab's 4321")
+        b.close_page(r)
 
     @staticmethod
     def run_cmd(page, line):
@@ -528,8 +611,8 @@ class Suite:
     def run_chromium(self, only):
         cases = [(n[5:], getattr(self, n)) for n in dir(self) if n.startswith("case_")]
         order = ["startup_to_homepage", "help_once_and_slideshow", "ride_crash_game_over", "shop",
-                 "value_survives_reload_and_close", "damaged_storage", "phone_touch", "keyboard_resize_fullscreen",
-                 "keyboard_focus_ring", "controller_focus_ring", "blur_pauses_and_saves", "no_webgl_message",
+                 "value_survives_reload_and_close", "damaged_storage", "two_tabs_one_saves", "phone_touch",
+                 "keyboard_resize_fullscreen", "keyboard_focus_ring", "controller_focus_ring", "blur_pauses_and_saves", "no_webgl_message",
                  "home_matches_native", "same_dumps_as_native"]
         cases.sort(key=lambda c: order.index(c[0]) if c[0] in order else len(order))
         if only:

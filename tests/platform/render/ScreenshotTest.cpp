@@ -10,6 +10,7 @@
 #include "platform/core/Overlay.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TextLabel.h"
+#include "platform/ui/NoticeLine.h"
 #include "tests/support/RenderTestContent.h"
 #include "tests/support/Harness.h"
 
@@ -145,6 +146,33 @@ TEST_F(Screenshot, DrawsWorldOverlayAndProviderScreens) {
   EXPECT_GT(shot.white_in(600, 38, 680, 62), 30);
 }
 
+TEST_F(Screenshot, NoticeLineIsDrawnOverTheGameAlongTheBottom) {
+  eng::NoticeLine notice;
+  t_.engine().add_overlay(&notice);
+  notice.show("PROGRESS IS NOT BEING SAVED");
+  test::step_frames(t_.engine());
+  const auto file = t_.file("notice.png");
+  ASSERT_TRUE(renderer_->save_png(file));
+  t_.engine().remove_overlay(&notice);
+  Shot shot(file);
+  ASSERT_TRUE(shot.ok());
+  // The green panel at the bottom left is under the strip's dark glass...
+  const Rgb panel = shot.at(120, 690);
+  EXPECT_LT(panel.g, 60);
+  EXPECT_LT(panel.r, 40);
+  // ...its part above the strip is not.
+  EXPECT_GT(shot.at(120, 620).g, 240);
+  // The text, light yellow, across the strip's middle, and nothing of it above.
+  int text = 0;
+  for (int y = 640; y < 692; ++y)
+    for (int x = 300; x < 980; ++x) {
+      const Rgb c = shot.at(x, y);
+      text += c.r > 200 && c.g > 190 && c.b < 190;
+    }
+  EXPECT_GT(text, 400);
+  EXPECT_EQ(shot.white_in(300, 560, 980, 630), 0);
+}
+
 TEST_F(Screenshot, BrokenPictureIsReportedOnceAndDrawnAsNothing) {
   ASSERT_TRUE(renderer_->save_png(t_.file("a.png")));
   ASSERT_TRUE(renderer_->save_png(t_.file("b.png")));
@@ -177,6 +205,36 @@ TEST_F(Screenshot, TextTextureIsRebuiltOnlyWhenTheTextChanges) {
   renderer_->on_device_reset();
   renderer_->draw_frame();
   EXPECT_NE(texture(), nullptr);
+}
+
+// The largest sprite a scene may have (a kilometre each way), mostly off the
+// screen: drawn as the part the screen shows, its edge where it belongs,
+// without a buffer the size of the whole sprite (sixteen gigabytes).
+TEST(ScreenshotOfAHugeSprite, ShowsItsEdgeWhereItBelongs) {
+  test::RenderTestContent t;
+  t.usual_pictures();
+  // Its right edge at x = 1 m, 64 pixels right of the centre; a tint makes
+  // the software renderer scale through its buffer.
+  t.write("scenes/huge.json", R"({"objects": [{"name": "Wall", "position": [-499, 0],
+    "components": [{"class": "Sprite", "picture": "red.png", "size": [1000, 1000], "color": "#ff8080"}]}]})");
+  t.start("huge");
+  SDL_Window* window = eng::Renderer::make_offscreen_window(1280, 720);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  {
+    eng::Renderer renderer(t.engine(), window);
+    ASSERT_TRUE(renderer.ok());
+    ASSERT_TRUE(renderer.save_png(t.file("huge.png")));
+  }
+  SDL_DestroyWindow(window);
+  Shot shot(t.file("huge.png"));
+  ASSERT_TRUE(shot.ok());
+  for (const auto& [x, red] : {std::pair{10, true}, std::pair{700, true}, std::pair{708, false}, std::pair{1270, false}}) {
+    const Rgb c = shot.at(x, 360);
+    EXPECT_EQ(c.r > 200, red) << x;
+    EXPECT_LT(c.g, 10) << x;
+  }
+  EXPECT_GT(shot.at(640, 5).r, 200);
+  EXPECT_GT(shot.at(640, 715).r, 200);
 }
 
 }  // namespace test

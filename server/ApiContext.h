@@ -1,0 +1,22 @@
+// ApiContext: what every route reaches: the store, the game's ids, the clock,
+// the rate limits and the log.
+#pragma once
+
+#include "server/Catalog.h"
+#include "server/Clock.h"
+#include "server/RateLimiter.h"
+#include "server/ServerLog.h"
+#include "server/Store.h"
+
+namespace kcs {
+
+struct ApiContext {
+  Store& store;
+  const Catalog& catalog;
+  const Clock& clock;
+  RateLimiter& per_address;
+  RateLimiter& per_token;
+  ServerLog& log;
+};
+
+}  // namespace kcs

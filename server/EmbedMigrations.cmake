@@ -1,0 +1,23 @@
+# Writes the numbered files of server/migrations into a C++ source (the
+# definition of Migrations::all), so the program carries its schema. Run as
+#   cmake -DKC_MIGRATIONS=<folder> -DKC_OUT=<file.cpp> -P server/EmbedMigrations.cmake
+file(GLOB files RELATIVE ${KC_MIGRATIONS} ${KC_MIGRATIONS}/*.sql)
+list(SORT files)
+set(body "")
+foreach(f IN LISTS files)
+  if(NOT f MATCHES "^([0-9][0-9][0-9])_([a-z0-9_]+)\\.sql$")
+    message(FATAL_ERROR "migration file ${f} is not named NNN_name.sql")
+  endif()
+  math(EXPR version "${CMAKE_MATCH_1}")
+  set(name ${CMAKE_MATCH_2})
+  file(READ ${KC_MIGRATIONS}/${f} sql)
+  string(APPEND body "      {${version}, \"${name}\", R\"kcsql(${sql})kcsql\"},\n")
+endforeach()
+set(text "// Generated from server/migrations by server/EmbedMigrations.cmake.\n#include \"server/Migrations.h\"\n\nnamespace kcs {\n\nconst std::vector<Migration>& Migrations::all() {\n  static const std::vector<Migration> files = {\n${body}  };\n  return files;\n}\n\n}  // namespace kcs\n")
+if(EXISTS ${KC_OUT})
+  file(READ ${KC_OUT} old)
+  if(old STREQUAL text)
+    return()
+  endif()
+endif()
+file(WRITE ${KC_OUT} "${text}")
