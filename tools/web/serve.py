@@ -69,6 +69,13 @@ def accepted(header):
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
     isolation = True
+    timeout = 30  # a connection idle this long is closed
+
+    def handle(self):
+        try:
+            super().handle()
+        except (ssl.SSLError, ConnectionError, TimeoutError):
+            pass  # a client that left, or spoke plain HTTP to the HTTPS port
 
     def end_headers(self):
         if self.isolation:
@@ -181,7 +188,10 @@ def make_server(folder, host="127.0.0.1", port=0, cert=None, key=None, isolation
     if cert:
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         ctx.load_cert_chain(cert, key)
-        server.socket = ctx.wrap_socket(server.socket, server_side=True)
+        # The handshake happens in each connection's own thread, so a client
+        # that connects and says nothing (a browser's spare connection, a
+        # plain-HTTP request) holds up no one else.
+        server.socket = ctx.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
     return server
 
 
