@@ -9,6 +9,11 @@
 //   first-frame        opens the window, presents one cleared frame, exits
 //   idle SECONDS       opens the window, draws once, then only waits for
 //                      events at 60 Hz
+//   one-pass FRAMES    the one-pass limit of a frame: each frame copies one
+//                      opaque texture, in the window's own pixel order, over
+//                      every pixel once (no clear, no blending) and presents,
+//                      paced at 60 Hz like the game's window; the present
+//                      probe measures it as it measures the game
 // The window is 1280x720 on whatever video driver the environment names.
 #include <SDL.h>
 #include <sys/resource.h>
@@ -217,6 +222,43 @@ int idle(double seconds) {
   return 0;
 }
 
+int one_pass(long frames) {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* r = open_renderer(window);
+  if (!r) return 1;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(r, &w, &h);
+  const Uint32 format = SDL_GetWindowPixelFormat(window);
+  SDL_Texture* t = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!t) return 1;
+  // A picture with every pixel different across a row, so nothing repeats.
+  SDL_PixelFormat* pf = SDL_AllocFormat(format);
+  std::vector<Uint32> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
+          SDL_MapRGB(pf, static_cast<Uint8>(x), static_cast<Uint8>(y), static_cast<Uint8>(x + y));
+  SDL_FreeFormat(pf);
+  SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  const Uint64 start = SDL_GetPerformanceCounter();
+  for (long i = 0; i < frames; ++i) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    SDL_RenderCopy(r, t, nullptr, nullptr);
+    SDL_RenderPresent(r);
+    const double due = static_cast<double>(i + 1) / 60.0;
+    const double at = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
+    if (due > at) SDL_Delay(static_cast<Uint32>((due - at) * 1000.0));
+  }
+  SDL_DestroyTexture(t);
+  SDL_DestroyRenderer(r);
+  SDL_DestroyWindow(window);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,7 +268,10 @@ int main(int argc, char** argv) {
     code = replay(argv[2], argc > 3 ? std::atol(argv[3]) : 0, argc > 4 ? std::atol(argv[4]) : 0);
   else if (mode == "first-frame") code = first_frame();
   else if (mode == "idle" && argc > 2) code = idle(std::atof(argv[2]));
-  else std::fprintf(stderr, "usage: kc-bench-floor replay LOG [SKIP [FRAMES]] | first-frame | idle SECONDS\n");
+  else if (mode == "one-pass" && argc > 2) code = one_pass(std::atol(argv[2]));
+  else
+    std::fprintf(stderr,
+                 "usage: kc-bench-floor replay LOG [SKIP [FRAMES]] | first-frame | idle SECONDS | one-pass FRAMES\n");
   SDL_Quit();
   return code;
 }
