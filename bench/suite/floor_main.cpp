@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,16 @@ int replay(const char* file, long skip, long frames) {
   const bool by_op = std::getenv("KC_BENCH_ALLOC_BY_OP") != nullptr;
   std::uint64_t op_allocs[DrawOp::present + 1] = {};
   int noted = 0;
+  // KC_BENCH_OP_COST=1: what each texture's copies cost over the ride (diagnostics, on standard error).
+  const bool by_cost = std::getenv("KC_BENCH_OP_COST") != nullptr;
+  struct Cost {
+    long copies = 0;
+    double px = 0, us = 0;
+    Uint32 format = 0;
+    int blend = 0, w = 0, h = 0;
+    bool modulated = false;
+  };
+  std::map<std::int32_t, Cost> costs_of;
   while (at < log.ops.size() && (frames <= 0 || frame < frames)) {
     std::size_t end = at;
     while (end < log.ops.size() && log.ops[end].kind != DrawOp::present) ++end;
@@ -122,7 +133,27 @@ int replay(const char* file, long skip, long frames) {
         case DrawOp::clear: SDL_RenderClear(r); break;
         case DrawOp::clip: SDL_RenderSetClipRect(r, op.has_src ? &op.src : nullptr); break;
         case DrawOp::fill_rect: SDL_RenderFillRectF(r, &op.dst); break;
-        case DrawOp::copy: if (t) SDL_RenderCopyF(r, t, op.has_src ? &op.src : nullptr, &op.dst); break;
+        case DrawOp::copy:
+          if (t && by_cost) {
+            Cost& k = costs_of[op.tex];
+            const double q0 = thread_cpu_us();
+            SDL_RenderCopyF(r, t, op.has_src ? &op.src : nullptr, &op.dst);
+            SDL_RenderFlush(r);
+            k.us += thread_cpu_us() - q0;
+            ++k.copies;
+            k.px += static_cast<double>(op.dst.w) * op.dst.h;
+            SDL_QueryTexture(t, &k.format, nullptr, &k.w, &k.h);
+            SDL_BlendMode bm;
+            SDL_GetTextureBlendMode(t, &bm);
+            k.blend = bm;
+            Uint8 cr = 0, cg = 0, cb = 0, ca = 0;
+            SDL_GetTextureColorMod(t, &cr, &cg, &cb);
+            SDL_GetTextureAlphaMod(t, &ca);
+            k.modulated = k.modulated || cr != 255 || cg != 255 || cb != 255 || ca != 255;
+          } else if (t) {
+            SDL_RenderCopyF(r, t, op.has_src ? &op.src : nullptr, &op.dst);
+          }
+          break;
         case DrawOp::copy_ex:
           if (t)
             SDL_RenderCopyExF(r, t, op.has_src ? &op.src : nullptr, &op.dst, op.angle,
@@ -170,6 +201,10 @@ int replay(const char* file, long skip, long frames) {
     }
     at = end + 1;
   }
+  for (const auto& [id, k] : costs_of)
+    std::fprintf(stderr, "tex %d %dx%d %s blend %d%s: %ld copies, %.2f Mpix a frame, %.1f us a frame\n", id, k.w, k.h,
+                 SDL_GetPixelFormatName(k.format), k.blend, k.modulated ? " modulated" : "", k.copies,
+                 k.px / 1e6 / static_cast<double>(std::max(1L, frame - skip)), k.us / static_cast<double>(std::max(1L, frame - skip)));
   if (by_op)
     for (int k = 0; k <= DrawOp::present; ++k)
       if (op_allocs[k]) std::fprintf(stderr, "op kind %d: %llu allocations\n", k, static_cast<unsigned long long>(op_allocs[k]));
