@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/backend/FrameDriver.h"
+#include "platform/backend/QuitSignals.h"
 #include "platform/core/Engine.h"
 #include "platform/core/InputLimits.h"
 #include "platform/core/JsonText.h"
@@ -16,18 +17,10 @@
 namespace eng {
 namespace {
 
-std::string line_of(const ScriptCommand& c) {
-  std::string line = c.verb;
-  for (const auto& a : c.args) line += " " + a;
-  return line;
-}
-
 class Run {
  public:
-  Run(Engine& engine, std::ostream& out, Recording* record, std::function<void(Engine&)> before = {},
-      std::int64_t budget = -1)
+  Run(Engine& engine, std::ostream& out, std::function<void(Engine&)> before = {}, std::int64_t budget = -1)
       : engine_(engine),
-        record_(record),
         driver_(engine, std::move(before)),
         script_(engine, out, [this](const std::string& file, int w, int h) { return screenshot(file, w, h); }),
         budget_(budget) {}
@@ -50,9 +43,6 @@ class Run {
 
   // Returns an error message, "quit" when the game ended, or empty.
   std::string command(const ScriptCommand& c) {
-    const bool changes_state = c.verb == "click" || c.verb == "set" || c.verb == "spawn" || c.verb == "ads" ||
-                               c.verb == "services";
-    if (record_ && changes_state) record_->note_command(engine_, line_of(c));
     std::string err = script_.run(c);
     if (!err.empty()) return err;
     // The frames the command waits for run here, at once.
@@ -79,11 +69,11 @@ class Run {
       if (!window_) return std::string("screenshot: no offscreen window: ") + SDL_GetError();
       renderer_ = std::make_unique<Renderer>(engine_, window_);
     }
-    return renderer_->save_png(file, width, height) ? "" : "screenshot: could not write \"" + file + "\"";
+    std::string why;
+    return renderer_->save_png(file, width, height, &why) ? "" : "screenshot: cannot write \"" + file + "\": " + why;
   }
 
   Engine& engine_;
-  Recording* record_;
   FrameDriver driver_;
   ScriptExecutor script_;
   std::int64_t budget_;  // frames left to run, or negative for no limit
@@ -110,7 +100,7 @@ void apply_recorded_events(Engine& engine, const Recording& replay, std::size_t&
       std::string err;
       if (parse_script(e.line, cmds, err) && cmds.size() == 1) {
         std::ostringstream sink;
-        Run run(engine, sink, nullptr);
+        Run run(engine, sink);
         err = run.command(cmds[0]);
       }
       if (!err.empty()) engine.log().error("replay: \"" + e.line + "\": " + err);
@@ -119,10 +109,11 @@ void apply_recorded_events(Engine& engine, const Recording& replay, std::size_t&
 }
 
 int run_headless(Engine& engine, const HeadlessOptions& options, std::ostream& out) {
-  Run run(engine, out, options.record, options.before_frame, options.max_frames);
+  QuitSignals::install();
+  Run run(engine, out, options.before_frame, options.max_frames);
   if (options.replay) {
     std::size_t next = 0;
-    while (engine.time().frame() < options.replay->end_frame && !engine.quit_requested()) {
+    while (engine.time().frame() < options.replay->end_frame && !engine.quit_requested() && !QuitSignals::received()) {
       apply_recorded_events(engine, *options.replay, next);
       if (!run.frame()) break;
     }
@@ -134,9 +125,12 @@ int run_headless(Engine& engine, const HeadlessOptions& options, std::ostream& o
       std::cerr << "kovan-cycling: script line " << c.line << ": " << printable(err, 2000) << "\n";
       return 1;
     }
-    if (engine.quit_requested()) break;
+    if (engine.quit_requested() || QuitSignals::received()) break;
   }
-  if (!engine.quit_requested() && options.seconds > 0) run.frames(frames_in(options.seconds));
+  if (!engine.quit_requested() && !QuitSignals::received() && options.seconds > 0)
+    run.frames(frames_in(options.seconds));
+  // Ended by a signal: the caller makes the last save as after a quit.
+  if (QuitSignals::received()) return QuitSignals::exit_status();
   if (!engine.failure().empty()) {
     std::cerr << "kovan-cycling: " << printable(engine.failure(), 2000) << "\n";
     return 1;

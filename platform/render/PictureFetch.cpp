@@ -3,8 +3,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
 #include <string>
 #include <utility>
+
+#include "platform/core/JsonText.h"
+#include "platform/render/PictureBudget.h"
 
 namespace eng {
 namespace {
@@ -83,38 +89,91 @@ namespace {
 
 // Vector art rasterised to fit `w` x `h` (either 0: that side follows the
 // picture's own proportions).
-SDL_Surface* rasterise(const Picture& p, int w, int h) {
-  SDL_RWops* rw = SDL_RWFromFile(p.data->path.c_str(), "rb");
+SDL_Surface* rasterise(const std::string& svg, int w, int h) {
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   if (!rw) return nullptr;
   SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
   SDL_RWclose(rw);
   return s;
 }
 
+// The CPU time this thread has used, in seconds: a trial raster is timed by
+// the work it did, not by how long others kept the core.
+double thread_seconds() {
+#if defined(CLOCK_THREAD_CPUTIME_ID)
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+#else
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+#endif
+}
+
+// A trial raster of `svg` of about `area` pixels in the proportions of `w` x
+// `h`: the CPU time it took and the pixels it has, or false when it failed.
+bool trial(const std::string& svg, int w, int h, double area, double& seconds, double& pixels) {
+  const double k = std::sqrt(area / (static_cast<double>(w) * h));
+  const int tw = std::max(1, static_cast<int>(w * k)), th = std::max(1, static_cast<int>(h * k));
+  const double start = thread_seconds();
+  SDL_Surface* s = rasterise(svg, tw, th);
+  seconds = thread_seconds() - start;
+  if (!s) return false;
+  pixels = static_cast<double>(s->w) * s->h;
+  SDL_FreeSurface(s);
+  return true;
+}
+
+// Empty when the SVG can be rasterised at `w` x `h` within the budget. A heavy
+// one is tried at two small sizes first: the time a raster takes is a part
+// that grows with its pixels and one that does not, and the two trials tell
+// both apart.
+std::string within_budget(const std::string& svg, int w, int h) {
+  if (!PictureBudget::heavy(PictureBudget::elements(svg), w, h)) return {};
+  const double area = static_cast<double>(w) * h;
+  double t1 = 0, p1 = 0, t2 = 0, p2 = 0;
+  if (!trial(svg, w, h, std::min(area / 64, 4096.0), t1, p1) || !trial(svg, w, h, std::min(area / 16, 16384.0), t2, p2))
+    return IMG_GetError();
+  return PictureBudget::check_trials(t1, p1, t2, p2, area);
+}
+
 }  // namespace
 
-SDL_Surface* PictureFetch::decode(const Picture& p, int w, int h) {
-  if (!is_vector(p)) {
-    SDL_RWops* rw = SDL_RWFromFile(p.data->path.c_str(), "rb");
-    return rw ? IMG_Load_RW(rw, 1) : nullptr;
+SDL_Surface* PictureFetch::decode(const Picture& p, int w, int h, std::string* why) {
+  // The file is read whole and checked against the budget before the decoder sees it.
+  const bool vector = is_vector(p);
+  const std::size_t most = vector ? PictureBudget::max_vector_bytes : PictureBudget::max_bitmap_bytes;
+  std::string bytes;
+  const auto refuse = [why](std::string reason) -> SDL_Surface* {
+    if (why) *why = std::move(reason);
+    return nullptr;
+  };
+  if (const int err = read_regular_file(p.data->path, bytes, most); err != 0) return refuse(read_error_text(err, most));
+  if (std::string no = vector ? PictureBudget::check_vector(bytes) : PictureBudget::check_bitmap(bytes); !no.empty())
+    return refuse(std::move(no));
+  SDL_Surface* s = nullptr;
+  if (!vector) {
+    if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()))) s = IMG_Load_RW(rw, 1);
+    return s ? s : refuse(IMG_GetError());
   }
   // The raster is exactly `w` x `h`, so it is copied without scaling. The
   // rasteriser keeps the picture's proportions: rasterised to the exact width
   // (or, when that falls short of the height, to the exact height), the other
   // side is brought to size once here rather than on every draw.
-  SDL_Surface* s = rasterise(p, w, 0);
+  if (std::string no = within_budget(bytes, w, h); !no.empty()) return refuse(std::move(no));
+  s = rasterise(bytes, w, 0);
   if (s && s->h < h) {
     SDL_FreeSurface(s);
-    s = rasterise(p, 0, h);
+    s = rasterise(bytes, 0, h);
   }
-  if (!s || (s->w == w && s->h == h)) return s;
+  if (!s) return refuse(IMG_GetError());
+  if (s->w == w && s->h == h) return s;
   SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, w, h, s->format->BitsPerPixel, s->format->format);
   if (exact && SDL_SoftStretchLinear(s, nullptr, exact, nullptr) != 0) {
     SDL_FreeSurface(exact);
     exact = nullptr;
   }
   SDL_FreeSurface(s);
-  return exact;
+  return exact ? exact : refuse(SDL_GetError());
 }
 
 }  // namespace eng

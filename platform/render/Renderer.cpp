@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Overlay.h"
 #include "platform/core/Scene.h"
@@ -13,6 +14,7 @@
 #include "platform/render/FrameSignature.h"
 #include "platform/render/Image.h"
 #include "platform/render/ParticleEmitter.h"
+#include "platform/render/PngEncoder.h"
 #include "platform/render/ScreenCanvas.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/TextLabel.h"
@@ -117,6 +119,34 @@ void one_size_each(std::vector<PictureFetch::Want>& wants) {
     }
   }
   wants = std::move(merged);
+}
+
+// SDL's software renderer scales a copy through a buffer as large as its
+// destination, however little of it is on the screen: a destination larger
+// than this many pixels is cut to the screen first, with the matching part of
+// its source. Copies of the game's own sizes stay far below it.
+constexpr double max_copy_area = 1 << 26;
+
+// Copies `src` of `t` (the whole texture, `tex_w` x `tex_h`, when null) to `d`.
+void copy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, int tex_w, int tex_h, const SDL_FRect& d) {
+  if (static_cast<double>(d.w) * d.h <= max_copy_area) {
+    SDL_RenderCopyF(r, t, src, &d);
+    return;
+  }
+  int out_w = 0, out_h = 0;
+  if (SDL_GetRendererOutputSize(r, &out_w, &out_h) != 0) return;
+  const SDL_Rect whole{0, 0, tex_w, tex_h};
+  const SDL_Rect& from = src ? *src : whole;
+  // The part of the source on the screen, widened to whole texels, and where it lands.
+  const double sx = from.w / static_cast<double>(d.w), sy = from.h / static_cast<double>(d.h);
+  const double x0 = std::max(0.0, -d.x * sx), y0 = std::max(0.0, -d.y * sy);
+  const double x1 = std::min<double>(from.w, (out_w - d.x) * sx), y1 = std::min<double>(from.h, (out_h - d.y) * sy);
+  if (x0 >= x1 || y0 >= y1) return;
+  const int cx = static_cast<int>(std::floor(x0)), cy = static_cast<int>(std::floor(y0));
+  const SDL_Rect cut{from.x + cx, from.y + cy, static_cast<int>(std::ceil(x1)) - cx, static_cast<int>(std::ceil(y1)) - cy};
+  const SDL_FRect to{static_cast<float>(d.x + cx / sx), static_cast<float>(d.y + cy / sy),
+                     static_cast<float>(cut.w / sx), static_cast<float>(cut.h / sy)};
+  SDL_RenderCopyF(r, t, &cut, &to);
 }
 
 }  // namespace
@@ -238,13 +268,13 @@ void Renderer::picture(const Picture& p, Rect rr, Color tint, float fill) {
   set_tint(*entry, tint, tint.a);
   if (fill >= 1) {
     d = exact_size(d, entry->w, entry->h);
-    SDL_RenderCopyF(device_->renderer, t, nullptr, &d);
+    copy(device_->renderer, t, nullptr, entry->w, entry->h, d);
     return;
   }
   const SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(entry->w * fill))), entry->h};
   d.w *= fill;
   d = exact_size(d, src.w, src.h);
-  SDL_RenderCopyF(device_->renderer, t, &src, &d);
+  copy(device_->renderer, t, &src, entry->w, entry->h, d);
 }
 
 const CachedTexture* Renderer::text_texture(std::unique_ptr<BackendCache>& slot, std::uint32_t version,
@@ -446,10 +476,15 @@ void Renderer::draw_sprite(const Sprite& s) {
     const SDL_FRect d = exact_size({at.x - centre.x, at.y - centre.y, pw, ph}, entry.w, entry.h);
     const SDL_FPoint turn{s.pivot.x * d.w, (1 - s.pivot.y) * d.h};
     // The plain copy is much cheaper on the software renderer.
+<<<<<<< HEAD
     if (rot == 0 && flip == SDL_FLIP_NONE && banded)
       copy_in_bands(entry, d);
     else if (rot == 0 && flip == SDL_FLIP_NONE)
       SDL_RenderCopyF(device_->renderer, t, nullptr, &d);
+=======
+    if (rot == 0 && flip == SDL_FLIP_NONE)
+      copy(device_->renderer, t, nullptr, entry.w, entry.h, d);
+>>>>>>> main
     else
       turned_quad(t, d, turn, rot, flip != SDL_FLIP_NONE, s.color);
   }
@@ -608,9 +643,14 @@ void Renderer::draw_frame() {
   SDL_RenderPresent(r);
 }
 
-bool Renderer::save_png(const std::filesystem::path& file, int width, int height) {
+bool Renderer::save_png(const std::filesystem::path& file, int width, int height, std::string* error) {
+  const auto failed = [&](std::string why) {
+    engine_.log().error("render: cannot write the screenshot \"" + file.string() + "\": " + why);
+    if (error) *error = std::move(why);
+    return false;
+  };
   SDL_Renderer* r = device_->renderer;
-  if (!r) return false;
+  if (!r) return failed("no renderer");
   const int w = width, h = height;
   if (target_ && (target_w_ != w || target_h_ != h)) {
     SDL_DestroyTexture(target_);
@@ -621,18 +661,19 @@ bool Renderer::save_png(const std::filesystem::path& file, int width, int height
     target_w_ = w;
     target_h_ = h;
   }
-  if (!target_ || SDL_SetRenderTarget(r, target_) != 0) {
-    engine_.log().error(std::string("render: no picture to draw the screenshot into: ") + SDL_GetError());
-    return false;
-  }
+  if (!target_ || SDL_SetRenderTarget(r, target_) != 0)
+    return failed(std::string("no picture to draw the screenshot into: ") + SDL_GetError());
   draw_scene(w, h);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
   const bool read = s && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) == 0;
   SDL_SetRenderTarget(r, nullptr);
-  const bool saved = read && IMG_SavePNG(s, file.c_str()) == 0;
-  if (!saved) engine_.log().error("render: cannot write the screenshot \"" + file.string() + "\"");
+  std::string png;
+  const bool encoded = read && PngEncoder::encode(s, png);
   if (s) SDL_FreeSurface(s);
-  return saved;
+  if (!encoded) return failed(std::string("the picture could not be made: ") + SDL_GetError());
+  // Written whole or not at all: a full disk leaves no cut-short file.
+  if (std::string why = AtomicFile::write_output(file, png); !why.empty()) return failed(why);
+  return true;
 }
 
 }  // namespace eng

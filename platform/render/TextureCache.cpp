@@ -227,7 +227,8 @@ const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float
 
   SDL_Surface* surface = fetch_ ? fetch_->take(p, ww, wh, tinted) : nullptr;
   if (!surface && later_) surface = later_->take(p, ww, wh, tinted);
-  if (!surface) surface = PictureFetch::decode(p, ww, wh);
+  std::string why;
+  if (!surface) surface = PictureFetch::decode(p, ww, wh, &why);
   // SDL's software renderer: an opaque picture in the window's channel order
   // is copied into it without moving channels.
   const bool software = !device_->scales_free;
@@ -236,7 +237,8 @@ const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float
   if (surface && opaque) surface = in_format(surface, order);
   SDL_Texture* t = surface ? SDL_CreateTextureFromSurface(r, surface) : nullptr;
   if (!t) {
-    log_.error("render: cannot decode the picture \"" + p.data->path.string() + "\": " + IMG_GetError());
+    if (surface) why = SDL_GetError();
+    log_.error("render: cannot decode the picture \"" + p.data->path.string() + "\": " + why);
     if (surface) SDL_FreeSurface(surface);
     entry->rasters.clear();
     entry->failed = true;
