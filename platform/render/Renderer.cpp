@@ -190,7 +190,7 @@ Renderer::Renderer(Engine& engine, SDL_Window* window)
   device_->renderer = r;
   SDL_RendererInfo info;
   device_->scales_free = r && SDL_GetRendererInfo(r, &info) == 0 && info.name && SDL_strcmp(info.name, "software") != 0;
-  device_->window_format = window_ ? SDL_GetWindowPixelFormat(window_) : SDL_PIXELFORMAT_UNKNOWN;
+  device_->window_format = window_ ? SDL_GetWindowPixelFormat(window_) : static_cast<Uint32>(SDL_PIXELFORMAT_UNKNOWN);
   IMG_Init(IMG_INIT_PNG);
   world_.reserve(256);
   overlay_.reserve(128);
@@ -476,15 +476,10 @@ void Renderer::draw_sprite(const Sprite& s) {
     const SDL_FRect d = exact_size({at.x - centre.x, at.y - centre.y, pw, ph}, entry.w, entry.h);
     const SDL_FPoint turn{s.pivot.x * d.w, (1 - s.pivot.y) * d.h};
     // The plain copy is much cheaper on the software renderer.
-<<<<<<< HEAD
     if (rot == 0 && flip == SDL_FLIP_NONE && banded)
       copy_in_bands(entry, d);
     else if (rot == 0 && flip == SDL_FLIP_NONE)
-      SDL_RenderCopyF(device_->renderer, t, nullptr, &d);
-=======
-    if (rot == 0 && flip == SDL_FLIP_NONE)
       copy(device_->renderer, t, nullptr, entry.w, entry.h, d);
->>>>>>> main
     else
       turned_quad(t, d, turn, rot, flip != SDL_FLIP_NONE, s.color);
   }
@@ -494,7 +489,7 @@ void Renderer::copy_in_bands(const CachedTexture& e, const SDL_FRect& d) {
   // Only a copy at the raster's own size on whole pixels keeps each row where it is.
   if (d.w != static_cast<float>(e.w) || d.h != static_cast<float>(e.h) || d.x != std::round(d.x) ||
       d.y != std::round(d.y)) {
-    SDL_RenderCopyF(device_->renderer, e.texture, nullptr, &d);
+    copy(device_->renderer, e.texture, nullptr, e.w, e.h, d);
     return;
   }
   for (const RowBand& b : e.bands) {
