@@ -146,6 +146,7 @@ KC_FORWARD(sdl, int, SDL_GetRendererOutputSize, (SDL_Renderer *renderer, int *w,
 KC_FORWARD(sdl, Uint32, SDL_GetWindowFlags, (SDL_Window *window), (window))
 KC_FORWARD(sdl, void, SDL_GetWindowPosition, (SDL_Window *window, int *x, int *y), (window, x, y))
 KC_FORWARD(sdl, void, SDL_GetWindowSize, (SDL_Window *window, int *w, int *h), (window, w, h))
+KC_FORWARD(sdl, Uint32, SDL_GetWindowPixelFormat, (SDL_Window *window), (window))
 KC_FORWARD(sdl, int, SDL_Init, (Uint32 flags), (flags))
 KC_FORWARD(sdl, int, SDL_InitSubSystem, (Uint32 flags), (flags))
 KC_FORWARD(sdl, SDL_JoystickID, SDL_JoystickInstanceID, (SDL_Joystick *joystick), (joystick))

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,46 @@ b2Body* copy_body(b2World& into, const b2Body& b) {
 float shift_at(int tick) { return (tick / 100) % 2 == 0 ? -0.16f : 0.16f; }
 
 }  // namespace
+
+RidePhysicsFigures ride_physics(double seconds) {
+  RidePhysicsFigures out;
+  const fs::path data = temp_folder("kc-bench-ride-physics-");
+  {
+    eng::Engine engine(config_for(data), eng::platform_parts());
+    register_game_classes(engine.registry());
+    eng::set_services(engine, eng::make_simulated_services(engine));
+    if (std::string err = engine.start("1"); !err.empty()) {
+      out.error = err;
+      return out;
+    }
+    Autoplay bot;
+    eng::PhysicsWorld::StepClock clock;
+    std::uint64_t clocked = 0;  // the scene serial whose world has the clock
+    const long frames = std::lround(seconds * 60);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (long i = 0; i < frames && !engine.quit_requested(); ++i) {
+      // A scene started again has a world of its own (the old one went with its scene).
+      if (engine.scene() && engine.scene_serial() != clocked) {
+        clocked = engine.scene_serial();
+        eng::PhysicsWorld::of(*engine.scene()).clock_steps(&clock);
+      }
+      bot.before_frame(engine);
+      test::step_frames(engine);
+      out.frames += 1;
+    }
+    out.ride_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (engine.scene()) eng::PhysicsWorld::of(*engine.scene()).clock_steps(nullptr);
+    out.steps = static_cast<double>(clock.steps);
+    out.seconds = out.frames / 60;
+    if (clock.steps == 0) out.error = "no physics step in the ride";
+    else {
+      out.world_us = static_cast<double>(clock.world_ns) / 1e3 / out.steps;
+      out.box2d_us = static_cast<double>(clock.box2d_ns) / 1e3 / out.steps;
+    }
+  }
+  fs::remove_all(data);
+  return out;
+}
 
 PhysicsFigures physics_tick() {
   PhysicsFigures out;

@@ -21,6 +21,17 @@ struct PhysicsFigures {
 // physics world against the bare copy, moving the same bodies the same way.
 PhysicsFigures physics_tick();
 
+struct RidePhysicsFigures {
+  double steps = 0, frames = 0, seconds = 0;
+  double world_us = 0, box2d_us = 0;  // per step, the means over every step of the ride
+  double ride_s = 0;                   // wall time of the whole in-process ride (every frame's work)
+  std::string error;
+};
+// Rides scene "1" with the autoplay bot for `seconds` of game time, timing
+// every physics step of the ride: the game's step with its contact dispatch,
+// and Box2D's step of the same bodies inside it.
+RidePhysicsFigures ride_physics(double seconds);
+
 struct StoreFigures {
   double write_ns = 0, floor_ns = 0;
 };

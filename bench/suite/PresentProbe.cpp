@@ -4,7 +4,11 @@
 // named by KC_PROBE_FILE, the monotonic time at which the first present
 // returned, the number of presents so far, the SDL renderer that presented
 // and, when the program draws with OpenGL, the GL renderer it got (which names
-// the driver really used).
+// the driver really used). For every frame after the first it notes what the
+// frame cost from one present to the next: the presenting thread's CPU time,
+// the whole process's, the wall time and the heap allocations made on that
+// thread (the probe takes the allocator's public names and counts them per
+// thread before handing them to glibc's).
 //
 // A program linked to SDL calls the wrappers in place of SDL's (the preloaded
 // library comes first). The game loads SDL itself with dlopen and finds its
@@ -20,14 +24,57 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <errno.h>
+
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "bench/suite/ProbeData.h"
 
+// glibc's allocator under its own names: the definitions at the end take the
+// public names (a preloaded library comes before every other) and forward here.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+}
+
 namespace {
+
+// Initial-exec: counting never allocates, even in a thread's first malloc.
+thread_local __attribute__((tls_model("initial-exec"))) std::uint64_t thread_allocs = 0;
+
+std::uint64_t cpu_ns(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
+// The clocks at the last present, on the thread that made it.
+struct Mark {
+  std::uint64_t thread_cpu = 0, process_cpu = 0, wall = 0, allocs = 0;
+};
+thread_local __attribute__((tls_model("initial-exec"))) bool marked = false;
+thread_local __attribute__((tls_model("initial-exec"))) Mark last_mark;
+
+// Notes the frame that ended with this present (none for a thread's first).
+void note_frame(kcprobe::ProbeData& d, std::uint64_t presents_before) {
+  Mark now{cpu_ns(CLOCK_THREAD_CPUTIME_ID), cpu_ns(CLOCK_PROCESS_CPUTIME_ID), kcprobe::now_ns(), thread_allocs};
+  if (marked && presents_before >= 1 && presents_before - 1 < kcprobe::ProbeData::max_frames) {
+    kcprobe::FrameSample& f = d.frames[presents_before - 1];
+    f.thread_cpu_us = static_cast<float>(now.thread_cpu - last_mark.thread_cpu) / 1e3f;
+    f.process_cpu_us = static_cast<float>(now.process_cpu - last_mark.process_cpu) / 1e3f;
+    f.wall_us = static_cast<float>(now.wall - last_mark.wall) / 1e3f;
+    f.allocs = static_cast<std::uint32_t>(now.allocs - last_mark.allocs);
+  }
+  marked = true;
+  last_mark = now;
+}
 
 kcprobe::ProbeData* shared() {
   static kcprobe::ProbeData* data = [] () -> kcprobe::ProbeData* {
@@ -94,6 +141,7 @@ void presented(SDL_Renderer* r) {
     std::uint64_t zero = 0;
     const bool first =
         std::atomic_ref<std::uint64_t>(d->first_present_ns).compare_exchange_strong(zero, kcprobe::now_ns());
+    note_frame(*d, std::atomic_ref<std::uint64_t>(d->presents).load());
     std::atomic_ref<std::uint64_t>(d->presents).fetch_add(1);
     if (!first) return;
     note_renderer(*d);
@@ -164,3 +212,44 @@ extern "C" void* dlsym(void* handle, const char* name) {
   sdl_swap.store(reinterpret_cast<SwapFn>(f));
   return reinterpret_cast<void*>(&probe_swap);
 }
+
+// The allocator's public names: each allocation is counted on its thread.
+extern "C" {
+
+void* malloc(std::size_t n) {
+  ++thread_allocs;
+  return __libc_malloc(n);
+}
+
+void* calloc(std::size_t n, std::size_t size) {
+  ++thread_allocs;
+  return __libc_calloc(n, size);
+}
+
+void* realloc(void* p, std::size_t n) {
+  ++thread_allocs;
+  return __libc_realloc(p, n);
+}
+
+void free(void* p) { __libc_free(p); }
+
+void* memalign(std::size_t align, std::size_t n) {
+  ++thread_allocs;
+  return __libc_memalign(align, n);
+}
+
+void* aligned_alloc(std::size_t align, std::size_t n) {
+  ++thread_allocs;
+  return __libc_memalign(align, n);
+}
+
+int posix_memalign(void** out, std::size_t align, std::size_t n) {
+  if (align < sizeof(void*) || (align & (align - 1)) != 0) return EINVAL;
+  ++thread_allocs;
+  void* p = __libc_memalign(align, n);
+  if (!p) return ENOMEM;
+  *out = p;
+  return 0;
+}
+
+}  // extern "C"

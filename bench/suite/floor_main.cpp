@@ -9,6 +9,11 @@
 //   first-frame        opens the window, presents one cleared frame, exits
 //   idle SECONDS       opens the window, draws once, then only waits for
 //                      events at 60 Hz
+//   one-pass FRAMES    the one-pass limit of a frame: each frame copies one
+//                      opaque texture, in the window's own pixel order, over
+//                      every pixel once (no clear, no blending) and presents,
+//                      paced at 60 Hz like the game's window; the present
+//                      probe measures it as it measures the game
 // The window is 1280x720 on whatever video driver the environment names.
 #include <SDL.h>
 #include <sys/resource.h>
@@ -18,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -79,6 +85,16 @@ int replay(const char* file, long skip, long frames) {
   const bool by_op = std::getenv("KC_BENCH_ALLOC_BY_OP") != nullptr;
   std::uint64_t op_allocs[DrawOp::present + 1] = {};
   int noted = 0;
+  // KC_BENCH_OP_COST=1: what each texture's copies cost over the ride (diagnostics, on standard error).
+  const bool by_cost = std::getenv("KC_BENCH_OP_COST") != nullptr;
+  struct Cost {
+    long copies = 0;
+    double px = 0, us = 0;
+    Uint32 format = 0;
+    int blend = 0, w = 0, h = 0;
+    bool modulated = false;
+  };
+  std::map<std::int32_t, Cost> costs_of;
   while (at < log.ops.size() && (frames <= 0 || frame < frames)) {
     std::size_t end = at;
     while (end < log.ops.size() && log.ops[end].kind != DrawOp::present) ++end;
@@ -117,7 +133,27 @@ int replay(const char* file, long skip, long frames) {
         case DrawOp::clear: SDL_RenderClear(r); break;
         case DrawOp::clip: SDL_RenderSetClipRect(r, op.has_src ? &op.src : nullptr); break;
         case DrawOp::fill_rect: SDL_RenderFillRectF(r, &op.dst); break;
-        case DrawOp::copy: if (t) SDL_RenderCopyF(r, t, op.has_src ? &op.src : nullptr, &op.dst); break;
+        case DrawOp::copy:
+          if (t && by_cost) {
+            Cost& k = costs_of[op.tex];
+            const double q0 = thread_cpu_us();
+            SDL_RenderCopyF(r, t, op.has_src ? &op.src : nullptr, &op.dst);
+            SDL_RenderFlush(r);
+            k.us += thread_cpu_us() - q0;
+            ++k.copies;
+            k.px += static_cast<double>(op.dst.w) * op.dst.h;
+            SDL_QueryTexture(t, &k.format, nullptr, &k.w, &k.h);
+            SDL_BlendMode bm;
+            SDL_GetTextureBlendMode(t, &bm);
+            k.blend = bm;
+            Uint8 cr = 0, cg = 0, cb = 0, ca = 0;
+            SDL_GetTextureColorMod(t, &cr, &cg, &cb);
+            SDL_GetTextureAlphaMod(t, &ca);
+            k.modulated = k.modulated || cr != 255 || cg != 255 || cb != 255 || ca != 255;
+          } else if (t) {
+            SDL_RenderCopyF(r, t, op.has_src ? &op.src : nullptr, &op.dst);
+          }
+          break;
         case DrawOp::copy_ex:
           if (t)
             SDL_RenderCopyExF(r, t, op.has_src ? &op.src : nullptr, &op.dst, op.angle,
@@ -165,6 +201,10 @@ int replay(const char* file, long skip, long frames) {
     }
     at = end + 1;
   }
+  for (const auto& [id, k] : costs_of)
+    std::fprintf(stderr, "tex %d %dx%d %s blend %d%s: %ld copies, %.2f Mpix a frame, %.1f us a frame\n", id, k.w, k.h,
+                 SDL_GetPixelFormatName(k.format), k.blend, k.modulated ? " modulated" : "", k.copies,
+                 k.px / 1e6 / static_cast<double>(std::max(1L, frame - skip)), k.us / static_cast<double>(std::max(1L, frame - skip)));
   if (by_op)
     for (int k = 0; k <= DrawOp::present; ++k)
       if (op_allocs[k]) std::fprintf(stderr, "op kind %d: %llu allocations\n", k, static_cast<unsigned long long>(op_allocs[k]));
@@ -217,6 +257,43 @@ int idle(double seconds) {
   return 0;
 }
 
+int one_pass(long frames) {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* r = open_renderer(window);
+  if (!r) return 1;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(r, &w, &h);
+  const Uint32 format = SDL_GetWindowPixelFormat(window);
+  SDL_Texture* t = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!t) return 1;
+  // A picture with every pixel different across a row, so nothing repeats.
+  SDL_PixelFormat* pf = SDL_AllocFormat(format);
+  std::vector<Uint32> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
+          SDL_MapRGB(pf, static_cast<Uint8>(x), static_cast<Uint8>(y), static_cast<Uint8>(x + y));
+  SDL_FreeFormat(pf);
+  SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  const Uint64 start = SDL_GetPerformanceCounter();
+  for (long i = 0; i < frames; ++i) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    SDL_RenderCopy(r, t, nullptr, nullptr);
+    SDL_RenderPresent(r);
+    const double due = static_cast<double>(i + 1) / 60.0;
+    const double at = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
+    if (due > at) SDL_Delay(static_cast<Uint32>((due - at) * 1000.0));
+  }
+  SDL_DestroyTexture(t);
+  SDL_DestroyRenderer(r);
+  SDL_DestroyWindow(window);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,7 +303,10 @@ int main(int argc, char** argv) {
     code = replay(argv[2], argc > 3 ? std::atol(argv[3]) : 0, argc > 4 ? std::atol(argv[4]) : 0);
   else if (mode == "first-frame") code = first_frame();
   else if (mode == "idle" && argc > 2) code = idle(std::atof(argv[2]));
-  else std::fprintf(stderr, "usage: kc-bench-floor replay LOG [SKIP [FRAMES]] | first-frame | idle SECONDS\n");
+  else if (mode == "one-pass" && argc > 2) code = one_pass(std::atol(argv[2]));
+  else
+    std::fprintf(stderr,
+                 "usage: kc-bench-floor replay LOG [SKIP [FRAMES]] | first-frame | idle SECONDS | one-pass FRAMES\n");
   SDL_Quit();
   return code;
 }

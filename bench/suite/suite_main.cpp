@@ -9,9 +9,11 @@
 // level, on the same display. The program exits with 1 when a row misses its
 // goal.
 #include <SDL.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include "bench/suite/Process.h"
 #include "bench/suite/RideBench.h"
 #include "bench/suite/ServicesBench.h"
+#include "bench/suite/Timing.h"
 
 namespace fs = std::filesystem;
 using benchlog::Env;
@@ -107,9 +110,10 @@ const char* xvfb_gl_config = "Xvfb, SDL_RENDER_DRIVER=opengl";
 Env xvfb_software_env(const std::string& display) {
   Env e = xvfb_env(display);
   e["SDL_RENDER_DRIVER"] = "software";
+  e["SDL_FRAMEBUFFER_ACCELERATION"] = "0";
   return e;
 }
-const char* xvfb_software_config = "Xvfb, SDL_RENDER_DRIVER=software";
+const char* xvfb_software_config = "Xvfb, SDL_RENDER_DRIVER=software, SDL_FRAMEBUFFER_ACCELERATION=0";
 
 // A floor's environment: the SDL renderer the game presented with, named.
 Env with_renderer(Env e, const std::string& sdl_renderer) {
@@ -215,7 +219,7 @@ void software_ride(Setup& s, std::vector<Row>& rows, std::map<std::string, doubl
   say("rendered ride, " + std::string(cpu_config));
   const RideFigures f = ride_runs(s, cpu_env, s.ride_frames, 3, true);
   if (f.failed != 0) {
-    rows.push_back({"Rendered ride frame", cpu_config, ride_failed(f), "", "", "<= 1.3x", "**no**"});
+    rows.push_back({"Ride frame in the bench's tight loop", cpu_config, ride_failed(f), "", "", "<= 1.3x", "**no**"});
     return;
   }
   const std::string cfg = std::string(cpu_config) + " (SDL renderer \"" + f.renderer + "\"; " +
@@ -225,13 +229,13 @@ void software_ride(Setup& s, std::vector<Row>& rows, std::map<std::string, doubl
   for (const char* q : {"median", "p99"}) {
     const std::string key = std::string("cpu_") + q + "_us";
     const double a = f.game.at(key), b = f.floor.at(key);
-    rows.push_back({std::string("Rendered ride frame, ") + q, cfg, fmt("%.2f ms", a / 1000),
+    rows.push_back({std::string("Ride frame in the bench's tight loop, ") + q, cfg, fmt("%.2f ms", a / 1000),
                     fmt("%.2f ms (bare SDL replay of this run's draw calls)", b / 1000), ratio(a, b), "<= 1.3x",
                     yes_no(a <= 1.3 * b)});
   }
   {
     const double a = f.game.at("cpu_median_us"), b = f.fixed.at("cpu_median_us");
-    rows.push_back({"Rendered ride frame against today's draw list, median", cfg, fmt("%.2f ms", a / 1000),
+    rows.push_back({"Ride frame in the bench's tight loop against today's draw list, median", cfg, fmt("%.2f ms", a / 1000),
                     fmt("%.2f ms (bare SDL replay of the draw calls recorded before the copies were made exact, "
                         "bench/data)",
                         b / 1000),
@@ -281,7 +285,7 @@ void xvfb_ride(Setup& s, const Env& env, const std::string& config, std::vector<
   // GL through a software rasteriser is slower: half the ride keeps the run short.
   const RideFigures f = ride_runs(s, without_vsync(env), s.ride_frames / 2, 3, false);
   if (f.failed != 0) {
-    rows.push_back({"Rendered ride frame", config, ride_failed(f), "", "", "<= 1.3x", "**no**"});
+    rows.push_back({"Ride frame in the bench's tight loop", config, ride_failed(f), "", "", "<= 1.3x", "**no**"});
     return;
   }
   const std::string cfg = config + ", SDL_RENDER_VSYNC=0 (SDL renderer \"" + f.renderer + "\"; " +
@@ -292,7 +296,7 @@ void xvfb_ride(Setup& s, const Env& env, const std::string& config, std::vector<
     const std::string key = std::string("process_") + q + "_us";
     const std::string wall = std::string(q) + "_us";
     const double a = f.game.at(key), b = f.floor.at(key);
-    rows.push_back({std::string("Rendered ride frame, ") + q, cfg,
+    rows.push_back({std::string("Ride frame in the bench's tight loop, ") + q, cfg,
                     fmt("%.2f ms CPU", a / 1000) + fmt(" (%.2f ms wall)", f.game.at(wall) / 1000),
                     fmt("%.2f ms CPU", b / 1000) + fmt(" (%.2f ms wall; bare SDL replay)", f.floor.at(wall) / 1000),
                     ratio(a, b), "<= 1.3x", yes_no(a <= 1.3 * b)});
@@ -357,34 +361,52 @@ struct PeerRun {
 };
 
 struct PeerKey {
-  std::string where;
+  std::string display, renderer;
   bool level;
   auto operator<=>(const PeerKey&) const = default;
 };
 
-const PeerRun& peer(const Setup& s, const std::string& where, const Env& env, bool level) {
-  static std::map<PeerKey, PeerRun> done;
-  // Its OpenGL renderer on a display unless the game was told SDL's software
-  // renderer (then its own SDL renderer): one run for each of the two.
-  const auto driver = env.find("SDL_RENDER_DRIVER");
-  const bool gl = env.count("DISPLAY") != 0 && (driver == env.end() || driver->second != "software");
-  const PeerKey key{gl ? std::string("a display, its OpenGL renderer") : where, level};
-  if (auto it = done.find(key); it != done.end()) return it->second;
-  PeerRun& p = done[key];
-  if (s.peer.empty()) {
-    p.missing = s.peer_off ? "peer not run (--no-peer)" : "peer not run: supertux2 is not installed (Debian package supertux)";
-    return p;
-  }
-  say(std::string("peer ") + (level ? "in a level" : "at its title") + ", " + key.where);
-  const fs::path home = fresh_dir(s, "peer-home");
+// The peer drawn as the game draws: its SDL renderer (`--renderer sdl`) on
+// the SDL renderer the game presented with, with the same environment (the
+// game asks SDL's software renderer for the window's own framebuffer itself;
+// the peer gets that as a hint).
+Env peer_env(const Setup& s, const Env& env, const std::string& renderer, const fs::path& home) {
+  (void)s;
   Env e = env;
   e["HOME"] = home.string();
   e["XDG_DATA_HOME"] = (home / "data").string();
   e["XDG_CONFIG_HOME"] = (home / "config").string();
-  if (gl) e["SDL_RENDER_DRIVER"] = "";  // as it runs by default
+  e["SDL_RENDER_DRIVER"] = renderer.empty() ? "software" : renderer;
+  if (e["SDL_RENDER_DRIVER"] == "software") e["SDL_FRAMEBUFFER_ACCELERATION"] = "0";
+  return e;
+}
+
+std::vector<std::string> peer_argv(const Setup& s, const fs::path& home, bool level) {
   std::vector<std::string> argv = {s.peer, "--userdir", (home / "user").string(), "-w", "-g", "1280x720",
-                                   "--renderer", gl ? "opengl" : "sdl"};
+                                   "--renderer", "sdl"};
   if (level) argv.push_back((fs::path("/usr/share/games/supertux2") / peer_level).string());
+  return argv;
+}
+
+std::string peer_missing(const Setup& s) {
+  return s.peer_off ? "peer not run (--no-peer)" : "peer not run: supertux2 is not installed (Debian package supertux)";
+}
+
+const PeerRun& peer(const Setup& s, const Env& env, bool level, const std::string& renderer) {
+  static std::map<PeerKey, PeerRun> done;
+  const auto display = env.find("DISPLAY");
+  const PeerKey key{display == env.end() ? std::string("off screen") : display->second, renderer, level};
+  if (auto it = done.find(key); it != done.end()) return it->second;
+  PeerRun& p = done[key];
+  if (s.peer.empty()) {
+    p.missing = peer_missing(s);
+    return p;
+  }
+  say(std::string("peer ") + (level ? "in a level" : "at its title") + ", " + key.display + ", SDL renderer " +
+      renderer);
+  const fs::path home = fresh_dir(s, "peer-home");
+  const Env e = peer_env(s, env, renderer, home);
+  const std::vector<std::string> argv = peer_argv(s, home, level);
   p.first_s = first_frame_s(s, argv, e);
   if (p.first_s < 0) {
     p.missing = "peer presented no frame here";
@@ -395,7 +417,201 @@ const PeerRun& peer(const Setup& s, const std::string& where, const Env& env, bo
   return p;
 }
 
-std::string peer_figure(const PeerRun& p, const std::string& what) { return p.missing.empty() ? what : p.missing; }
+// How the peer drew: the SDL renderer its probe read at its first present.
+std::string peer_drawn(const PeerRun& p) {
+  return "supertux2 --renderer sdl, " + renderer_text(p.run.renderer);
+}
+
+std::string peer_figure(const PeerRun& p, const std::string& what) {
+  return p.missing.empty() ? what + " (" + peer_drawn(p) + ")" : p.missing;
+}
+
+// Frames of a program in its own window, as the present probe saw them: from
+// one present to the next, frames `skip` + 1 to `skip` + `frames`.
+struct WindowFrames {
+  std::string missing;  // why there are none; empty when there are
+  std::string renderer;
+  double cpu_median = 0, cpu_p99 = 0, process_median = 0, process_p99 = 0;
+  double frames = 0, allocs = 0, allocs_max = 0, allocating = 0;
+  double start_allocs = 0;  // in the `skip` frames before
+};
+
+WindowFrames window_frames(const Setup& s, const std::vector<std::string>& argv, const Env& env, long skip,
+                           long frames) {
+  WindowFrames out;
+  const long want = std::min<long>(skip + frames, static_cast<long>(kcprobe::ProbeData::max_frames));
+  benchlog::Child c = benchlog::start(argv, env, s.probe, false);
+  if (!benchlog::wait_first_present(c, 20)) {
+    out.missing = "no frame presented";
+    benchlog::stop(c);
+    return out;
+  }
+  // Paced at the display's rate: allow twice the time at 60 frames a second.
+  const double deadline = static_cast<double>(want) / 30.0 + 20;
+  double waited = 0;
+  while (std::atomic_ref<std::uint64_t>(c.probe->presents).load() < static_cast<std::uint64_t>(want + 1) &&
+         waited < deadline && ::kill(c.pid, 0) == 0) {
+    benchlog::sleep_s(0.05);
+    waited += 0.05;
+  }
+  const long got = static_cast<long>(std::atomic_ref<std::uint64_t>(c.probe->presents).load()) - 1;
+  std::vector<double> cpu, process;
+  for (long i = 0; i < std::min(got, want); ++i) {
+    const kcprobe::FrameSample& f = c.probe->frames[i];
+    if (i < skip) {
+      out.start_allocs += f.allocs;
+      continue;
+    }
+    cpu.push_back(f.thread_cpu_us);
+    process.push_back(f.process_cpu_us);
+    out.allocs += f.allocs;
+    out.allocs_max = std::max(out.allocs_max, static_cast<double>(f.allocs));
+    if (f.allocs > 0) ++out.allocating;
+  }
+  out.renderer = c.probe->sdl_renderer;
+  benchlog::stop(c);
+  if (got < want) {
+    out.missing = "presented " + std::to_string(std::max(0L, got + 1)) + " frames of " + std::to_string(want + 1);
+    return out;
+  }
+  out.frames = static_cast<double>(cpu.size());
+  out.cpu_median = benchlog::percentile(cpu, 0.5);
+  out.cpu_p99 = benchlog::percentile(cpu, 0.99);
+  out.process_median = benchlog::percentile(process, 0.5);
+  out.process_p99 = benchlog::percentile(process, 0.99);
+  return out;
+}
+
+// The median of each figure over runs (the allocation counts add up).
+WindowFrames median_frames(const std::vector<WindowFrames>& runs) {
+  WindowFrames out;
+  if (runs.empty()) return out;
+  for (const WindowFrames& r : runs)
+    if (!r.missing.empty()) return r;
+  const auto med = [&runs](double WindowFrames::*m) {
+    std::vector<double> v;
+    for (const WindowFrames& r : runs) v.push_back(r.*m);
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  out.renderer = runs.front().renderer;
+  out.cpu_median = med(&WindowFrames::cpu_median);
+  out.cpu_p99 = med(&WindowFrames::cpu_p99);
+  out.process_median = med(&WindowFrames::process_median);
+  out.process_p99 = med(&WindowFrames::process_p99);
+  for (const WindowFrames& r : runs) {
+    out.frames += r.frames;
+    out.allocs += r.allocs;
+    out.allocs_max = std::max(out.allocs_max, r.allocs_max);
+    out.allocating += r.allocating;
+    out.start_allocs += r.start_allocs;
+  }
+  return out;
+}
+
+struct WindowRide {
+  WindowFrames game, floor, peer;
+  long skip = 0, frames = 0, floor_frames = 0;
+  int rounds = 0;
+};
+
+// The game's own window riding (its process, loop, present and X11
+// connection), a bare SDL window drawing every pixel once a frame, and the
+// peer in its level, all on the same display with the same renderer, in turns.
+WindowRide window_ride(const Setup& s, const Env& env, int rounds) {
+  WindowRide w;
+  w.skip = s.skip;
+  w.frames = s.ride_frames / 3;
+  w.floor_frames = w.frames / 2;
+  w.rounds = rounds;
+  std::vector<WindowFrames> game, floor, peer_runs;
+  for (int r = 0; r < rounds; ++r) {
+    game.push_back(window_frames(
+        s, {s.game, "--data-dir", fresh_dir(s, "window-ride"), "--scene", "1", "--seed", "1", "--autoplay"}, env,
+        w.skip, w.frames));
+    const std::string renderer = game.back().renderer;
+    floor.push_back(window_frames(s, {s.floor, "one-pass", std::to_string(w.floor_frames + 60)},
+                                  with_renderer(env, renderer), 30, w.floor_frames));
+    if (!s.peer.empty()) {
+      const fs::path home = fresh_dir(s, "peer-home");
+      peer_runs.push_back(window_frames(s, peer_argv(s, home, true), peer_env(s, env, renderer, home), w.skip,
+                                        w.floor_frames));
+    }
+  }
+  w.game = median_frames(game);
+  w.floor = median_frames(floor);
+  if (s.peer.empty()) w.peer.missing = peer_missing(s);
+  else w.peer = median_frames(peer_runs);
+  return w;
+}
+
+// The rows of the game's window: its software frame against the one-pass
+// frame and the peer's (the goals), or on GL the whole process's CPU.
+void window_rows(const Setup& s, const Env& env, const std::string& config, bool software, std::vector<Row>& rows,
+                 std::map<std::string, double>& keep) {
+  say("ride in the game's window, " + config);
+  const WindowRide w = window_ride(s, env, 3);
+  const std::string goal = software ? "<= 2x one-pass, <= 0.6x peer" : "-";
+  if (!w.game.missing.empty() || !w.floor.missing.empty()) {
+    rows.push_back({"Ride frame in the game's window", config,
+                    "failed: " + (w.game.missing.empty() ? "one-pass floor " + w.floor.missing : w.game.missing), "",
+                    "", goal, software ? "**no**" : "-"});
+    return;
+  }
+  const bool peer_ok = w.peer.missing.empty();
+  const std::string how =
+      software ? "the presenting thread's CPU time from one present to the next (SDL's software renderer draws there)"
+               : "CPU time of the whole process, every thread (the GL driver's included), from one present to the "
+                 "next";
+  const std::string cfg =
+      config + " for the game, the floor and the peer (game: " + renderer_text(w.game.renderer) +
+      "; floor: " + renderer_text(w.floor.renderer) + "; peer: " +
+      (peer_ok ? "supertux2 --renderer sdl, " + renderer_text(w.peer.renderer) : w.peer.missing) +
+      "). The game's own window: kovan-cycling --scene 1 --seed 1 --autoplay, its 60 Hz loop, its present, its X11 "
+      "connection; frames " + std::to_string(w.skip + 1) + "-" + std::to_string(w.skip + w.frames) + "; " + how +
+      ", read by the preloaded present probe; median of " + std::to_string(w.rounds) + " runs in turns with the floor" +
+      " and the peer (" + std::to_string(w.floor_frames) + " frames each; the peer standing in its first level, no input)";
+  for (const char* q : {"median", "p99"}) {
+    const bool med = std::string(q) == "median";
+    const auto pick = [&](const WindowFrames& f) {
+      return software ? (med ? f.cpu_median : f.cpu_p99) : (med ? f.process_median : f.process_p99);
+    };
+    const double a = pick(w.game), b = pick(w.floor), p = peer_ok ? pick(w.peer) : 0;
+    const bool ok = a <= 2 * b && peer_ok && a <= 0.6 * p;
+    rows.push_back({std::string("Ride frame in the game's window, ") + q, cfg, fmt("%.2f ms", a / 1000),
+                    fmt("%.2f ms (bare SDL window copying one opaque picture in the window's pixel order over every "
+                        "pixel once, and presenting); ",
+                        b / 1000) +
+                        (peer_ok ? fmt("peer %.2f ms", p / 1000) : w.peer.missing),
+                    ratio(a, b) + " one-pass" + (peer_ok ? fmt(" (%.2fx peer)", a / p) : std::string()),
+                    med ? goal : "-", med && software ? yes_no(ok) : "-"});
+  }
+  const std::string prefix = software ? "window_software_" : "window_gl_";
+  keep[prefix + "frames"] = w.game.frames;
+  keep[prefix + "allocs"] = w.game.allocs;
+  keep[prefix + "allocs_max"] = w.game.allocs_max;
+  keep[prefix + "allocating"] = w.game.allocating;
+  keep[prefix + "start_allocs"] = w.game.start_allocs;
+  keep[prefix + "peer_allocs"] = peer_ok ? w.peer.allocs / std::max(1.0, w.peer.frames) : -1;
+}
+
+// Heap allocations in every frame of the ride in the game's window.
+void window_allocations(const std::string& config, const std::string& prefix, bool goal, std::vector<Row>& rows,
+                        const std::map<std::string, double>& keep) {
+  if (!keep.count(prefix + "frames")) return;
+  const double n = keep.at(prefix + "frames"), a = keep.at(prefix + "allocs");
+  const double peer = keep.at(prefix + "peer_allocs");
+  rows.push_back({"Heap allocations a ride frame in the game's window",
+                  config + "; malloc, calloc, realloc and aligned allocations on the presenting thread, counted by "
+                           "the preloaded present probe from one present to the next" +
+                      fmt(" in every one of %.0f frames of the runs above", n) +
+                      " (objects made and removed, routines started and texts changed included; the scene's first " +
+                      "frames not counted:" + fmt(" %.0f allocations there)", keep.at(prefix + "start_allocs")),
+                  fmt("%.2f a frame", n > 0 ? a / n : 0) + fmt(" (max %.0f;", keep.at(prefix + "allocs_max")) +
+                      fmt(" %.0f frames allocating)", keep.at(prefix + "allocating")),
+                  peer >= 0 ? fmt("peer %.2f a frame (its level, counted the same way)", peer) : "peer not run",
+                  "-", goal ? "0 in every frame" : "-", goal ? yes_no(a == 0) : "-"});
+}
 
 // With `goals` false the rows only show their figures: under Xvfb the game
 // draws with SDL's software renderer unless told otherwise, and the goals are
@@ -429,7 +645,7 @@ void startup(const Setup& s, const Env& env, const std::string& config, bool goa
       rows.push_back({c.measure, config, "no frame presented", "", "", goal, goals ? "**no**" : "-"});
       continue;
     }
-    const PeerRun& p = peer(s, config, env, c.level);
+    const PeerRun& p = peer(s, env, c.level, renderer);
     const std::string peer_text =
         peer_figure(p, fmt(c.level ? "peer %.3f s (into its first level)" : "peer %.3f s (to its title)", p.first_s));
     // A floor above the goal is said: then no game can meet it here.
@@ -460,7 +676,6 @@ void idle(const Setup& s, const Env& env, const std::string& config, std::vector
       {"Idle CPU, home screen", {s.game, "--data-dir", fresh_dir(s, "idle-home")}, 6.0},
       {"Idle CPU, pause panel", {s.game, "--data-dir", fresh_dir(s, "idle-pause"), "--replay", pause}, 4.0},
   };
-  const PeerRun& p = peer(s, config, env, false);
   Idle fl;
   for (const Case& c : cases) {
     const Idle g = cpu_share(s, c.argv, env, c.settle, s.idle_s);
@@ -468,6 +683,7 @@ void idle(const Setup& s, const Env& env, const std::string& config, std::vector
       rows.push_back({c.name, config, "no frame presented", "", "", "<= 5% of a core", "**no**"});
       continue;
     }
+    const PeerRun& p = peer(s, env, false, g.renderer);
     // The floor waits with the renderer the game presented with.
     if (fl.cpu < 0)
       fl = cpu_share(s, {s.floor, "idle", fmt("%.0f", s.idle_s + 10)}, with_renderer(env, g.renderer), 1.0, s.idle_s);
@@ -493,7 +709,7 @@ void ride_cpu(const Setup& s, const Env& env, const std::string& config, std::ve
     rows.push_back({"CPU while riding", config, "no frame presented", "", "", "-", "-"});
     return;
   }
-  const PeerRun& p = peer(s, config, env, true);
+  const PeerRun& p = peer(s, env, true, g.renderer);
   rows.push_back({"CPU while riding",
                   config + " (" + renderer_text(g.renderer) + ")" +
                       fmt(", the game's window loop; %.0f frames presented a second; all threads", g.fps),
@@ -517,7 +733,7 @@ void headless_ride(const Setup& s, std::vector<Row>& rows) {
     const benchlog::Exit e = benchlog::finish(c, 600);
     if (e.status != 0) {
       rows.push_back({"Headless ride simulation", cfg, "failed (exit " + std::to_string(e.status) + ")", "", "",
-                      ">= 5000x", "**no**"});
+                      ">= 15000x", "**no**"});
       return;
     }
     walls.push_back(e.wall_s);
@@ -526,11 +742,11 @@ void headless_ride(const Setup& s, std::vector<Row>& rows) {
   std::sort(walls.begin(), walls.end());
   const double wall = walls[walls.size() / 2];
   const double speed = s.sim_s / wall;
-  const double goal_s = s.sim_s / 5000;
+  const double goal_s = s.sim_s / 15000;
   rows.push_back({"Headless ride simulation", cfg,
                   fmt("%.0fx real time", speed) + fmt(" (%.3f s wall;", wall) + fmt(" %.3f-", walls.front()) +
                       fmt("%.3f s over the runs)", walls.back()),
-                  "real time (1x)", fmt("%.0fx", speed), fmt(">= 5000x (<= %.2f s)", goal_s),
+                  "real time (1x)", fmt("%.0fx", speed), fmt(">= 15000x (<= %.2f s)", goal_s),
                   yes_no(wall <= goal_s)});
   rows.push_back({"Peak resident memory, headless ride", cfg,
                   mb(static_cast<double>(maxrss)), "peer not run: it has no headless mode", "-", "<= 55 MB",
@@ -561,8 +777,8 @@ void session_memory(const Setup& s, const benchlog::Xvfb& xvfb, std::vector<Row>
     // The floor: a bare SDL window with the same renderer, one frame presented.
     benchlog::Child fc = benchlog::start({s.floor, "first-frame"}, with_renderer(c.env, renderer), "", false);
     const double floor_kb = static_cast<double>(benchlog::finish(fc, 30).maxrss_kb);
-    const PeerRun& title = peer(s, c.config, c.env, false);
-    const PeerRun& level = peer(s, c.config, c.env, true);
+    const PeerRun& title = peer(s, c.env, false, renderer);
+    const PeerRun& level = peer(s, c.env, true, renderer);
     const bool peer_ok = title.missing.empty() && level.missing.empty();
     const double peer_kb = static_cast<double>(std::max(title.run.maxrss_kb, level.run.maxrss_kb));
     std::string gl_text = gl.empty() ? "no GL library mapped" : "GL libraries mapped:";
@@ -570,7 +786,8 @@ void session_memory(const Setup& s, const benchlog::Xvfb& xvfb, std::vector<Row>
     const std::string cfg = c.config + " (" + renderer_text(renderer) + ")" +
                             fmt(", windowed, autoplay from start-up for %.0f s (loading, home, help, ride)", s.session_s);
     const std::string peer_text =
-        peer_ok ? "peer " + mb(peer_kb) + fmt(" (the larger of %.0f s at its title and in its level)", 6 + s.idle_s)
+        peer_ok ? "peer " + mb(peer_kb) + fmt(" (the larger of %.0f s at its title and in its level; ", 6 + s.idle_s) +
+                      peer_drawn(level) + ")"
                 : (title.missing.empty() ? level.missing : title.missing);
     const std::string floor_text = mb(floor_kb) + " (bare SDL window and renderer); " + peer_text;
     const std::string r = ratio(kb, floor_kb) + (peer_ok ? fmt(" (%.2fx peer)", kb / peer_kb) : std::string());
@@ -656,6 +873,23 @@ void settings_store(const Setup& s, std::vector<Row>& rows) {
   }
   rows.push_back({"System calls in settings writes", how + fmt(", %.0f writes in 1 s while the writer thread saves", num(m, "writes")),
                   figure + fmt(" (%.0f context switches)", num(m, "switches")), "0", "-", "0", yes_no(ok)});
+}
+
+void ride_physics(const Setup& s, std::vector<Row>& rows) {
+  say("physics of the ride");
+  const benchlog::RidePhysicsFigures f = benchlog::ride_physics(s.sim_s);
+  if (!f.error.empty()) {
+    rows.push_back({"Physics step of the real ride", "in process", "failed: " + f.error, "", "", "<= 1.2x", "**no**"});
+    return;
+  }
+  rows.push_back({"Physics step of the real ride",
+                  fmt("in process, scene \"1\" ridden by the autoplay bot for %.0f s of game time", f.seconds) +
+                      fmt(" (%.0f frames,", f.frames) + fmt(" %.0f physics steps,", f.steps) +
+                      fmt(" %.3f s wall for the whole ride); every step timed with the steady clock:", f.ride_s) +
+                      " the game's step and its contact dispatch, and inside it Box2D's b2World::Step of the same "
+                      "bodies at the same tick; the means over every step",
+                  fmt("%.2f us", f.world_us), fmt("%.2f us (Box2D's own step, same bodies, same ticks)", f.box2d_us),
+                  ratio(f.world_us, f.box2d_us), "<= 1.2x", yes_no(f.world_us <= 1.2 * f.box2d_us)});
 }
 
 void physics(std::vector<Row>& rows) {
@@ -751,11 +985,15 @@ int main(int argc, char** argv) {
   if (wanted("ride")) {
     software_ride(s, rows, keep);
     if (xvfb.ok()) {
+      window_rows(s, xvfb_software_env(xvfb.display()), xvfb_software_config, true, rows, keep);
+      window_rows(s, xvfb_gl_env(xvfb.display()), xvfb_gl_config, false, rows, keep);
       xvfb_ride(s, xvfb_gl_env(xvfb.display()), xvfb_gl_config, rows);
       xvfb_ride(s, xvfb_software_env(xvfb.display()), xvfb_software_config, rows);
     } else {
-      no_xvfb("Rendered ride frame");
+      no_xvfb("Ride frame in the game's window");
     }
+    window_allocations(xvfb_software_config, "window_software_", true, rows, keep);
+    window_allocations(xvfb_gl_config, "window_gl_", false, rows, keep);
     allocations(rows, keep);
   }
   if (wanted("headless")) headless_ride(s, rows);
@@ -784,7 +1022,10 @@ int main(int argc, char** argv) {
     }
   }
   if (wanted("store")) settings_store(s, rows);
-  if (wanted("physics")) physics(rows);
+  if (wanted("physics")) {
+    ride_physics(s, rows);
+    physics(rows);
+  }
   if (wanted("services")) {
     say("online services");
     for (auto& r : benchlog::services_rows(KC_BENCH_SERVICES, s.work))

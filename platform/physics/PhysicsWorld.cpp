@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <box2d/box2d.h>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -573,19 +574,39 @@ PhysicsWorld::PhysicsWorld(Scene&) : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld& PhysicsWorld::of(Scene& scene) { return static_cast<PhysicsWorld&>(scene.physics()); }
 PhysicsWorld::~PhysicsWorld() = default;
 
+namespace {
+std::uint64_t clock_ns() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+}  // namespace
+
 void PhysicsWorld::step(float dt) {
+  const std::uint64_t t0 = clock_ ? clock_ns() : 0;
   Impl& w = *impl_;
   if (w.hosts_dirty) w.rehost();
   for (Collider* c : w.colliders) w.sync_collider(*c);
   for (RigidBody* rb : w.bodies) w.before_step(*rb);
   w.gather_reach(dt);
   for (Collider* c : w.colliders) w.rest_or_wake(*c);
+  const std::uint64_t b0 = clock_ ? clock_ns() : 0;
   w.world.Step(dt, velocity_iterations, position_iterations);
+  if (clock_) clock_->box2d_ns += clock_ns() - b0;
   for (RigidBody* rb : w.bodies) w.after_step(*rb);
   w.find_still_overlaps();
+  if (clock_) {
+    ++clock_->steps;
+    clock_->world_ns += clock_ns() - t0;
+  }
 }
 
 void PhysicsWorld::dispatch_contacts() {
+  const std::uint64_t t0 = clock_ ? clock_ns() : 0;
+  dispatch();
+  if (clock_) clock_->world_ns += clock_ns() - t0;
+}
+
+void PhysicsWorld::dispatch() {
   Impl& w = *impl_;
   w.dispatching.swap(w.begun);
   w.begun.clear();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "platform/core/ScenePhysics.h"
@@ -46,9 +47,21 @@ class PhysicsWorld : public ScenePhysics {
 
   std::size_t body_count() const;
 
+  // Where the steps' time goes, for the benchmarks: the whole of each step
+  // and its contact dispatch, and Box2D's own step inside it. Off (null) unless asked.
+  struct StepClock {
+    std::uint64_t steps = 0;
+    std::uint64_t world_ns = 0;  // step() and dispatch_contacts()
+    std::uint64_t box2d_ns = 0;  // b2World::Step alone
+  };
+  void clock_steps(StepClock* clock) { clock_ = clock; }
+
  private:
+  void dispatch();
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  StepClock* clock_ = nullptr;
 };
 
 }  // namespace eng

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/core/Resources.h"
 
@@ -22,6 +23,18 @@ struct RenderDevice {
   // through temporary surfaces and remakes a texture's blit mapping when the
   // tint changes, so there each size and tint keeps a raster of its own.
   bool scales_free = false;
+  // The window's own pixel format (SDL_PIXELFORMAT_UNKNOWN when there is no window).
+  Uint32 window_format = SDL_PIXELFORMAT_UNKNOWN;
+};
+
+// Rows of a picture that need no blending on SDL's software renderer: fully
+// transparent rows are not drawn at all, fully opaque ones are copied from a
+// texture of their own without blending (a blend of an opaque pixel gives the
+// pixel itself), and only the rest is blended.
+struct RowBand {
+  int y = 0, h = 0;
+  bool opaque = false;  // else mixed: blended from the picture's texture
+  int solid_y = 0;      // where an opaque band starts in the solid texture
 };
 
 // A texture in a cache slot, with the size it was rasterised at.
@@ -34,6 +47,11 @@ struct CachedTexture : BackendCache {
   // Every pixel is fully opaque: drawn at full alpha it needs no blending
   // (a plain copy, several times cheaper on the software renderer).
   bool opaque = false;
+  // With SDL's software renderer, a picture with transparent or opaque rows:
+  // the bands that cover its drawn rows, top to bottom, and the texture of its
+  // opaque rows (null when there are none).
+  std::vector<RowBand> bands;
+  SDL_Texture* solid = nullptr;
 
   CachedTexture() = default;
   CachedTexture(const CachedTexture&) = delete;
@@ -45,8 +63,13 @@ struct CachedTexture : BackendCache {
     return device == d && generation == d->generation && texture != nullptr;
   }
   void drop() {
-    if (texture && device && device->renderer) SDL_DestroyTexture(texture);
+    if (device && device->renderer) {
+      if (texture) SDL_DestroyTexture(texture);
+      if (solid) SDL_DestroyTexture(solid);
+    }
     texture = nullptr;
+    solid = nullptr;
+    bands.clear();
   }
   // Takes a new texture made on `d` (dropping the old one).
   void set(const std::shared_ptr<RenderDevice>& d, SDL_Texture* t, int tw, int th) {

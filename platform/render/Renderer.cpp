@@ -190,6 +190,7 @@ Renderer::Renderer(Engine& engine, SDL_Window* window)
   device_->renderer = r;
   SDL_RendererInfo info;
   device_->scales_free = r && SDL_GetRendererInfo(r, &info) == 0 && info.name && SDL_strcmp(info.name, "software") != 0;
+  device_->window_format = window_ ? SDL_GetWindowPixelFormat(window_) : static_cast<Uint32>(SDL_PIXELFORMAT_UNKNOWN);
   IMG_Init(IMG_INIT_PNG);
   world_.reserve(256);
   overlay_.reserve(128);
@@ -363,6 +364,7 @@ void Renderer::warm(const CachedTexture* t, Color tint) {
   set_tint(*t, tint, tint.a);
   const SDL_Rect corner{0, 0, 1, 1};
   SDL_RenderCopy(device_->renderer, t->texture, &corner, &corner);
+  if (t->solid) SDL_RenderCopy(device_->renderer, t->solid, &corner, &corner);
 }
 
 void Renderer::prepare_texts(bool active_only) {
@@ -467,16 +469,53 @@ void Renderer::draw_sprite(const Sprite& s) {
   const CachedTexture& entry = *made;
   SDL_Texture* t = entry.texture;
   set_tint(entry, s.color, s.color.a);
+  // Untinted, its rows drawn in bands (see RowBand); a tint blends every pixel.
+  const bool banded = !entry.bands.empty() && s.color == Color{255, 255, 255, 255};
   for (long k = first; k <= last; ++k) {
     const Vec2 at = world_to_window(pos.x + static_cast<float>(k) * period, pos.y);
     const SDL_FRect d = exact_size({at.x - centre.x, at.y - centre.y, pw, ph}, entry.w, entry.h);
     const SDL_FPoint turn{s.pivot.x * d.w, (1 - s.pivot.y) * d.h};
     // The plain copy is much cheaper on the software renderer.
-    if (rot == 0 && flip == SDL_FLIP_NONE)
+    if (rot == 0 && flip == SDL_FLIP_NONE && banded)
+      copy_in_bands(entry, d);
+    else if (rot == 0 && flip == SDL_FLIP_NONE)
       copy(device_->renderer, t, nullptr, entry.w, entry.h, d);
     else
       turned_quad(t, d, turn, rot, flip != SDL_FLIP_NONE, s.color);
   }
+}
+
+void Renderer::copy_in_bands(const CachedTexture& e, const SDL_FRect& d) {
+  // Only a copy at the raster's own size on whole pixels keeps each row where it is.
+  if (d.w != static_cast<float>(e.w) || d.h != static_cast<float>(e.h) || d.x != std::round(d.x) ||
+      d.y != std::round(d.y)) {
+    copy(device_->renderer, e.texture, nullptr, e.w, e.h, d);
+    return;
+  }
+  for (const RowBand& b : e.bands) {
+    const SDL_Rect src{0, b.opaque ? b.solid_y : b.y, e.w, b.h};
+    const SDL_FRect dst{d.x, d.y + static_cast<float>(b.y), d.w, static_cast<float>(b.h)};
+    SDL_RenderCopyF(device_->renderer, b.opaque ? e.solid : e.texture, &src, &dst);
+  }
+}
+
+bool Renderer::covers_output(int out_w, int out_h) {
+  if (device_->scales_free || world_.empty() || !world_.front().sprite) return false;
+  if (lb_.x > 0 || lb_.y > 0 || lb_.w < static_cast<float>(out_w) || lb_.h < static_cast<float>(out_h)) return false;
+  const Sprite& s = *world_.front().sprite;
+  const GameObject& o = s.object();
+  if (o.rotation() != 0 || s.tile_period > 0 || s.flip_x || s.color.a != 255) return false;
+  const float pw = std::abs(s.size.x) * pixels_per_unit * lb_.scale, ph = std::abs(s.size.y) * pixels_per_unit * lb_.scale;
+  if (pw <= 0 || ph <= 0) return false;
+  const CachedTexture* e = textures_.picture(s.picture, pw, ph, PictureFetch::tints(s.color));
+  if (!e || !e->opaque || !e->texture) return false;
+  const Vec3 pos = o.position();
+  const Vec2 at = world_to_window(pos.x, pos.y);
+  const SDL_FRect d = exact_size({at.x - s.pivot.x * pw, at.y - (1 - s.pivot.y) * ph, pw, ph}, e->w, e->h);
+  // A copy off whole pixels may leave an edge row to rounding: a pixel of margin.
+  const float m = d.x == std::round(d.x) && d.y == std::round(d.y) && d.w == std::round(d.w) ? 0.0f : 1.0f;
+  return d.x <= -m && d.y <= -m && d.x + d.w >= static_cast<float>(out_w) + m &&
+         d.y + d.h >= static_cast<float>(out_h) + m;
 }
 
 void Renderer::turned_quad(SDL_Texture* t, const SDL_FRect& d, SDL_FPoint turn, float rot, bool flip, Color tint) {
@@ -566,13 +605,17 @@ void Renderer::draw_scene(int out_w, int out_h) {
 
   // Before the clear: the textures made here are copied once (see warm).
   prepare_scene();
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);
+  collect();
+  // An opaque picture drawn first over the whole window (the ride's sky)
+  // leaves nothing of the clear to show.
+  if (!covers_output(out_w, out_h)) {
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+  }
   const SDL_Rect clip{static_cast<int>(std::lround(lb_.x)), static_cast<int>(std::lround(lb_.y)),
                       static_cast<int>(std::lround(lb_.w)), static_cast<int>(std::lround(lb_.h))};
   SDL_RenderSetClipRect(r, &clip);
 
-  collect();
   for (const WorldItem& item : world_) {
     if (item.sprite) draw_sprite(*item.sprite);
     else draw_particles(*item.emitter);

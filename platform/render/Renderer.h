@@ -119,6 +119,12 @@ class Renderer {
   void warm(const CachedTexture* t, Color tint);
   void collect();
   void draw_sprite(const Sprite& s);
+  // A copy of `e` over `d` in its row bands: transparent rows left out,
+  // opaque ones copied without blending.
+  void copy_in_bands(const CachedTexture& e, const SDL_FRect& d);
+  // Whether the first thing drawn is an opaque picture over the whole output
+  // (with SDL's software renderer), so that the frame needs no clear.
+  bool covers_output(int out_w, int out_h);
   // `t` over `d` turned by `rot` degrees (counter-clockwise) around `turn`
   // (relative to d), mirrored left to right with `flip`, tinted.
   void turned_quad(SDL_Texture* t, const SDL_FRect& d, SDL_FPoint turn, float rot, bool flip, Color tint);

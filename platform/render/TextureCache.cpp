@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -84,6 +85,87 @@ bool all_opaque(const SDL_Surface* s) {
   return true;
 }
 
+// The window's channel order with an alpha byte: SDL's software renderer
+// copies a picture in that order into the window without moving channels.
+// 0 for a window of another kind.
+Uint32 window_order(Uint32 window_format) {
+  switch (window_format) {
+    case SDL_PIXELFORMAT_RGB888:
+    case SDL_PIXELFORMAT_ARGB8888:
+      return SDL_PIXELFORMAT_ARGB8888;
+    case SDL_PIXELFORMAT_BGR888:
+    case SDL_PIXELFORMAT_ABGR8888:
+      return SDL_PIXELFORMAT_ABGR8888;
+    default:
+      return 0;
+  }
+}
+
+// `s` in `format` (0: as it is); the conversion moves channels, it changes no value.
+SDL_Surface* in_format(SDL_Surface* s, Uint32 format) {
+  if (!format || s->format->format == format) return s;
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, format, 0);
+  if (!c) return s;
+  SDL_FreeSurface(s);
+  return c;
+}
+
+// Each row of a 32-bit picture with alpha: 0 fully transparent, 1 fully
+// opaque, 2 mixed.
+int row_kind(const SDL_Surface* s, int y) {
+  const Uint32 amask = s->format->Amask;
+  const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+  bool clear = true, solid = true;
+  for (int x = 0; x < s->w && (clear || solid); ++x) {
+    const Uint32 a = row[x] & amask;
+    clear = clear && a == 0;
+    solid = solid && a == amask;
+  }
+  return clear ? 0 : (solid ? 1 : 2);
+}
+
+// The bands of a picture with transparent or opaque rows (none when every
+// row is mixed, nothing to gain), and the surface of its opaque rows.
+std::vector<RowBand> row_bands(const SDL_Surface* s, int& solid_rows) {
+  std::vector<RowBand> bands;
+  solid_rows = 0;
+  if (s->format->BytesPerPixel != 4 || s->format->Amask == 0) return bands;
+  bool gain = false;
+  for (int y = 0, last = -1; y < s->h; ++y) {
+    const int kind = row_kind(s, y);
+    gain = gain || kind != 2;
+    if (kind == 0) {
+      last = 0;
+      continue;
+    }
+    if (kind != last) bands.push_back({y, 0, kind == 1, solid_rows});
+    ++bands.back().h;
+    if (kind == 1) ++solid_rows;
+    last = kind;
+  }
+  if (!gain) bands.clear();
+  return bands;
+}
+
+// The opaque rows of `s`, one under the other, as a texture in the window's
+// channel order, copied without blending.
+SDL_Texture* solid_texture(SDL_Renderer* r, const SDL_Surface* s, const std::vector<RowBand>& bands, int rows,
+                           Uint32 format) {
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, s->w, rows, 32, s->format->format);
+  if (!out) return nullptr;
+  for (const RowBand& b : bands) {
+    if (!b.opaque) continue;
+    for (int k = 0; k < b.h; ++k)
+      std::memcpy(static_cast<Uint8*>(out->pixels) + (b.solid_y + k) * out->pitch,
+                  static_cast<const Uint8*>(s->pixels) + (b.y + k) * s->pitch, static_cast<std::size_t>(s->w) * 4);
+  }
+  out = in_format(out, format);
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r, out);
+  SDL_FreeSurface(out);
+  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+  return t;
+}
+
 }  // namespace
 
 int raster_px(float drawn) { return std::clamp(static_cast<int>(std::ceil(drawn)), 1, max_raster); }
@@ -147,6 +229,12 @@ const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float
   if (!surface && later_) surface = later_->take(p, ww, wh, tinted);
   std::string why;
   if (!surface) surface = PictureFetch::decode(p, ww, wh, &why);
+  // SDL's software renderer: an opaque picture in the window's channel order
+  // is copied into it without moving channels.
+  const bool software = !device_->scales_free;
+  const Uint32 order = software ? window_order(device_->window_format) : 0;
+  const bool opaque = surface && all_opaque(surface);
+  if (surface && opaque) surface = in_format(surface, order);
   SDL_Texture* t = surface ? SDL_CreateTextureFromSurface(r, surface) : nullptr;
   if (!t) {
     if (surface) why = SDL_GetError();
@@ -162,7 +250,14 @@ const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float
   raster->req_w = entry->svg ? ww : 0;
   raster->req_h = entry->svg ? wh : 0;
   raster->tinted = tinted;
-  raster->opaque = all_opaque(surface);
+  raster->opaque = opaque;
+  if (software && !opaque) {
+    int rows = 0;
+    raster->bands = row_bands(surface, rows);
+    if (rows > 0) raster->solid = solid_texture(r, surface, raster->bands, rows, order);
+    // Without a texture for its opaque rows the picture is blended whole.
+    if (rows > 0 && !raster->solid) raster->bands.clear();
+  }
   raster->scale_for(entry->svg, want_w, want_h);
   SDL_FreeSurface(surface);
   entry->rasters.push_back(std::move(raster));
