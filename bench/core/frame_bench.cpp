@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/backend/PlatformParts.h"
+#include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
 #include "tests/support/Harness.h"
 

@@ -77,10 +77,14 @@ bool Recording::load(const std::filesystem::path& file, Recording& out, std::str
     error = "cannot read the recording \"" + file.string() + "\" (" + read_error_text(err, max_json_file_size) + ")";
     return false;
   }
+  return parse(text, file.string(), out, error);
+}
+
+bool Recording::parse(const std::string& text, const std::string& name, Recording& out, std::string& error) {
   nlohmann::json j;
   const std::string refused = parse_json_text(text, j);
   auto bad = [&](const std::string& why) {
-    error = file.string() + ": " + why;
+    error = name + ": " + why;
     return false;
   };
   if (!refused.empty()) return bad("not a recording (" + refused + ")");

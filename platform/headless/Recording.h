@@ -42,6 +42,9 @@ struct Recording {
 
   bool save(const std::filesystem::path& file, std::string& error) const;
   static bool load(const std::filesystem::path& file, Recording& out, std::string& error);
+  // The same checks on a recording's text (one that came with a score); the
+  // error then starts with `name`.
+  static bool parse(const std::string& text, const std::string& name, Recording& out, std::string& error);
 };
 
 }  // namespace eng

@@ -1,3 +1,4 @@
 list(APPEND KC_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DataFolder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MemorySettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsStore.cpp)
