@@ -1,0 +1,174 @@
+#include "server/verify/RideReplay.h"
+
+#include <time.h>
+
+#include <charconv>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "app/GameClasses.h"
+#include "platform/backend/FrameDriver.h"
+#include "platform/backend/HeadlessRunner.h"
+#include "platform/backend/PlatformParts.h"
+#include "platform/core/Engine.h"
+#include "platform/core/InputLimits.h"
+#include "platform/core/JsonText.h"
+#include "platform/core/Settings.h"
+#include "platform/headless/Recording.h"
+#include "platform/headless/Script.h"
+#include "platform/services/sim/SimulatedServices.h"
+#include "server/verify/ScratchFolder.h"
+
+namespace kcs {
+
+namespace {
+
+// How often (in frames) a replay looks at the CPU time it has used.
+constexpr std::int64_t budget_check_frames = 64;
+
+// Commands that only automation makes: copies of scene objects and the
+// controls of the simulated providers (fills, outcomes, sign-in). A player's
+// ride holds presses, keys, clicks of shown buttons and settings only.
+bool automation_only(const std::string& verb) { return verb == "spawn" || verb == "ads" || verb == "services"; }
+
+// The one command of a recorded command line (the recording's checks made sure there is one).
+eng::ScriptCommand command_of(const std::string& line) {
+  std::vector<eng::ScriptCommand> cmds;
+  std::string err;
+  eng::parse_script(line, cmds, err);
+  return cmds.empty() ? eng::ScriptCommand{} : cmds.front();
+}
+
+// The game version a recording names ("" when it names none).
+std::string recorded_game_version(const std::string& text) {
+  nlohmann::json j;
+  if (!eng::parse_json_text(text, j).empty() || !j.is_object()) return {};
+  const auto it = j.find("game_version");
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Reads the recording into `rec` and `out`; false (with out's status) when it may not be played.
+bool read_into(const std::string& text, const ReplayLimits& limits, eng::Recording& rec, ReplayResult& out) {
+  const auto refuse = [&out](ReplayStatus status, std::string detail) {
+    out.status = status;
+    out.detail = std::move(detail);
+    return false;
+  };
+  std::string err;
+  if (!eng::Recording::parse(text, "recording", rec, err)) {
+    const bool version = err.find("format version") != std::string::npos;
+    return refuse(version ? ReplayStatus::other_version : ReplayStatus::unreadable, err);
+  }
+  out.game_version = recorded_game_version(text);
+  out.frames = rec.end_frame;
+  out.settings = rec.settings;
+  if (out.game_version != RideReplay::game_version())
+    return refuse(ReplayStatus::other_version, "recorded by game version \"" + eng::printable(out.game_version, 40) +
+                                                   "\", this is " + RideReplay::game_version());
+  if (rec.end_frame > limits.max_frames)
+    return refuse(ReplayStatus::too_long, std::to_string(rec.end_frame) + " frames, at most " +
+                                              std::to_string(limits.max_frames) + " allowed");
+  for (const eng::RecordedEvent& e : rec.events) {
+    if (e.kind != "command") continue;
+    const eng::ScriptCommand c = command_of(e.line);
+    if (automation_only(c.verb)) return refuse(ReplayStatus::not_a_ride, "a \"" + c.verb + "\" command at frame " +
+                                                                            std::to_string(e.frame));
+    std::int32_t value = 0;
+    if (c.verb == "set" && c.args.size() == 2) {
+      const std::string& v = c.args[1];
+      std::from_chars(v.data(), v.data() + v.size(), value);  // checked as a 32-bit number when read
+      out.sets.emplace_back(c.args[0], value);
+    }
+  }
+  out.status = ReplayStatus::readable;
+  return true;
+}
+
+// Notes each score the game reports, with the frame it was made in, and stops
+// the replay at its CPU budget.
+class Watch {
+ public:
+  Watch(eng::SimGameServicesClient* client, ReplayResult& out, double budget)
+      : client_(client), out_(out), start_(RideReplay::thread_cpu_seconds()), budget_(budget) {}
+
+  // After each frame.
+  void frame_done(eng::Engine& engine) {
+    const std::int64_t frame = engine.time().frame();
+    out_.frames_run = frame;
+    if (client_ && client_->score_posts() > seen_) {
+      seen_ = client_->score_posts();
+      const auto& last = client_->scores_posted().back();
+      out_.reports.push_back({last.value("leaderboard", ""), last.value("score", std::int64_t{0}), frame});
+    }
+    if (frame % budget_check_frames == 0 && spent() > budget_) {
+      out_.status = ReplayStatus::over_budget;
+      engine.quit();
+    }
+  }
+  double spent() const { return RideReplay::thread_cpu_seconds() - start_; }
+
+ private:
+  eng::SimGameServicesClient* client_;
+  ReplayResult& out_;
+  std::uint64_t seen_ = 0;
+  double start_, budget_;
+};
+
+}  // namespace
+
+std::string RideReplay::game_version() { return KC_VERSION; }
+
+double RideReplay::thread_cpu_seconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+ReplayResult RideReplay::read(const std::string& recording, const ReplayLimits& limits) const {
+  ReplayResult out;
+  eng::Recording rec;
+  read_into(recording, limits, rec, out);
+  return out;
+}
+
+ReplayResult RideReplay::play(const std::string& recording, const ReplayLimits& limits) const {
+  ReplayResult out;
+  eng::Recording rec;
+  if (!read_into(recording, limits, rec, out)) return out;
+  out.status = ReplayStatus::failed;
+  ScratchFolder folder("kovan-services-replay-");
+  if (folder.path().empty()) return out.detail = folder.error(), out;
+  const eng::EngineConfig config{.content_dir = content_, .data_dir = folder.path(), .seed = rec.seed};
+  eng::Engine engine(config, eng::replay_parts());
+  register_game_classes(engine.registry());
+  for (const auto& [k, v] : rec.settings) engine.settings().write(k, v);
+  const auto services = eng::make_simulated_services(engine);
+  eng::SimGameServicesClient* client = services->sim_game_services();
+  // The ride's player was signed in (their score was posted): the replay's
+  // client is too from the start, so that the game reports the score. Being
+  // signed in changes nothing else in a ride.
+  if (client) {
+    client->initialize(eng::GameServicesClientConfiguration::Builder().Build());
+    client->activate();
+    client->set_signed_in(true);
+  }
+  Watch watch(client, out, limits.cpu_seconds);
+  eng::set_services(engine, services);
+  if (std::string err = engine.start(rec.scene); !err.empty()) return out.detail = eng::printable(err, 300), out;
+  out.status = ReplayStatus::replayed;
+  eng::FrameDriver driver(engine);
+  std::size_t next = 0;
+  while (engine.time().frame() < rec.end_frame && !engine.quit_requested()) {
+    eng::apply_recorded_events(engine, rec, next);
+    driver.step();
+    watch.frame_done(engine);
+  }
+  out.cpu_seconds = watch.spent();
+  if (!engine.failure().empty()) {
+    out.status = ReplayStatus::failed;
+    out.detail = eng::printable(engine.failure(), 300);
+  }
+  return out;
+}
+
+}  // namespace kcs
