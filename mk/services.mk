@@ -9,5 +9,8 @@ SERVICES_LISTEN ?= 127.0.0.1:8787
 
 .PHONY: services
 
-services: release
+# Only the server is built (not the game and its benchmarks).
+services: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target kovan-services
 	./build/release/kovan-services --listen $(SERVICES_LISTEN) --data-dir $(SERVICES_DATA)

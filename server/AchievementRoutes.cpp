@@ -43,7 +43,8 @@ bool AchievementRoutes::read_report(const nlohmann::json& body, httplib::Respons
   if (progress == steps) return Reply::error(res, 400, "give progress or steps"), false;
   if (progress) {
     double p = 0;
-    if (!Requests::number(body["progress"], 0, 100, p)) return Reply::error(res, 400, "progress must be 0 to 100"), false;
+    if (!Requests::number(body["progress"], 0, 100, p))
+      return Reply::error(res, 400, "progress must be 0 to 100"), false;
     out.progress = p;
     return true;
   }

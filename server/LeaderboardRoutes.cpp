@@ -81,8 +81,7 @@ void LeaderboardRoutes::state(const httplib::Request& req, httplib::Response& re
   Reply::json(res, 200, receipt_json(r));
 }
 
-bool LeaderboardRoutes::read_query(const httplib::Request& req, httplib::Response& res, BoardQuery& out,
-                                   bool& around) {
+bool LeaderboardRoutes::read_query(const httplib::Request& req, httplib::Response& res, BoardQuery& out, bool& around) {
   const std::string span = req.has_param("span") ? req.get_param_value("span") : "all";
   if (span != "all" && span != "week") return Reply::error(res, 400, "span must be all or week"), false;
   out.week = span == "week";

@@ -12,7 +12,8 @@ namespace kcs {
 
 void LinkRoutes::mount(httplib::Server& http, ApiContext& api) {
   http.Post("/v1/link", [&api](const httplib::Request& req, httplib::Response& res) { create(req, res, api); });
-  http.Post(R"(/v1/link/([^/]+))", [&api](const httplib::Request& req, httplib::Response& res) { redeem(req, res, api); });
+  http.Post(R"(/v1/link/([^/]+))",
+            [&api](const httplib::Request& req, httplib::Response& res) { redeem(req, res, api); });
 }
 
 std::optional<std::string> LinkRoutes::normalized(const std::string& code) {

@@ -23,7 +23,8 @@ SqlValue value_of(PGresult* res, int row, int col) {
     case int4_oid:
     case int8_oid: return static_cast<std::int64_t>(std::strtoll(text, nullptr, 10));
     case numeric_oid:
-      if (s.find_first_of(".eE") == std::string::npos) return static_cast<std::int64_t>(std::strtoll(text, nullptr, 10));
+      if (s.find_first_of(".eE") == std::string::npos)
+        return static_cast<std::int64_t>(std::strtoll(text, nullptr, 10));
       return std::strtod(text, nullptr);
     case float4_oid:
     case float8_oid: return std::strtod(text, nullptr);
@@ -96,8 +97,8 @@ SqlStatus PgConnection::run(const std::string& sql, const std::vector<SqlValue>&
   for (const SqlValue& v : params) texts.push_back(param_text(v));
   for (std::size_t i = 0; i < params.size(); ++i)
     values.push_back(std::holds_alternative<std::monostate>(params[i]) ? nullptr : texts[i].c_str());
-  PGresult* res = PQexecPrepared(conn_, name->c_str(), static_cast<int>(values.size()), values.data(), nullptr,
-                                 nullptr, 0);
+  PGresult* res =
+      PQexecPrepared(conn_, name->c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0);
   const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
   if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
     const SqlStatus s = status_of(res);

@@ -12,9 +12,7 @@ void Reply::json(httplib::Response& res, int status, const nlohmann::json& body)
   res.set_content(dump(body), "application/json");
 }
 
-void Reply::error(httplib::Response& res, int status, const std::string& text) {
-  json(res, status, {{"error", text}});
-}
+void Reply::error(httplib::Response& res, int status, const std::string& text) { json(res, status, {{"error", text}}); }
 
 const char* Reply::text_of(int status) {
   switch (status) {

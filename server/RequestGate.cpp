@@ -15,7 +15,8 @@ thread_local std::chrono::steady_clock::time_point started;
 }  // namespace
 
 void RequestGate::install(httplib::Server& http) {
-  http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return before(req, res); });
+  http.set_pre_routing_handler(
+      [this](const httplib::Request& req, httplib::Response& res) { return before(req, res); });
   http.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) { after(req, res); });
   http.set_logger([this](const httplib::Request& req, const httplib::Response& res) { log(req, res); });
   http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {

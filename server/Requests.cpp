@@ -27,7 +27,9 @@ void Requests::too_many(httplib::Response& res, int retry_after_s) {
   res.set_header("Retry-After", std::to_string(retry_after_s));
 }
 
-void Requests::store_failed(httplib::Response& res) { Reply::error(res, 503, "the database is unavailable; try again"); }
+void Requests::store_failed(httplib::Response& res) {
+  Reply::error(res, 503, "the database is unavailable; try again");
+}
 
 std::optional<Player> Requests::maybe_player(const httplib::Request& req, httplib::Response& res, ApiContext& api,
                                              bool& refused) {

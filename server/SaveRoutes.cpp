@@ -11,7 +11,9 @@ namespace {
 nlohmann::json save_json(const Save& s) {
   auto data = nlohmann::json::parse(s.data, nullptr, false);
   if (data.is_discarded()) data = nlohmann::json::object();
-  return {{"revision", s.revision}, {"data", data}, {"updated_at", s.updated_us ? nlohmann::json(Clock::iso(s.updated_us)) : nlohmann::json()}};
+  return {{"revision", s.revision},
+          {"data", data},
+          {"updated_at", s.updated_us ? nlohmann::json(Clock::iso(s.updated_us)) : nlohmann::json()}};
 }
 
 void answer(httplib::Response& res, int status, const Save& s, const char* error = nullptr) {

@@ -33,12 +33,12 @@ const std::string top_rows = row_columns + "ORDER BY b.score DESC, b.posted_at, 
 const std::string my_row = row_columns + "AND b.player = $3";
 // The rows nearest a player, closest first: ties before, higher scores, ties after, lower scores.
 const std::string ties_before = row_columns +
-    "AND b.score = $3 AND (b.posted_at < $4 OR (b.posted_at = $4 AND b.player < $5)) "
-    "ORDER BY b.posted_at DESC, b.player DESC LIMIT $6";
+                                "AND b.score = $3 AND (b.posted_at < $4 OR (b.posted_at = $4 AND b.player < $5)) "
+                                "ORDER BY b.posted_at DESC, b.player DESC LIMIT $6";
 const std::string higher = row_columns + "AND b.score > $3 ORDER BY b.score, b.posted_at DESC, b.player DESC LIMIT $4";
 const std::string ties_after = row_columns +
-    "AND b.score = $3 AND (b.posted_at > $4 OR (b.posted_at = $4 AND b.player > $5)) "
-    "ORDER BY b.posted_at, b.player LIMIT $6";
+                               "AND b.score = $3 AND (b.posted_at > $4 OR (b.posted_at = $4 AND b.player > $5)) "
+                               "ORDER BY b.posted_at, b.player LIMIT $6";
 const std::string lower = row_columns + "AND b.score < $3 ORDER BY b.score DESC, b.posted_at, b.player LIMIT $4";
 
 std::int64_t bucket(std::int64_t score, int level) { return score >> (bits_per_level * level); }
@@ -112,8 +112,9 @@ bool ScoreBoard::read(Transaction& tx, const BoardQuery& q, std::int64_t now_us,
   const std::string span = q.week ? week_span(now_us) : all_span();
   if (q.week) out.since_us = Clock::week_start(now_us);
   SqlResult total;
-  if (!tx.run(sum_counts, {q.board, span, std::int64_t{levels - 1}, std::int64_t{-1},
-                           std::numeric_limits<std::int64_t>::max()}, total))
+  if (!tx.run(sum_counts,
+              {q.board, span, std::int64_t{levels - 1}, std::int64_t{-1}, std::numeric_limits<std::int64_t>::max()},
+              total))
     return false;
   out.total = total.integer(0, 0);
   if (!rows(tx, top_rows, {q.board, span, std::int64_t{q.limit}}, 1, 1, out.top)) return false;

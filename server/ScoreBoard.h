@@ -39,8 +39,8 @@ class ScoreBoard {
   static bool shift_counts(Transaction& tx, const Spot& spot, const std::int64_t* old_score);
   static bool players_above(Transaction& tx, const Spot& spot, std::int64_t& out);
   static bool neighbours(Transaction& tx, const Spot& spot, const BoardRow& me, int k, Board& out);
-  static bool rows(Transaction& tx, const std::string& sql, const std::vector<SqlValue>& params, std::int64_t first_rank,
-                   std::int64_t step, std::vector<BoardRow>& out);
+  static bool rows(Transaction& tx, const std::string& sql, const std::vector<SqlValue>& params,
+                   std::int64_t first_rank, std::int64_t step, std::vector<BoardRow>& out);
 };
 
 }  // namespace kcs

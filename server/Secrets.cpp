@@ -29,7 +29,8 @@ std::optional<std::uint32_t> below(std::uint64_t bound) {
   for (;;) {
     unsigned char b[4];
     if (!fill(b, sizeof b)) return std::nullopt;
-    const std::uint64_t v = (std::uint64_t{b[0]} << 24) | (std::uint64_t{b[1]} << 16) | (std::uint64_t{b[2]} << 8) | b[3];
+    const std::uint64_t v =
+        (std::uint64_t{b[0]} << 24) | (std::uint64_t{b[1]} << 16) | (std::uint64_t{b[2]} << 8) | b[3];
     if (v < limit) return static_cast<std::uint32_t>(v % bound);
   }
 }

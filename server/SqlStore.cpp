@@ -151,8 +151,8 @@ StoreStatus SqlStore::add_steps(Transaction& tx, const std::string& player, cons
   if (!tx.run("SELECT achievement, steps FROM step_keys WHERE player = $1 AND idem_key = $2", {player, report.key}, r))
     return StoreStatus::failed;
   duplicate = !r.empty();
-  if (duplicate) return r.text(0, 0) == achievement && r.integer(0, 1) == report.steps ? StoreStatus::ok
-                                                                                        : StoreStatus::conflict;
+  if (duplicate)
+    return r.text(0, 0) == achievement && r.integer(0, 1) == report.steps ? StoreStatus::ok : StoreStatus::conflict;
   return tx.run("INSERT INTO step_keys (player, idem_key, achievement, steps) VALUES ($1, $2, $3, $4)",
                 {player, report.key, achievement, report.steps})
              ? StoreStatus::ok
@@ -291,7 +291,8 @@ bool SqlStore::read_save(Transaction& tx, const std::string& player, Save& out) 
 }
 
 StoreStatus SqlStore::load_save(const std::string& player, Save& out) {
-  return transact(false, [&](Transaction& tx) { return read_save(tx, player, out) ? StoreStatus::ok : StoreStatus::failed; });
+  return transact(false,
+                  [&](Transaction& tx) { return read_save(tx, player, out) ? StoreStatus::ok : StoreStatus::failed; });
 }
 
 StoreStatus SqlStore::put_save(const std::string& player, std::int64_t revision, const std::string& data, Save& out) {
@@ -328,9 +329,9 @@ StoreStatus SqlStore::redeem_link(const std::string& code_hash, const std::strin
       return StoreStatus::failed;
     if (r.empty()) return StoreStatus::not_found;
     const std::string player = r.text(0, 0);
-    const bool ok = tx.run("INSERT INTO tokens (hash, player, created_at) VALUES ($1, $2, $3)",
-                           {token_hash, player, now}) &&
-                    touch(tx, player, now) && read_player(tx, player, out);
+    const bool ok =
+        tx.run("INSERT INTO tokens (hash, player, created_at) VALUES ($1, $2, $3)", {token_hash, player, now}) &&
+        touch(tx, player, now) && read_player(tx, player, out);
     return ok ? StoreStatus::ok : StoreStatus::failed;
   });
 }
@@ -341,12 +342,14 @@ StoreStatus SqlStore::seed_scores(const std::string& board, const std::vector<Se
       const auto id = new_id("s_");
       if (!id) return StoreStatus::failed;
       const bool ok =
-          tx.run("INSERT INTO players (id, name, created_at, seen_at) VALUES ($1, $2, $3, $3) ON CONFLICT (id) DO "
-                 "NOTHING",
-                 {s.player, s.name, s.at_us}) &&
-          tx.run("INSERT INTO scores (id, board, player, score, posted_at, idem_key, state, reason, checked_at) "
-                 "VALUES ($1, $2, $3, $4, $5, $1, 'verified', 'seeded', $5)",
-                 {*id, board, s.player, s.score, s.at_us}) &&
+          tx.run(
+              "INSERT INTO players (id, name, created_at, seen_at) VALUES ($1, $2, $3, $3) ON CONFLICT (id) DO "
+              "NOTHING",
+              {s.player, s.name, s.at_us}) &&
+          tx.run(
+              "INSERT INTO scores (id, board, player, score, posted_at, idem_key, state, reason, checked_at) "
+              "VALUES ($1, $2, $3, $4, $5, $1, 'verified', 'seeded', $5)",
+              {*id, board, s.player, s.score, s.at_us}) &&
           ScoreBoard::count(tx, board, s.player, s.score, s.at_us, *id);
       if (!ok) return StoreStatus::failed;
     }

@@ -145,8 +145,7 @@ class Store {
   virtual StoreStatus put_save(const std::string& player, std::int64_t revision, const std::string& data,
                                Save& out) = 0;
 
-  virtual StoreStatus create_link(const std::string& player, const std::string& code_hash,
-                                  std::int64_t expires_us) = 0;
+  virtual StoreStatus create_link(const std::string& player, const std::string& code_hash, std::int64_t expires_us) = 0;
   // Uses the code once (if it has not expired) and gives its player a new token.
   virtual StoreStatus redeem_link(const std::string& code_hash, const std::string& token_hash, Player& out) = 0;
 

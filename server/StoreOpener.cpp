@@ -46,8 +46,8 @@ std::unique_ptr<Store> StoreOpener::open(const std::string& database, const std:
       return SqliteConnection::open(p, writer, e);
     };
   } else {
-    error = "unknown database \"" + database.substr(0, database.find(':')) +
-            "\": give a postgresql:// URL or sqlite:PATH";
+    error =
+        "unknown database \"" + database.substr(0, database.find(':')) + "\": give a postgresql:// URL or sqlite:PATH";
     return nullptr;
   }
   auto first = factory(error);

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-FOLDERS=(app bench frontend fuzz mediation platform run saved sound tests tools)
+FOLDERS=(app bench frontend fuzz mediation platform run saved server sound tests tools)
 CLANG_FORMAT=${CLANG_FORMAT:-clang-format}
 
 if ! command -v "$CLANG_FORMAT" >/dev/null; then

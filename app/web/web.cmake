@@ -37,11 +37,10 @@ target_link_options(kovan-cycling PRIVATE
   "SHELL:-s EXIT_RUNTIME=0"
   "SHELL:-s MIN_WEBGL_VERSION=1"
   "SHELL:-s MAX_WEBGL_VERSION=2"
-  "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency,ccall]"
-  "SHELL:-s EXPORTED_FUNCTIONS=[_main,_kc_command,_kc_memory_top,_kc_memory_size,_kc_presents]"
+  "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency,ccall]"
+  "SHELL:-s EXPORTED_FUNCTIONS=[_main,_kc_command,_kc_notice,_kc_page_leaving,_kc_memory_top,_kc_memory_size,_kc_presents]"
   # JavaScript helpers SDL's audio calls (emscripten's own SDL port adds them too).
   "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/app/web/library_funcs.json"
-  -lidbfs.js
   "SHELL:--pre-js ${KC_WEB_PRE_JS}"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/content/ASSETS.md")

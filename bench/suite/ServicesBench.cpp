@@ -30,7 +30,7 @@ constexpr int players = 1000;
 constexpr int workers = 16;
 constexpr double run_s = 5;
 constexpr int growth_workers = 4;  // the cost of a read, not the server's saturation
-constexpr long max_posts = 5000;  // so the smallest board measured below still has room to be 10k
+constexpr long max_posts = 5000;   // so the smallest board measured below still has room to be 10k
 
 std::string fmt(const char* f, double v) {
   char buf[256];
@@ -64,8 +64,7 @@ double quantile(std::vector<double>& v, double q) {
 // answered (rate 0), or on a schedule of `rate` requests a second in all, the
 // latency then counted from when the request was due; for `seconds` or until
 // `count` requests.
-Load drive(int port, const Request& request, double rate, double seconds, long count = 0,
-           int connections = workers) {
+Load drive(int port, const Request& request, double rate, double seconds, long count = 0, int connections = workers) {
   std::vector<std::vector<double>> lat(static_cast<std::size_t>(connections));
   std::vector<long> failed(static_cast<std::size_t>(connections), 0);
   const auto t0 = Clock::now();
@@ -169,31 +168,43 @@ std::vector<ServicesRow> services_rows(const std::string& binary, const fs::path
     return rows;
   }
   std::vector<std::string> tokens(players);
-  drive(server.port, [&](httplib::Client& c, int w, long n) {
-    const auto r = c.Post("/v1/players", "{}", "application/json");
-    if (!r || r->status != 201) return false;
-    tokens[static_cast<std::size_t>(n * workers + w)] = nlohmann::json::parse(r->body, nullptr, false).value("token", "");
-    return true;
-  }, 0, 600, players);
+  drive(
+      server.port,
+      [&](httplib::Client& c, int w, long n) {
+        const auto r = c.Post("/v1/players", "{}", "application/json");
+        if (!r || r->status != 201) return false;
+        tokens[static_cast<std::size_t>(n * workers + w)] =
+            nlohmann::json::parse(r->body, nullptr, false).value("token", "");
+        return true;
+      },
+      0, 600, players);
   const auto auth = [&](long k) {
     return httplib::Headers{{"Authorization", "Bearer " + tokens[static_cast<std::size_t>(k % players)]}};
   };
-  const Load health = drive(server.port, [](httplib::Client& c, int, long) {
-    const auto r = c.Get("/v1/health");
-    return r && r->status == 200;
-  }, 0, 2);
+  const Load health = drive(
+      server.port,
+      [](httplib::Client& c, int, long) {
+        const auto r = c.Get("/v1/health");
+        return r && r->status == 200;
+      },
+      0, 2);
   const std::string floor = fmt("%.2f ms p50 (GET /v1/health: HTTP and one SELECT 1)", health.p50_ms);
   std::atomic<long> key{0};
   std::mt19937 rng(5);
-  const Load posts = drive(server.port, [&](httplib::Client& c, int w, long n) {
-    const long k = key++;
-    const nlohmann::json body = {{"score", (k * 7919) % 20000}, {"key", "bench-" + std::to_string(k)}};
-    const auto r = c.Post(("/v1/leaderboards/" + std::string(board) + "/scores").c_str(), auth(n * workers + w),
-                          body.dump(), "application/json");
-    return r && r->status == 202;
-  }, 0, run_s, max_posts);
-  rows.push_back({"Score posts a second, 1,000 players", config + "; each post one fsync'd transaction",
-                  fmt("%.0f posts/s, ", posts.per_s) + latency(posts) + fmt(" (%.0f posts)", static_cast<double>(posts.done)), floor, "-", "-", "-"});
+  const Load posts = drive(
+      server.port,
+      [&](httplib::Client& c, int w, long n) {
+        const long k = key++;
+        const nlohmann::json body = {{"score", (k * 7919) % 20000}, {"key", "bench-" + std::to_string(k)}};
+        const auto r = c.Post(("/v1/leaderboards/" + std::string(board) + "/scores").c_str(), auth(n * workers + w),
+                              body.dump(), "application/json");
+        return r && r->status == 202;
+      },
+      0, run_s, max_posts);
+  rows.push_back(
+      {"Score posts a second, 1,000 players", config + "; each post one fsync'd transaction",
+       fmt("%.0f posts/s, ", posts.per_s) + latency(posts) + fmt(" (%.0f posts)", static_cast<double>(posts.done)),
+       floor, "-", "-", "-"});
   const std::string read_path = "/v1/leaderboards/" + std::string(board) + "?limit=10&around=me";
   const Request read = [&](httplib::Client& c, int w, long n) {
     const auto r = c.Get(read_path.c_str(), auth(n * workers + w + 7));
@@ -205,8 +216,8 @@ std::vector<ServicesRow> services_rows(const std::string& binary, const fs::path
   const Load paced = drive(server.port, read, 1000, run_s);
   const bool paced_ok = paced.p99_ms <= 20 && paced.per_s >= 950 && paced.failed == 0;
   rows.push_back({"Board reads at 1,000 a second", config + "; latency from when each read was due",
-                  fmt("%.0f reads/s, ", paced.per_s) + latency(paced), floor, "-",
-                  "p99 <= 20 ms", paced_ok ? "yes" : "**no**"});
+                  fmt("%.0f reads/s, ", paced.per_s) + latency(paced), floor, "-", "p99 <= 20 ms",
+                  paced_ok ? "yes" : "**no**"});
   std::vector<std::pair<long, Load>> sizes;
   long have = 0;
   for (const long n : {10'000L, 100'000L, 1'000'000L}) {
@@ -229,9 +240,11 @@ std::vector<ServicesRow> services_rows(const std::string& binary, const fs::path
       figure += (figure.empty() ? "" : "; ") + fmt("%.0fk scores: ", n / 1000.0) + fmt("p50 %.3f ms", l.p50_ms) +
                 fmt(" (p99 %.2f ms", l.p99_ms) + fmt(", %.0f reads/s)", l.per_s);
     }
-    rows.push_back({"Board read as the board grows", base + std::to_string(growth_workers) + " connections" +
-                    "; the same read; scores beyond the posts filled through the store, about four a player",
-                    figure, "the 10k board's p50", fmt("%.2fx", worst), "flat within 2x", worst <= 2 ? "yes" : "**no**"});
+    rows.push_back({"Board read as the board grows",
+                    base + std::to_string(growth_workers) + " connections" +
+                        "; the same read; scores beyond the posts filled through the store, about four a player",
+                    figure, "the 10k board's p50", fmt("%.2fx", worst), "flat within 2x",
+                    worst <= 2 ? "yes" : "**no**"});
   }
   return rows;
 }

@@ -23,11 +23,14 @@
 #include "platform/core/Engine.h"
 #include "platform/core/InputLimits.h"
 #include "platform/core/JsonText.h"
+#include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/backend/ScriptExecutor.h"
 #include "platform/render/PictureFetch.h"
 #include "platform/render/Renderer.h"
+#include "platform/store/SettingsJournal.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/NoticeLine.h"
 
 // The page's side (app/web/index.html and platform/store/BrowserStorage.js).
 // Whether the page holds the game: before the first tap, on a phone held
@@ -41,6 +44,22 @@ EM_JS(void, kc_first_frame, (), { if (Module.kcFirstFrame) Module.kcFirstFrame()
 EM_JS(void, kc_page_loop, (void* loop), { Module.kcLoop = loop; });
 // The game has ended (the exit dialog, or a content failure).
 EM_JS(void, kc_game_ended, (int failed), { if (Module.kcEnded) Module.kcEnded(failed); });
+// The settings journal beside IndexedDB (BrowserStorage.js): whether this page
+// keeps one, the byte length of the one found at load (-1: none) and a copy of
+// it into `out`, a write of the whole text, and the damaged one kept aside.
+EM_JS(int, kc_journal_enabled, (), { return (Module.kcJournalEnabled && Module.kcJournalEnabled()) ? 1 : 0; });
+EM_JS(int, kc_journal_length, (), {
+  Module.kcJournalFound = Module.kcJournalRead ? Module.kcJournalRead() : null;
+  return Module.kcJournalFound === null ? -1 : lengthBytesUTF8(Module.kcJournalFound);
+});
+EM_JS(void, kc_journal_copy, (char* out, int size), {
+  stringToUTF8(Module.kcJournalFound || "", out, size);
+  Module.kcJournalFound = null;
+});
+EM_JS(int, kc_journal_write, (const char* text), {
+  return (Module.kcJournalWrite && Module.kcJournalWrite(UTF8ToString(text))) ? 1 : 0;
+});
+EM_JS(void, kc_journal_set_aside, (), { if (Module.kcJournalSetAside) Module.kcJournalSetAside(); });
 
 namespace eng {
 namespace {
@@ -51,6 +70,26 @@ void persist_on_main_thread() { kc_persist(); }
 constexpr int max_frames_per_turn = 4;
 // A scripted run does this much work per browser frame before drawing.
 constexpr double script_slice_seconds = 0.012;
+
+// The settings file's own size limit holds for its journal too.
+constexpr int max_journal_bytes = 1 << 20;
+
+// Reads the page's journal (values written after the last save that reached
+// IndexedDB) over what the store loaded.
+void merge_journal(SettingsStore& store, Log& log) {
+  const int length = kc_journal_length();
+  if (length < 0) return;
+  if (length > max_journal_bytes) {
+    log.error("Settings journal is " + std::to_string(length) + " bytes, more than a settings file may hold; "
+              "kept aside, the saved settings file is used without it.");
+    kc_journal_set_aside();
+    return;
+  }
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  kc_journal_copy(text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(length));
+  if (SettingsJournal::merge(store, text, log).damaged) kc_journal_set_aside();
+}
 
 std::string base64(const std::string& bytes) {
   static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -82,7 +121,15 @@ class BrowserLoop {
         script_(engine, std::cout, [this](const std::string& name, int w, int h) { return screenshot(name, w, h); }) {
     renderer_.set_fetch(std::move(fetch));
     last_ = SDL_GetPerformanceCounter();
+    engine_.add_overlay(&notice_);
+    auto* store = dynamic_cast<SettingsStore*>(&engine_.settings());
+    if (store && kc_journal_enabled() != 0)
+      journal_ = std::make_unique<SettingsJournal>(
+          *store, [](const std::string& text) { return kc_journal_write(text.c_str()) != 0; }, engine_.log());
   }
+  ~BrowserLoop() { engine_.remove_overlay(&notice_); }
+  BrowserLoop(const BrowserLoop&) = delete;
+  BrowserLoop& operator=(const BrowserLoop&) = delete;
 
   // One automation command run at once, between frames (the page's tests use
   // it to read a dump or press a button); commands that run frames belong to
@@ -100,12 +147,27 @@ class BrowserLoop {
       return 1;
     }
     err = script_.run(c);
+    keep_journal();
     if (err == "quit") {
       engine_.quit();
       return 0;
     }
     if (!err.empty()) std::cerr << "kovan-cycling: " << err << std::endl;
     return err.empty() ? 0 : 1;
+  }
+
+  // A line for the player over the game (the page's storage refusing saves).
+  void notice(const std::string& text) {
+    notice_.show(text);
+    engine_.log().info("Notice shown: " + text);
+    dirty_ = true;
+  }
+
+  // The page is going away (closed, reloaded, navigated, hidden): the journal
+  // takes the last values at once, and the store saves them for IndexedDB.
+  void leaving() {
+    keep_journal();
+    save_now();
   }
 
   bool ok() const { return renderer_.ok(); }
@@ -131,6 +193,8 @@ class BrowserLoop {
     }
     int frames = 0;
     if (!held) frames = opts_.scripted && next_ <= opts_.script.size() ? script_slice() : paced_frames(now);
+    // Before the browser's next task: a tab closed after this frame keeps its values.
+    keep_journal();
     if (engine_.quit_requested()) {
       end();
       return;
@@ -177,6 +241,10 @@ class BrowserLoop {
   void save_now() {
     engine_.settings().flush();
     kc_persist();
+  }
+
+  void keep_journal() {
+    if (journal_) journal_->keep();
   }
 
   void end() {
@@ -268,6 +336,8 @@ class BrowserLoop {
   }
 
   Engine& engine_;
+  NoticeLine notice_;
+  std::unique_ptr<SettingsJournal> journal_;  // none when the page keeps no saves
   EventInput input_;
   Renderer renderer_;
   BrowserOptions opts_;
@@ -287,9 +357,11 @@ const EngineParts& browser_parts() {
     EngineParts p = platform_parts();
     // The desktop's settings store, in the folder the page keeps in IndexedDB;
     // each completed save has the page copy the folder there, on the main thread.
+    // The page's journal, values written after the last copy, is read over it.
     p.make_settings = [](const std::filesystem::path& data_dir, Log& log) -> std::unique_ptr<Settings> {
       auto store = std::make_unique<SettingsStore>(data_dir, log);
       store->set_saved_hook([] { emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_V, &persist_on_main_thread); });
+      merge_journal(*store, log);
       return store;
     };
     return p;
@@ -347,6 +419,16 @@ int run_browser(Engine& engine, const BrowserOptions& options) {
 // ['number', 'string'], [Module.kcLoop, 'dump']).
 extern "C" EMSCRIPTEN_KEEPALIVE int kc_command(void* loop, const char* line) {
   return loop ? static_cast<eng::BrowserLoop*>(loop)->immediate(line) : 1;
+}
+
+// The page shows the player a line over the game.
+extern "C" EMSCRIPTEN_KEEPALIVE void kc_notice(void* loop, const char* text) {
+  if (loop) static_cast<eng::BrowserLoop*>(loop)->notice(text);
+}
+
+// The page is being left or hidden (pagehide, visibilitychange).
+extern "C" EMSCRIPTEN_KEEPALIVE void kc_page_leaving(void* loop) {
+  if (loop) static_cast<eng::BrowserLoop*>(loop)->leaving();
 }
 
 // How far the WebAssembly memory's heap has reached, in bytes from the start of

@@ -11,6 +11,11 @@
 // The loop stands still (and the settings are saved, then copied to the
 // browser's storage) while the tab is hidden, the window has no focus, the
 // page waits for its first tap or asks the player to turn the phone.
+// A value written in a frame is in the page's settings journal before the
+// browser runs its next task (SettingsJournal), so closing the tab at once
+// keeps it; the journal is read over the saved file at the next start. A line
+// the page asks to show the player (its storage refusing saves) is drawn over
+// the game for a few seconds (NoticeLine).
 //
 // With a script (index.html?script=...), the script language of the headless
 // mode runs at a fixed 1/60 s a frame, as fast as the page allows; each `dump`

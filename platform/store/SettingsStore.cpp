@@ -201,6 +201,13 @@ std::vector<std::pair<std::string, std::int32_t>> SettingsStore::snapshot() cons
   return {values_.begin(), values_.end()};
 }
 
+std::string SettingsStore::text() const {
+  std::string out;
+  std::lock_guard lock(values_lock_);
+  serialise_into(values_, out);
+  return out;
+}
+
 void SettingsStore::set_step_hook(StepHook hook) {
   std::lock_guard lock(save_mutex_);
   hook_ = std::move(hook);

@@ -90,6 +90,12 @@ class SettingsStore : public Settings {
   std::vector<std::pair<std::string, std::int32_t>> snapshot() const override;
   // The settings file ("settings.kv" in the folder).
   std::filesystem::path file() const { return file_; }
+  // A count that moves on with every change of a value (a copy kept elsewhere
+  // compares it with the count it was taken at).
+  std::uint64_t changes() const { return generation_.load(std::memory_order_acquire); }
+  // The file text of the current values, checksum line included: what the
+  // next save writes.
+  std::string text() const;
 
   // Called on the saving thread after each completed save (the browser build
   // copies the folder to the browser's own storage then). Set it before the

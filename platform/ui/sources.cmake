@@ -1,3 +1,4 @@
 list(APPEND KC_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ButtonRouter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NoticeLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Widget.cpp)

@@ -30,24 +30,40 @@ class PgCluster {
 
   PgCluster() {
     bin_ = bin_dir();
-    if (bin_.empty()) { why_ = "PostgreSQL is not installed (Debian package postgresql)"; return; }
+    if (bin_.empty()) {
+      why_ = "PostgreSQL is not installed (Debian package postgresql)";
+      return;
+    }
     char tmpl[] = "/tmp/kcs-pg-XXXXXX";
-    if (!::mkdtemp(tmpl)) { why_ = "no temporary folder"; return; }
+    if (!::mkdtemp(tmpl)) {
+      why_ = "no temporary folder";
+      return;
+    }
     dir_ = tmpl;
     if (::geteuid() == 0) {
       const passwd* pw = ::getpwnam("postgres");
-      if (!pw) { why_ = "running as root and there is no postgres user to run PostgreSQL as"; return; }
-      if (::chown(dir_.c_str(), pw->pw_uid, pw->pw_gid) != 0) { why_ = "cannot hand the folder to postgres"; return; }
+      if (!pw) {
+        why_ = "running as root and there is no postgres user to run PostgreSQL as";
+        return;
+      }
+      if (::chown(dir_.c_str(), pw->pw_uid, pw->pw_gid) != 0) {
+        why_ = "cannot hand the folder to postgres";
+        return;
+      }
       as_ = "runuser -u postgres -- ";
     }
     port_ = free_port();
     const std::string data = dir_ + "/data";
-    if (!sh(bin_ + "/initdb -D " + data + " -A trust -U kcs --no-sync -E UTF8 >" + dir_ + "/initdb.log 2>&1"))
-      { why_ = "initdb failed (" + dir_ + "/initdb.log)"; return; }
+    if (!sh(bin_ + "/initdb -D " + data + " -A trust -U kcs --no-sync -E UTF8 >" + dir_ + "/initdb.log 2>&1")) {
+      why_ = "initdb failed (" + dir_ + "/initdb.log)";
+      return;
+    }
     const std::string opts = "-p " + std::to_string(port_) + " -k " + dir_ +
                              " -c listen_addresses=127.0.0.1 -c fsync=on -c max_connections=200";
-    if (!sh(bin_ + "/pg_ctl -D " + data + " -l " + dir_ + "/server.log -w -t 30 -o '" + opts + "' start >/dev/null"))
-      { why_ = "pg_ctl start failed (" + dir_ + "/server.log)"; return; }
+    if (!sh(bin_ + "/pg_ctl -D " + data + " -l " + dir_ + "/server.log -w -t 30 -o '" + opts + "' start >/dev/null")) {
+      why_ = "pg_ctl start failed (" + dir_ + "/server.log)";
+      return;
+    }
     started_ = true;
   }
 

@@ -72,21 +72,38 @@ TEST_P(ServerApi, RenameKeepsGoodNamesLiterallyAndRefusesBadOnes) {
   const std::string token = c.sign_up();
   const std::string original = c.get("/v1/players/me", token).body["name"];
   const std::vector<json> bad = {
-      "", " lead", "trail ", "two  spaces", std::string(25, 'x'), "bell\x07", "tab\there", "del\x7f",
-      "c1\xc2\x85", "zero\xe2\x80\x8bwidth", "rtl\xe2\x80\xaeoverride", "bom\xef\xbb\xbf", "nbsp\xc2\xa0space",
-      "soft\xc2\xadhyphen", "\xf3\xa0\x80\x81tag", "\xee\x80\x80private", 42, nullptr, json::array({"x"}),
+      "",
+      " lead",
+      "trail ",
+      "two  spaces",
+      std::string(25, 'x'),
+      "bell\x07",
+      "tab\there",
+      "del\x7f",
+      "c1\xc2\x85",
+      "zero\xe2\x80\x8bwidth",
+      "rtl\xe2\x80\xaeoverride",
+      "bom\xef\xbb\xbf",
+      "nbsp\xc2\xa0space",
+      "soft\xc2\xadhyphen",
+      "\xf3\xa0\x80\x81tag",
+      "\xee\x80\x80private",
+      42,
+      nullptr,
+      json::array({"x"}),
   };
   for (const json& name : bad) {
     const Answer a = c.patch("/v1/players/me", {{"name", name}}, token);
     EXPECT_EQ(a.status, 400) << name.dump(-1, ' ', false, json::error_handler_t::replace);
   }
   // Invalid UTF-8 cannot go through a JSON library: sent as raw bytes.
-  for (const std::string raw : {"{\"name\":\"bad\xff\"}", "{\"name\":\"over\xc0\xafong\"}", "{\"name\":\"s\xed\xa0\x80\"}"})
+  for (const std::string raw :
+       {"{\"name\":\"bad\xff\"}", "{\"name\":\"over\xc0\xafong\"}", "{\"name\":\"s\xed\xa0\x80\"}"})
     EXPECT_EQ(c.send("PATCH", "/v1/players/me", raw, token).status, 400);
   EXPECT_EQ(c.get("/v1/players/me", token).body["name"], original);
 
-  for (const std::string& good : std::vector<std::string>{"x'); DROP TABLE t;--", "\"quoted\" \\ back", "Ünal Çelik", "自転車", "🚲 Rider",
-                                 std::string(24, 'y'), "a"}) {
+  for (const std::string& good : std::vector<std::string>{"x'); DROP TABLE t;--", "\"quoted\" \\ back", "Ünal Çelik",
+                                                          "自転車", "🚲 Rider", std::string(24, 'y'), "a"}) {
     const Answer a = c.patch("/v1/players/me", {{"name", good}}, token);
     ASSERT_EQ(a.status, 200) << good;
     EXPECT_EQ(a.body["name"], good);
@@ -209,11 +226,13 @@ TEST_P(ServerApi, ConcurrentRetriesOfOnePostCountOnce) {
 TEST_P(ServerApi, BoardRanksMatchASortWithTiesToTheEarlierScore) {
   KCS_START(server);
   ApiClient c = server.client();
-  struct P { std::string id, token; };
+  struct P {
+    std::string id, token;
+  };
   std::vector<P> players(60);
   for (auto& p : players) p.token = c.sign_up(&p.id);
-  const std::vector<std::int64_t> values = {0, 1, 1023, 1024, 1025, 2047, 2048, 500000, 1048575, 1048576,
-                                            1048577, 2097152, 999999999};
+  const std::vector<std::int64_t> values = {0,      1,       1023,    1024,    1025,    2047,     2048,
+                                            500000, 1048575, 1048576, 1048577, 2097152, 999999999};
   std::mt19937 rng(7);
   std::vector<kcs::SeedScore> seeds;
   std::map<std::string, std::pair<std::int64_t, std::int64_t>> best;  // player -> score, at
@@ -341,7 +360,7 @@ TEST_P(ServerApi, ALinkCodeGivesASecondDeviceTheSamePlayerOnceBeforeItExpires) {
   const std::string token2 = second.body["token"];
   EXPECT_NE(token2, first);
   EXPECT_EQ(c.get("/v1/players/me", token2).body["id"], id);
-  EXPECT_EQ(c.get("/v1/players/me", first).status, 200);  // the first device stays signed in
+  EXPECT_EQ(c.get("/v1/players/me", first).status, 200);             // the first device stays signed in
   EXPECT_EQ(c.post("/v1/link/" + text, std::string()).status, 404);  // used
 
   const std::string late = c.post("/v1/link", std::string(), first).body["code"];
@@ -394,7 +413,8 @@ TEST_P(ServerApi, BadRequestsGetA4xxAndStoreNothing) {
       {"POST", scores_path(), "{\"score\":5}", true, 400},
       {"POST", scores_path(), "{\"score\":5,\"key\":7}", true, 400},
       {"POST", scores_path(), "{\"score\":5,\"key\":\"k\",\"recording\":\"text\"}", true, 400},
-      {"POST", scores_path(), "{\"score\":5,\"key\":\"k\",\"recording\":{\"x\":\"" + std::string(600 * 1024, 'r') + "\"}}", true, 413},
+      {"POST", scores_path(),
+       "{\"score\":5,\"key\":\"k\",\"recording\":{\"x\":\"" + std::string(600 * 1024, 'r') + "\"}}", true, 413},
       {"POST", scores_path(), "{\"score\":5,\"key\":\"k\",\"recording\":{\"x\":\"" + huge + "\"}}", true, 413},
       {"POST", scores_path(), "{\"score\":5,\"key\":\"k\"", true, 400},
       {"GET", board_path("span=month"), "", false, 400},

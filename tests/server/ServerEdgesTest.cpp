@@ -40,7 +40,10 @@ TEST(ServerEdges, OverATokensBudgetAnswers429WithRetryAfter) {
   ApiClient c = server.client();
   const std::string token = c.sign_up(), other = c.sign_up();
   Answer refused;
-  EXPECT_EQ(passed_before_429([&] { return c.get("/v1/players/me", token); }, refused), 10);
+  // The burst, give or take what refills (one a second) while the requests run.
+  const int passed = passed_before_429([&] { return c.get("/v1/players/me", token); }, refused);
+  EXPECT_GE(passed, 10);
+  EXPECT_LE(passed, 11);
   EXPECT_GE(std::stoi(refused.header("Retry-After")), 1);
   EXPECT_EQ(refused.body["error"], "too many requests");
   EXPECT_EQ(c.get("/v1/players/me", other).status, 200);  // each token has its own budget
@@ -54,7 +57,10 @@ TEST(ServerEdges, OverAnAddresssBudgetAnswers429AndNewTokensCostMore) {
   ApiClient c = server.client();
   ASSERT_FALSE(c.sign_up().empty());  // 10 of the 20
   Answer refused;
-  EXPECT_EQ(passed_before_429([&] { return c.get(std::string("/v1/leaderboards/") + test::board_id()); }, refused), 10);
+  const int passed =
+      passed_before_429([&] { return c.get(std::string("/v1/leaderboards/") + test::board_id()); }, refused);
+  EXPECT_GE(passed, 10);  // the burst less the sign-up's 10, give or take two a second of refill
+  EXPECT_LE(passed, 12);
   EXPECT_GE(std::stoi(refused.header("Retry-After")), 1);
   EXPECT_EQ(c.post("/v1/players", std::string("{}")).status, 429);
   EXPECT_EQ(c.get("/v1/health").status, 200);  // health stays open for monitoring
@@ -94,8 +100,8 @@ class WebFolder : public testing::Test {
     write("../kcs-secret-" + std::to_string(::getpid()), "secret");
   }
   void TearDown() override {
+    std::filesystem::remove(std::filesystem::path(dir_).parent_path() / ("kcs-secret-" + std::to_string(::getpid())));
     std::filesystem::remove_all(dir_);
-    std::filesystem::remove(std::filesystem::path(dir_) / ("../kcs-secret-" + std::to_string(::getpid())));
   }
   void write(const std::string& name, const std::string& text) {
     const auto p = std::filesystem::path(dir_) / name;
@@ -137,8 +143,8 @@ TEST_F(WebFolder, ServesFilesWithIsolationHeadersTypesAndPrecompressedSiblings) 
     EXPECT_EQ(r->get_header_value("Cross-Origin-Embedder-Policy"), "require-corp");
   }
   for (const std::string& bad : std::vector<std::string>{"/missing.js", "/../kcs-secret-" + std::to_string(::getpid()),
-                                "/sub/../../kcs-secret-" + std::to_string(::getpid()), "/%2e%2e/etc/passwd",
-                                "/v1/unknown"}) {
+                                                         "/sub/../../kcs-secret-" + std::to_string(::getpid()),
+                                                         "/%2e%2e/etc/passwd", "/v1/unknown"}) {
     const auto r = c.Get(bad.c_str());
     ASSERT_TRUE(r) << bad;
     EXPECT_EQ(r->status, 404) << bad;

@@ -109,13 +109,25 @@ class ServerHarness {
     options_.data_dir = dir_ + "/data";
     if (backend == Backend::postgresql && !open_cluster()) return;
     std::string error;
-    if (!catalog_.load(KCS_TEST_CATALOG, error)) { why_ = error; return; }
+    if (!catalog_.load(KCS_TEST_CATALOG, error)) {
+      why_ = error;
+      return;
+    }
     store_ = kcs::StoreOpener::open(options_.database, options_.data_dir, 8, clock_, error);
-    if (!store_) { why_ = error; return; }
+    if (!store_) {
+      why_ = error;
+      return;
+    }
     server_ = std::make_unique<kcs::ServiceServer>(options_, *store_, catalog_, clock_, log_);
-    if (!server_->ready(error)) { why_ = error; return; }
+    if (!server_->ready(error)) {
+      why_ = error;
+      return;
+    }
     port_ = server_->bind();
-    if (port_ <= 0) { why_ = "cannot bind"; return; }
+    if (port_ <= 0) {
+      why_ = "cannot bind";
+      return;
+    }
     thread_ = std::thread([this] { server_->run(); });
     for (int i = 0; i < 500 && !server_->running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -190,12 +202,12 @@ class ServerHarness {
 };
 
 // Starts `h` or skips/fails the test (a macro: GTEST_SKIP returns from the test).
-#define KCS_START(h)                                                      \
-  do {                                                                    \
-    if (!(h).ok()) {                                                      \
-      if ((h).why().rfind("skip: ", 0) == 0) GTEST_SKIP() << (h).why();   \
-      FAIL() << "the server did not start: " << (h).why();                \
-    }                                                                     \
+#define KCS_START(h)                                                    \
+  do {                                                                  \
+    if (!(h).ok()) {                                                    \
+      if ((h).why().rfind("skip: ", 0) == 0) GTEST_SKIP() << (h).why(); \
+      FAIL() << "the server did not start: " << (h).why();              \
+    }                                                                   \
   } while (0)
 
 }  // namespace test

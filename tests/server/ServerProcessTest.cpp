@@ -80,8 +80,9 @@ TEST(ServerProgram, WhatStopsItFromServingIsOneClearLineAndANonZeroExit) {
     std::string error;
     auto c = kcs::SqliteConnection::open(dir.path() + "/newer.db", std::make_shared<std::mutex>(), error);
     ASSERT_TRUE(c) << error;
-    ASSERT_TRUE(c->script("CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, name TEXT NOT NULL, "
-                          "applied_at BIGINT NOT NULL); INSERT INTO schema_migrations VALUES (999, 'future', 0);"));
+    ASSERT_TRUE(
+        c->script("CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+                  "applied_at BIGINT NOT NULL); INSERT INTO schema_migrations VALUES (999, 'future', 0);"));
   }
   const std::string d = " --data-dir " + dir.path() + "/data";
   struct Case {
@@ -177,8 +178,46 @@ TEST(ServerProgram, ASigkillUnderWritesLosesNoAcknowledgedWriteOnPostgresql) {
   test::PgCluster cluster;
   ASSERT_TRUE(cluster.ok()) << cluster.why();
   TempDir dir;
-  no_acknowledged_write_lost({"--data-dir", dir.path(), "--database", cluster.database(), "--rate-per-address", "0",
-                              "--rate-per-token", "0"});
+  no_acknowledged_write_lost(
+      {"--data-dir", dir.path(), "--database", cluster.database(), "--rate-per-address", "0", "--rate-per-token", "0"});
+}
+
+// Two server processes on one PostgreSQL database: a player signed in on one is
+// known to the other, and the same score posted to both at once counts once.
+TEST(ServerProgram, TwoProcessesShareOnePostgresqlDatabase) {
+  if (test::PgCluster::bin_dir().empty()) GTEST_SKIP() << "PostgreSQL is not installed (Debian package postgresql)";
+  test::PgCluster cluster;
+  ASSERT_TRUE(cluster.ok()) << cluster.why();
+  const std::string db = cluster.database();
+  TempDir dir;
+  const std::vector<std::string> args = {"--data-dir",         dir.path(), "--database",       db,
+                                         "--rate-per-address", "0",        "--rate-per-token", "0"};
+  test::ServiceProcess one(args), two(args);
+  ASSERT_GT(one.port(), 0) << one.output();
+  ASSERT_GT(two.port(), 0) << two.output();
+  test::ApiClient a("127.0.0.1", one.port()), b("127.0.0.1", two.port());
+  std::string id;
+  const std::string token = a.sign_up(&id);
+  EXPECT_EQ(b.get("/v1/players/me", token).body["id"], id);
+
+  const std::string path = std::string("/v1/leaderboards/") + test::board_id() + "/scores";
+  std::atomic<int> fresh{0}, accepted{0};
+  std::vector<std::thread> posters;
+  for (int t = 0; t < 8; ++t)
+    posters.emplace_back([&, t] {
+      test::ApiClient c("127.0.0.1", t % 2 ? one.port() : two.port());
+      for (int i = 0; i < 20; ++i) {
+        const test::Answer r = c.post(path, json{{"score", 100 + i}, {"key", "both-" + std::to_string(i)}}, token);
+        accepted += r.status == 202;
+        fresh += r.status == 202 && r.body["duplicate"] == false;
+      }
+    });
+  for (auto& p : posters) p.join();
+  EXPECT_EQ(accepted, 160);
+  EXPECT_EQ(fresh, 20);
+  const std::string board = std::string("/v1/leaderboards/") + test::board_id();
+  EXPECT_EQ(a.get(board, token).body["me"]["score"], 119);
+  EXPECT_EQ(b.get(board, token).body["total"], 1);
 }
 
 }  // namespace

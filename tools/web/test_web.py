@@ -27,6 +27,9 @@ protocol (tools/web/cdp.py) and checks, case by case:
     screenshot of the same frame;
   - the same script and seed give the same dump fields (scene, distance,
     coins, deadValue, settings) in the browser and natively.
+  - the page's saves (tools/web/save_cases.py): an instant close, storage
+    refusing writes, records and databases the game did not write, links
+    with a script, bad parameters in the address.
 
 Usage: test_web.py --web build/web --native build/ci/kovan-cycling [--out DIR] [--only NAME]
 """
@@ -47,21 +50,14 @@ import urllib.parse
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 import serve  # noqa: E402
+from checks import Failure, check  # noqa: E402
+from save_cases import SaveCases  # noqa: E402
 
 DONE = "kovan-cycling: script done"
 FAILED = "kovan-cycling: script failed"
 
 
-class Failure(Exception):
-    pass
-
-
-def check(cond, what):
-    if not cond:
-        raise Failure(what)
-
-
-class Suite:
+class Suite(SaveCases):
     def __init__(self, web, native, out):
         self.web, self.native, self.out = web, native, out
         handler = functools.partial(serve.Handler, directory=web)
@@ -142,10 +138,21 @@ class Suite:
         check([d["scene"] for d in dumps] == ["Help", "wait", "1"], "help, slideshow, ride: " +
               str([d["scene"] for d in dumps]))
         check("HelpCounter" in dumps[-1]["settings"], "HelpCounter was not written")
-        # A reload: the saved HelpCounter comes back from IndexedDB, help is skipped.
+        # Played without a script (a script's store is its own): help once, then
+        # after a reload the saved HelpCounter comes back from IndexedDB and help is skipped.
+        self.open_game(p, scene="startup")
+        self.wait_scene(p, "Homepage")
+        self.run_cmd(p, "click select_lvl.play")
+        self.wait_scene(p, "Help", 5)
+        self.run_cmd(p, "click HelpPage.close")
+        self.wait_scene(p, "wait", 5)
         p.pump(1.0)
-        dumps, _ = self.run_script(p, 'until scene "Homepage" 30\nclick select_lvl.play\nframes 3\ndump\n')
-        check(dumps[0]["scene"] == "wait", f"after a reload play led to {dumps[0]['scene']!r}, not the slideshow")
+        self.open_game(p, scene="startup")
+        self.wait_scene(p, "Homepage")
+        self.run_cmd(p, "click select_lvl.play")
+        p.pump(0.3)
+        scene = self.dump_now(p)["scene"]
+        check(scene == "wait", f"after a reload play led to {scene!r}, not the slideshow")
         b.close_page(p)
 
     def case_ride_crash_game_over(self, b):
@@ -185,13 +192,14 @@ class Suite:
 
     def case_value_survives_reload_and_close(self, b):
         p = b.new_page()
-        self.run_script(p, "frames 2\nset stored_coins 4321\nframes 2\n")
+        self.open_game(p)
+        self.run_cmd(p, "set stored_coins 4321")
         p.pump(0.6)
         p.reload()
         self.wait_started(p)
         check(self.dump_now(p)["settings"].get("stored_coins") == 4321, "the value was lost in a reload")
         # Written, then the tab closed a second later.
-        self.run_script(p, "frames 2\nset stored_coins 8765\nframes 2\n")
+        self.run_cmd(p, "set stored_coins 8765")
         time.sleep(1.0)
         b.close_page(p)
         q = b.new_page()
@@ -204,7 +212,8 @@ class Suite:
     def case_damaged_storage(self, b):
         p = b.new_page()
         # Two saves, a wall-clock second apart: the second keeps the first as the backup.
-        self.run_script(p, "frames 2\nset stored_coins 111\n", scene="Homepage")
+        self.open_game(p)
+        self.run_cmd(p, "set stored_coins 111")
         p.pump(1.0)
         self.run_cmd(p, "set stored_coins 222")
         p.pump(1.0)

@@ -10,6 +10,7 @@
 #include "platform/core/Overlay.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TextLabel.h"
+#include "platform/ui/NoticeLine.h"
 #include "tests/support/RenderTestContent.h"
 #include "tests/support/Harness.h"
 
@@ -143,6 +144,33 @@ TEST_F(Screenshot, DrawsWorldOverlayAndProviderScreens) {
   EXPECT_GT(shot.white_in(560, 160, 720, 240), 300);
   EXPECT_EQ(shot.white_in(0, 160, 400, 240), 0);
   EXPECT_GT(shot.white_in(600, 38, 680, 62), 30);
+}
+
+TEST_F(Screenshot, NoticeLineIsDrawnOverTheGameAlongTheBottom) {
+  eng::NoticeLine notice;
+  t_.engine().add_overlay(&notice);
+  notice.show("PROGRESS IS NOT BEING SAVED");
+  test::step_frames(t_.engine());
+  const auto file = t_.file("notice.png");
+  ASSERT_TRUE(renderer_->save_png(file));
+  t_.engine().remove_overlay(&notice);
+  Shot shot(file);
+  ASSERT_TRUE(shot.ok());
+  // The green panel at the bottom left is under the strip's dark glass...
+  const Rgb panel = shot.at(120, 690);
+  EXPECT_LT(panel.g, 60);
+  EXPECT_LT(panel.r, 40);
+  // ...its part above the strip is not.
+  EXPECT_GT(shot.at(120, 620).g, 240);
+  // The text, light yellow, across the strip's middle, and nothing of it above.
+  int text = 0;
+  for (int y = 640; y < 692; ++y)
+    for (int x = 300; x < 980; ++x) {
+      const Rgb c = shot.at(x, y);
+      text += c.r > 200 && c.g > 190 && c.b < 190;
+    }
+  EXPECT_GT(text, 400);
+  EXPECT_EQ(shot.white_in(300, 560, 980, 630), 0);
 }
 
 TEST_F(Screenshot, BrokenPictureIsReportedOnceAndDrawnAsNothing) {
