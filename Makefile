@@ -3,7 +3,7 @@
 
 PACKAGES := g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
             libsdl2-mixer-dev libbox2d-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev libxcb1-dev \
-            fonts-dejavu-core
+            fonts-dejavu-core libcurl4-openssl-dev
 PRESET ?= debug
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -36,7 +36,10 @@ release: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release
 
-run: release
+# Only the game: the release preset also builds the benchmarks, which play needs not.
+run: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target kovan-cycling
 	./build/release/kovan-cycling
 
 test: build

@@ -58,6 +58,8 @@ int window_run(eng::Engine& engine, const BackendRun& run) {
   std::size_t next_event = 0;
   eng::WindowOptions options;
   options.fullscreen = run.cl.fullscreen;
+  // A replay keeps to the leavings it recorded.
+  options.pause_on_leave = run.automation.replay == nullptr;
   options.before_frame = [&](eng::Engine& e) {
     if (run.automation.replay) eng::apply_recorded_events(e, *run.automation.replay, next_event);
     if (run.automation.before_frame) run.automation.before_frame(e);

@@ -1,6 +1,9 @@
 #include "app/CommandLine.h"
 
+#include <unistd.h>
+
 #include <charconv>
+#include <chrono>
 #include <cstring>
 
 #include "platform/core/InputLimits.h"
@@ -11,6 +14,16 @@ bool parse_seed(const char* text, std::uint64_t& out) {
   const char* end = text + std::strlen(text);
   auto [p, ec] = std::from_chars(text, end, out);
   return *text != 0 && ec == std::errc() && p == end;
+}
+
+// "http://" or "https://", a host, and nothing that is not printable ASCII.
+bool valid_services_url(const std::string& url) {
+  const bool scheme = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+  const std::size_t host = url.find("//") + 2;
+  if (!scheme || url.size() <= host || url.size() > 256 || url[host] == '/') return false;
+  for (char c : url)
+    if (c <= ' ' || c > '~') return false;
+  return true;
 }
 
 }  // namespace
@@ -25,7 +38,8 @@ std::string command_line_help() {
          "  --windowed           start in a window (the default)\n"
          "  --data-dir DIR       keep saved progress in DIR (default $XDG_DATA_HOME/kovan-cycling)\n"
          "  --content-dir DIR    read scenes, pictures and sounds from DIR\n"
-         "  --seed N             seed of every random draw (default 1)\n"
+         "  --seed N             seed of every random draw (default: a new one each launch in a window,\n"
+         "                       1 headless, with --script or --replay)\n"
          "  --headless           run without a window, at a fixed frame time of 1/60 s\n"
          "  --scene NAME         open the scene NAME instead of the loading screen\n"
          "  --script FILE|-      run the automation script FILE (or standard input), headless\n"
@@ -35,6 +49,8 @@ std::string command_line_help() {
          "  --replay FILE        play a recorded session back exactly (a --script runs after it)\n"
          "  --check-content      check every scene of the content folder and exit (non-zero on findings)\n"
          "  --list-power-ups     print the ride scene's power-up templates, one a line, and exit\n"
+         "  --services URL       use the online services at URL (http://HOST:PORT) instead of playing offline\n"
+         "  --link CODE          with --services: sign in as the player whose other device showed CODE\n"
          "  --verbose            write log lines to standard error\n"
          "\n"
          "Exit status: 0 when all went well, 1 when the game or its content failed, 2 for a bad\n"
@@ -68,6 +84,12 @@ std::string parse_command_line(int argc, char** argv, CommandLine& out) {
       if (!value(out.record) || out.record.empty()) return "--record needs a file name";
     } else if (a == "--replay") {
       if (!value(out.replay) || out.replay.empty()) return "--replay needs a file name";
+    } else if (a == "--services") {
+      if (!value(out.services) || !valid_services_url(out.services))
+        return "--services needs an address such as http://127.0.0.1:8787";
+      while (out.services.back() == '/') out.services.pop_back();
+    } else if (a == "--link") {
+      if (!value(out.link) || out.link.empty()) return "--link needs the code the other device shows";
     } else if (a == "--check-content") {
       out.check_content = true;
     } else if (a == "--list-power-ups") {
@@ -87,6 +109,7 @@ std::string parse_command_line(int argc, char** argv, CommandLine& out) {
       if (!given || !parse_seed(v.c_str(), out.seed))
         return "--seed needs a whole number from 0 to 18446744073709551615" +
                (given ? ", not \"" + eng::printable(v) + "\"" : std::string());
+      out.seed_given = true;
     } else if (a == "--seconds") {
       std::string v;
       const bool given = value(v);
@@ -98,5 +121,22 @@ std::string parse_command_line(int argc, char** argv, CommandLine& out) {
       return "unknown option \"" + eng::printable(a) + "\"";
     }
   }
+  if (!out.link.empty() && out.services.empty()) return "--link needs --services (the server the code is from)";
+  if (!out.services.empty() && !out.replay.empty()) return "--services cannot be used with --replay";
   return {};
+}
+
+std::uint64_t system_entropy_seed() {
+  std::uint64_t seed = 0;
+  if (getentropy(&seed, sizeof seed) == 0) return seed;
+  return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+bool wants_fresh_seed(const CommandLine& cl) {
+  return !cl.seed_given && !cl.headless && cl.script.empty() && cl.replay.empty();
+}
+
+void choose_seed(CommandLine& cl, std::uint64_t (*entropy)()) {
+  if (wants_fresh_seed(cl)) cl.seed = entropy();
 }

@@ -20,6 +20,7 @@
 #include "app/CommandLine.h"
 #include "app/ContentChecker.h"
 #include "app/GameClasses.h"
+#include "app/OnlineServices.h"
 #include "platform/audio/MixerAudio.h"
 #include "platform/backend/HeadlessRunner.h"
 #include "platform/core/Engine.h"
@@ -188,7 +189,9 @@ int run_game(const Backend& backend, const CommandLine& cl, eng::HeadlessOptions
     record.attach(engine);
     automation.record = &record;
   }
-  eng::set_services(engine, eng::make_simulated_services(engine));
+  // Offline (no --services) the game-services client is the simulated one.
+  if (cl.services.empty()) eng::set_services(engine, eng::make_simulated_services(engine));
+  else eng::set_services(engine, make_online_services(engine, cl.services, cl.link));
   if (std::string err = engine.start(first); !err.empty()) {
     std::cerr << "kovan-cycling: " << eng::printable(err, 2000) << "\n";
     return 1;
@@ -214,6 +217,8 @@ int main(int argc, char** argv) {
     std::cerr << "kovan-cycling: " << err << "\nTry 'kovan-cycling --help'.\n";
     return 2;
   }
+  // Played by hand, each launch rides a street of its own.
+  choose_seed(cl);
   if (cl.help) {
     std::cout << command_line_help();
     return 0;

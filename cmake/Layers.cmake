@@ -7,7 +7,7 @@
 #
 # The picture of who uses whom, and what each folder owns: docs/architecture.md.
 
-set(KC_PARTS core ui store physics audio render services services_sim headless backend
+set(KC_PARTS core ui store physics audio render services services_sim services_net headless backend
              saved sound mediation run frontend app verify server)
 
 set(KC_PART_core_FOLDERS platform/core)
@@ -43,6 +43,12 @@ set(KC_PART_services_PRIVATE)
 set(KC_PART_services_sim_FOLDERS platform/services/sim)
 set(KC_PART_services_sim_PUBLIC core services)
 set(KC_PART_services_sim_PRIVATE)
+
+# The game-services client for the game's own server (HTTP, libcurl or the
+# browser's fetch), beside the simulated one.
+set(KC_PART_services_net_FOLDERS platform/services/net)
+set(KC_PART_services_net_PUBLIC core services)
+set(KC_PART_services_net_PRIVATE)
 
 set(KC_PART_headless_FOLDERS platform/headless)
 set(KC_PART_headless_PUBLIC core)
@@ -82,7 +88,7 @@ set(KC_PART_frontend_PRIVATE store saved sound)
 
 set(KC_PART_app_FOLDERS app)
 set(KC_PART_app_PUBLIC core headless backend)
-set(KC_PART_app_PRIVATE ui render audio store services services_sim saved sound mediation run frontend)
+set(KC_PART_app_PRIVATE ui render audio store services services_sim services_net saved sound mediation run frontend)
 
 # The replay of rides for the server: the game's own simulation, headless, on
 # the caller's thread. Its header names only standard types, so the server

@@ -485,8 +485,10 @@ void idle(const Setup& s, const Env& env, const std::string& config, std::vector
 // The ride in the game's own window loop (60 Hz, vsync as it asks) against the peer in its level.
 void ride_cpu(const Setup& s, const Env& env, const std::string& config, std::vector<Row>& rows) {
   say("riding CPU, " + config);
-  const Idle g = cpu_share(s, {s.game, "--data-dir", fresh_dir(s, "ride-cpu"), "--scene", "1", "--autoplay"}, env, 2.0,
-                           s.idle_s);
+  // A given seed: a window would ride a new street each launch.
+  const Idle g = cpu_share(
+      s, {s.game, "--data-dir", fresh_dir(s, "ride-cpu"), "--scene", "1", "--seed", "1", "--autoplay"}, env, 2.0,
+      s.idle_s);
   if (g.cpu < 0) {
     rows.push_back({"CPU while riding", config, "no frame presented", "", "", "-", "-"});
     return;
@@ -550,7 +552,8 @@ void session_memory(const Setup& s, const benchlog::Xvfb& xvfb, std::vector<Row>
   }
   for (const Case& c : cases) {
     say("whole session, " + c.config);
-    benchlog::Child g = benchlog::start({s.game, "--autoplay", "--data-dir", fresh_dir(s, "session")}, c.env, s.probe, false);
+    benchlog::Child g = benchlog::start({s.game, "--autoplay", "--seed", "1", "--data-dir", fresh_dir(s, "session")},
+                                        c.env, s.probe, false);
     benchlog::sleep_s(s.session_s);
     const std::vector<std::string> gl = benchlog::gl_libraries(g.pid);
     const std::string renderer = g.probe ? g.probe->sdl_renderer : "";

@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "platform/backend/EventInput.h"
 #include "platform/backend/FrameDriver.h"
@@ -186,13 +187,25 @@ class BrowserLoop {
     const bool held = !opts_.scripted && ran_ && kc_page_holds() != 0;
     if (held != held_) {
       held_ = held;
-      if (held) save_now();
+      if (held) {
+        // Held after play (not while waiting for the first tap): the game is
+        // told the player left (the ride pauses), in one more frame, drawn,
+        // so the page shows the pause panel while it waits.
+        if (std::exchange(played_, false)) {
+          engine_.input().press_leave();
+          frame();
+          dirty_ = true;
+        }
+        save_now();
+      }
       last_ = now;  // no catching up on the time away
       accumulator_ = frame_time;
       dirty_ = true;
     }
     int frames = 0;
+    const bool was_running = ran_;  // the first frame runs even while the page holds the game
     if (!held) frames = opts_.scripted && next_ <= opts_.script.size() ? script_slice() : paced_frames(now);
+    if (frames > 0 && was_running && !opts_.scripted) played_ = true;
     // Before the browser's next task: a tab closed after this frame keeps its values.
     keep_journal();
     if (engine_.quit_requested()) {
@@ -267,6 +280,10 @@ class BrowserLoop {
     switch (e.type) {
       case SDL_WINDOWEVENT:
         dirty_ = true;
+        // A hidden tab gets no animation frames, so the page's hold is not
+        // seen; the game hears of the leaving when the tab comes back, before
+        // its next frame.
+        if (e.window.event == SDL_WINDOWEVENT_HIDDEN && played_ && !held_) engine_.input().press_leave();
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
@@ -346,6 +363,7 @@ class BrowserLoop {
   double accumulator_ = frame_time;  // the first frame is due at once
   std::uint64_t last_signature_ = 0, presents_ = 0;
   bool dirty_ = true, drawn_ = false, held_ = false, ended_ = false, ran_ = false;
+  bool played_ = false;  // frames ran for the player since the page last held the game
   // Script state: the executor and the next command, the one it is running.
   ScriptExecutor script_;
   std::size_t next_ = 0;

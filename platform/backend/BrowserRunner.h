@@ -10,7 +10,9 @@
 // controller's D-pad, A, B and Start work the focus ring as on the desktop.
 // The loop stands still (and the settings are saved, then copied to the
 // browser's storage) while the tab is hidden, the window has no focus, the
-// page waits for its first tap or asks the player to turn the phone.
+// page waits for its first tap or asks the player to turn the phone; once the
+// game has run, the game is told the player left (the ride opens its pause
+// panel), in one more frame when the page still draws.
 // A value written in a frame is in the page's settings journal before the
 // browser runs its next task (SettingsJournal), so closing the tab at once
 // keeps it; the journal is read over the saved file at the next start. A line

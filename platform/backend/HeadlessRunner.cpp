@@ -101,6 +101,8 @@ void apply_recorded_events(Engine& engine, const Recording& replay, std::size_t&
       engine.input().press_fire1();
     } else if (e.kind == "back") {
       engine.input().press_back();
+    } else if (e.kind == "leave") {
+      engine.input().press_leave();
     } else if (e.kind == "pointer") {
       engine.input().press_pointer(e.point);
     } else {

@@ -64,6 +64,10 @@ std::string ScriptExecutor::run(const ScriptCommand& c) {
     engine_.input().press_back();
     return {};
   }
+  if (c.verb == "leave") {
+    engine_.input().press_leave();
+    return {};
+  }
   if (c.verb == "key" || c.verb == "pad") {
     ScriptPress press;
     if (!script_press(c.verb, a[0], press)) return "no " + c.verb + " \"" + printable(a[0]) + "\"";

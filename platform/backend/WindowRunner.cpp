@@ -9,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "platform/backend/EventInput.h"
 #include "platform/backend/FrameDriver.h"
@@ -38,6 +39,7 @@ class WindowLoop {
 
   int run(const WindowOptions& opts) {
     if (!renderer_.ok()) return 1;
+    pause_on_leave_ = opts.pause_on_leave;
     // Before every frame, so a replay feeds each input into its own frame.
     FrameDriver driver(engine_, opts.before_frame);
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -45,6 +47,7 @@ class WindowLoop {
     double accumulator = frame_time;  // the first frame is due at once
     while (!quit_ && !engine_.quit_requested()) {
       if (paused()) {
+        run_leave_frame(driver);
         // Some video drivers poll inside SDL_WaitEventTimeout; a short sleep
         // between polls keeps a paused game near zero CPU everywhere.
         SDL_Event e;
@@ -66,6 +69,7 @@ class WindowLoop {
       int frames = 0;
       while (accumulator >= frame_time && frames < max_frames_per_turn && !engine_.quit_requested()) {
         driver.step();
+        leave_frame_ = false;  // the leaving, if any, went into this frame
         accumulator -= frame_time;
         ++frames;
       }
@@ -117,7 +121,24 @@ class WindowLoop {
   }
 
   void lose_focus() {
-    if (!paused()) engine_.settings().flush();
+    if (paused()) return;  // already away
+    engine_.settings().flush();
+    if (!pause_on_leave_) return;
+    // The game is told the player left (the ride pauses), in a frame run at
+    // once, so that the window shows its pause panel while it waits.
+    engine_.input().press_leave();
+    leave_frame_ = true;
+  }
+
+  void run_leave_frame(FrameDriver& driver) {
+    if (!std::exchange(leave_frame_, false)) return;
+    driver.step();
+    if (!minimised_) {
+      renderer_.draw_frame();
+      last_signature_ = renderer_.signature();
+      last_draw_ = SDL_GetPerformanceCounter();
+    }
+    dirty_ = true;
   }
 
   void handle(const SDL_Event& e) {
@@ -176,6 +197,8 @@ class WindowLoop {
   bool quit_ = false;
   bool focused_ = true;
   bool minimised_ = false;
+  bool pause_on_leave_ = true;
+  bool leave_frame_ = false;  // a frame is due for the player's leaving
 };
 
 // SDL's X11 video with its software renderer.

@@ -3,7 +3,9 @@
 // touch presses through the letterbox, the keys and game controllers working
 // the focus ring, Escape and the Android back key as back); F11 and Alt+Enter toggle fullscreen. The engine runs fixed 1/60 s frames
 // paced to the real clock, and stops (saving the settings) while the window
-// has no focus or is minimised.
+// has no focus or is minimised. Losing the focus, or being minimised, first
+// tells the game the player left (the ride opens its pause panel) in one more
+// frame, drawn while the window waits.
 #pragma once
 
 #include <functional>
@@ -17,6 +19,9 @@ struct WindowOptions {
   int width = 1280, height = 720;
   // Runs before the frames of every loop turn (tools, recordings).
   std::function<void(Engine&)> before_frame;
+  // Whether leaving the window reaches the game; a replay keeps to the
+  // leavings it recorded.
+  bool pause_on_leave = true;
 };
 
 // Runs until the game quits or the window closes; 0, or 1 when the engine

@@ -102,11 +102,12 @@ void Engine::route_presses() {
     if (o->modal() && (!modal || o->z() >= modal->z())) modal = o;
   if (modal) {
     for (Vec2 p : input_.pointer_presses()) modal->press(p);
-    // On a shown advert or services screen its one control (close) is what
-    // Enter presses, as the back key does (Space or A held out of habit from
-    // the ride must not cut a rewarded video short).
+    // A screen with controls of its own takes the keys it knows; otherwise its
+    // one control (close) is what Enter presses, as the back key does (Space or
+    // A held out of habit from the ride must not cut a rewarded video short).
     bool close = input_.back_down();
-    for (Input::Command c : input_.commands()) close |= c == Input::Command::accept;
+    for (Input::Command c : input_.commands())
+      if (!modal->command(c)) close |= c == Input::Command::accept;
     if (close) modal->back();
     input_.swallow();
     router_->drop_queued();

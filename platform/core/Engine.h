@@ -4,7 +4,8 @@
 //
 //   1. events to input: provider events are handed to the main loop; presses go
 //      to a modal overlay, else to the active button they land on, else count
-//      as "Fire1"; queued automation clicks run;
+//      as "Fire1" (the back key closes the topmost panel that has a cancel
+//      button, else the scene reads it); queued automation clicks run;
 //   2. physics ticks of 0.02 s of scaled time, as many as the accumulated time
 //      allows (at most a third of a second a frame): physics hooks, the Box2D
 //      step, then the contact hooks;

@@ -1,5 +1,6 @@
-// Input: what went down in this frame ("Fire1", the back key) and the pointer
-// presses that the loop hands to buttons first.
+// Input: what went down in this frame ("Fire1", the back key), whether the
+// player left the game (the window lost its focus or was minimised, the page
+// was hidden), and the pointer presses that the loop hands to buttons first.
 //
 // Keyboard and game controller presses that work the screens (moving the
 // focus between buttons, pressing the focused one) are kept as commands for
@@ -21,7 +22,7 @@ namespace eng {
 
 class Input {
  public:
-  enum class Press { fire1, back, pointer };
+  enum class Press { fire1, back, pointer, leave };
   enum class Command { up, down, left, right, next, previous, accept, accept_or_jump, start };
   // The automation line that makes `c` ("key up", "pad start"), as recordings keep it.
   static const char* script_line(Command c) {
@@ -50,6 +51,12 @@ class Input {
     pending_back_ = true;
     if (observer) observer(Press::back, {});
   }
+  // The player left the game: the window lost its focus or was minimised, the
+  // page was hidden or lost its focus.
+  void press_leave() {
+    pending_leave_ = true;
+    if (observer) observer(Press::leave, {});
+  }
   // A press at a point of the 1280x720 reference overlay (mouse or touch).
   void press_pointer(Vec2 point) {
     pending_pointer_.push_back(point);
@@ -66,12 +73,14 @@ class Input {
   // Frame side.
   bool fire1_down() const { return fire1_; }
   bool back_down() const { return back_; }
+  bool left() const { return left_; }
 
   // Loop side: take the pending presses into this frame.
   void begin_frame() {
     fire1_ = pending_fire1_;
     back_ = pending_back_;
-    pending_fire1_ = pending_back_ = false;
+    left_ = pending_leave_;
+    pending_fire1_ = pending_back_ = pending_leave_ = false;
     pointer_.swap(pending_pointer_);
     pending_pointer_.clear();
     commands_.swap(pending_commands_);
@@ -83,6 +92,8 @@ class Input {
   void add_fire1() { fire1_ = true; }
   // A command that works as the back key this frame (Start in the ride).
   void add_back() { back_ = true; }
+  // The back key of this frame was taken (it closed a panel).
+  void take_back() { back_ = false; }
   // A modal screen (a shown advert) took this frame's presses.
   void swallow() {
     fire1_ = back_ = false;
@@ -91,8 +102,8 @@ class Input {
   }
 
  private:
-  bool fire1_ = false, back_ = false;
-  bool pending_fire1_ = false, pending_back_ = false;
+  bool fire1_ = false, back_ = false, left_ = false;
+  bool pending_fire1_ = false, pending_back_ = false, pending_leave_ = false;
   std::vector<Vec2> pointer_, pending_pointer_;
   std::vector<Command> commands_, pending_commands_;
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/core/Canvas.h"
+#include "platform/core/Input.h"
 
 namespace eng {
 
@@ -20,6 +21,9 @@ class Overlay {
   virtual bool holds_game_time() const { return false; }
   virtual void press(Vec2 point) {}
   virtual void back() {}
+  // A key or controller command while modal; false leaves it to the default
+  // (Enter closes the overlay as the back key does).
+  virtual bool command(Input::Command c) { return false; }
   // Runs on the main loop every frame with the unscaled frame time.
   virtual void tick(float unscaled_dt) {}
   virtual void draw(Canvas& canvas) const = 0;

@@ -10,13 +10,26 @@
 #include "platform/store/SettingsStore.h"
 
 namespace eng {
+namespace {
+
+const char* kind_of(Input::Press p) {
+  switch (p) {
+    case Input::Press::fire1: return "tap";
+    case Input::Press::back: return "back";
+    case Input::Press::leave: return "leave";
+    case Input::Press::pointer: return "pointer";
+  }
+  return "pointer";
+}
+
+}  // namespace
 
 void Recording::attach(Engine& engine) {
   engine.input().observer = [this, &engine](Input::Press p, Vec2 point) {
     RecordedEvent e;
     // A press queued now goes into the next frame.
     e.frame = engine.time().frame() + 1;
-    e.kind = p == Input::Press::fire1 ? "tap" : p == Input::Press::back ? "back" : "pointer";
+    e.kind = kind_of(p);
     e.point = point;
     events.push_back(e);
   };
@@ -137,7 +150,7 @@ bool Recording::parse(const std::string& text, const std::string& name, Recordin
         std::string script_error;
         if (!parse_script(r.line, commands, script_error)) return bad(at + script_error);
         if (commands.size() != 1) return bad(at + "\"line\" must hold one command");
-      } else if (r.kind != "tap" && r.kind != "back") {
+      } else if (r.kind != "tap" && r.kind != "back" && r.kind != "leave") {
         return bad(at + "unknown event kind \"" + printable(r.kind) + "\"");
       }
       out.events.push_back(std::move(r));

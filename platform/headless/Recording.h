@@ -1,12 +1,14 @@
 // Recording: a session written down so that it can be played back exactly: the
 // seed, the starting scene, the settings it started from, and every input
-// (taps, the back key, pointer presses, clicks and the automation commands
-// that change state) with the frame it went into, up to the last frame.
+// (taps, the back key, the player leaving the game, pointer presses, clicks
+// and the automation commands that change state) with the frame it went into,
+// up to the last frame.
 //
 // File format, JSON:
 //   {"seed": 1, "scene": "1", "settings": {"stored_coins": 40},
 //    "events": [{"frame": 12, "kind": "tap"}, {"frame": 90, "kind": "pointer", "x": 640, "y": 360},
-//               {"frame": 95, "kind": "command", "line": "click Coin_Genrator.Go"}],
+//               {"frame": 95, "kind": "command", "line": "click Coin_Genrator.Go"},
+//               {"frame": 240, "kind": "leave"}],
 //    "end_frame": 600}
 #pragma once
 
@@ -23,7 +25,7 @@ class Engine;
 
 struct RecordedEvent {
   std::int64_t frame = 0;
-  std::string kind;  // "tap", "back", "pointer" or "command"
+  std::string kind;  // "tap", "back", "leave", "pointer" or "command"
   Vec2 point{};
   std::string line;  // a script command, for "command"
 };

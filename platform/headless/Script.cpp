@@ -35,7 +35,8 @@ std::string check(const ScriptCommand& c) {
     std::string err;
     return split_until(c, u, err) ? "" : err;
   }
-  if (v == "tap" || v == "back" || v == "dump" || v == "quit") return n == 0 ? "" : v + " takes no arguments";
+  if (v == "tap" || v == "back" || v == "leave" || v == "dump" || v == "quit")
+    return n == 0 ? "" : v + " takes no arguments";
   if (v == "click") return n == 1 ? "" : "click takes one action (click Class.operation)";
   if (v == "set") {
     if (n != 2) return "set takes a key and a whole number (set KEY VALUE)";

@@ -1,6 +1,7 @@
 // Script: the automation language of headless runs, one command a line
 // ('#' starts a comment):
 //   wait S | frames N | until PATH VALUE [MAX_S] | tap | back | click ACTION |
+//   leave       (the window loses its focus, the page is hidden) |
 //   set KEY VALUE | spawn OBJECT X Y | dump | screenshot FILE [W H] | quit |
 //   ads ... | services ...   (the simulated providers) |
 //   key NAME    (up down left right tab shift-tab enter space escape) |

@@ -17,6 +17,10 @@ class Button : public Widget {
   // False for a button the focus skips (the ride's pause, which Escape and
   // Start reach, so that Space stays the jump).
   bool focusable = true;
+  // The button the back key presses while its screen is the topmost: a
+  // panel's close, a dialog's "no", the pause panel's resume. The back key
+  // closes what is open before the scene hears of it.
+  bool cancel = false;
 
   // True when a press at `point` would go to this button.
   bool takes(Vec2 point) const { return interactable && object().active_in_hierarchy() && rect().contains(point); }
@@ -27,6 +31,7 @@ class Button : public Widget {
         .field("interactable", &Button::interactable)
         .field("main", &Button::main)
         .field("focusable", &Button::focusable)
+        .field("cancel", &Button::cancel)
         .engine_class();
   }
 };

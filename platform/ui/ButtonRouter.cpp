@@ -138,8 +138,16 @@ void ButtonRouter::follow_screen(const std::vector<Button*>& screen) {
   screen_.clear();
   for (const Button* b : screen) screen_.push_back(b->object().ref());
   Button* m = main_of(screen);
+  // A panel opened from the keyboard or a controller shows the ring at once.
+  if (!m && keys_ && !screen.empty()) m = screen.front();
   focus_ = m ? m->object().ref() : ObjRef{};
   visible_ = m != nullptr;
+}
+
+Button* ButtonRouter::cancel_of(const std::vector<Button*>& screen) {
+  for (Button* b : screen)
+    if (b->cancel) return b;
+  return nullptr;
 }
 
 bool ButtonRouter::show(const std::vector<Button*>& screen) {
@@ -186,6 +194,7 @@ void ButtonRouter::move(Input::Command c, const std::vector<Button*>& screen) {
 
 void ButtonRouter::command(Engine& engine, Input::Command c, const std::vector<Button*>& screen) {
   using C = Input::Command;
+  keys_ = true;
   Button* target = visible_ ? focused() : nullptr;
   switch (c) {
     case C::up:
@@ -229,7 +238,7 @@ void ButtonRouter::route(Engine& engine) {
   follow_screen(screen);
   bool on_no_button = false;
   for (Vec2 p : input.pointer_presses()) {
-    visible_ = false;  // a mouse or touch player sees no focus
+    visible_ = keys_ = false;  // a mouse or touch player sees no focus
     Button* hit = nullptr;
     collect_active_now(engine, active_);  // an earlier press may have changed the screen
     for (Button* b : active_)
@@ -242,6 +251,11 @@ void ButtonRouter::route(Engine& engine) {
   }
   if (on_no_button) input.add_fire1();
   for (Input::Command c : input.commands()) command(engine, c, screen);
+  // Back closes the topmost screen first, when it has a way to close.
+  if (Button* cancel = input.back_down() ? cancel_of(screen) : nullptr) {
+    input.take_back();
+    activate(engine, *cancel);
+  }
   for (const std::string& action : std::exchange(pending_clicks_, {})) {
     for (Button* b : active_buttons(engine))
       if (b->on_click.text == action) {

@@ -7,12 +7,19 @@
 // Keyboard and game controller: the focus sits on one of the screen's buttons
 // (the active ones of the topmost layer, leaving out full-screen blockers and
 // buttons marked not focusable) and is drawn as a ring. When the screen's
-// buttons change it starts on the screen's main button, shown, or is hidden
-// when the screen has none; a mouse or touch press hides it. The arrow keys
+// buttons change it starts on the screen's main button, shown; on a screen
+// without one it shows on the first button for a player working the keyboard
+// or a controller (their last press was a key or a button), and is hidden for
+// a mouse or touch player; a mouse or touch press hides it. The arrow keys
 // move it to the nearest button that way, Tab and Shift+Tab go through the
 // buttons in reading order (a hidden focus first shows itself); Enter, Space,
 // A and Start press the focused button while it shows. While it is hidden,
 // Space and A are "Fire1" (the jump) and Start is the back key (the pause).
+//
+// The back key closes the topmost screen first: when that screen has a cancel
+// button (a panel's close, a dialog's "no"), back presses it and goes no
+// further; otherwise the scene hears it (the home screen's exit dialog, the
+// ride's pause).
 #pragma once
 
 #include <cstdint>
@@ -54,6 +61,8 @@ class ButtonRouter : public InputRouter, public Overlay {
   bool show(const std::vector<Button*>& screen);
   void move(Input::Command c, const std::vector<Button*>& screen);
   void command(Engine& engine, Input::Command c, const std::vector<Button*>& screen);
+  // The screen's cancel button, or none.
+  static Button* cancel_of(const std::vector<Button*>& screen);
 
   // Fill `out` (cleared first) without allocating once it has room.
   static void collect_active(Engine& engine, std::vector<Button*>& out);
@@ -68,6 +77,7 @@ class ButtonRouter : public InputRouter, public Overlay {
   std::vector<ObjRef> screen_;  // the focusable buttons of the last frame
   ObjRef focus_;                // the focused button's object
   bool visible_ = false;
+  bool keys_ = false;           // the last press was a key or a controller button
   bool registered_ = false;     // the ring is among the engine's overlays
 };
 

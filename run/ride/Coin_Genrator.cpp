@@ -371,8 +371,10 @@ void Coin_Genrator::Exit() {
 void Coin_Genrator::WatchVideo() {
   watch_video.set_active(false);
   OrbelinSdk* sdk = OrbelinSdk::instance;
-  // No video to show after all: nothing would answer, so end the offer here.
-  if (!sdk || !sdk->isOrbelinAdsVideoAvailable()) {
+  // Without the mediation nothing would answer: end the offer here. The
+  // mediation itself asks the networks once, and ends a continue whose video
+  // cannot be shown after all as unwatched.
+  if (!sdk) {
     start(Crashed());
     return;
   }

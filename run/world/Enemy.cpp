@@ -98,7 +98,10 @@ eng::Routine Enemy::waitForByBy() {
 }
 
 void Enemy::on_frame() {
-  if (!engine().input().back_down() || paused_) return;
+  // The back key pauses, and so does the player leaving the game (the window
+  // or page put away): coming back finds the pause panel waiting.
+  const eng::Input& input = engine().input();
+  if (!(input.back_down() || input.left()) || paused_) return;
   Coin_Genrator* cg = Coin_Genrator::instance;
   if (cg && cg->deadValue == 1) return;
   game_pause.set_active(true);

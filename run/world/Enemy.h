@@ -1,8 +1,9 @@
 // Enemy: the spawner that fills the street. Four timed routines run for the
 // whole ride, placing copies of obstacle, coin-group, power-up and scenery
 // templates at random while the ride moves; the templates' own movers carry
-// the copies. The back key pauses the ride (panel shown, time scale 0) and
-// `resume` ends the pause, giving the ride back the run state it had before.
+// the copies. The back key, or the player leaving the game (the window or the
+// page put away), pauses the ride (panel shown, time scale 0) and `resume`
+// ends the pause, giving the ride back the run state it had before.
 #pragma once
 
 #include <cstdint>

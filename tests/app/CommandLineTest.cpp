@@ -31,6 +31,11 @@ TEST(CommandLine, ParsesFlags) {
   EXPECT_EQ(cl.record, "r.json");
   EXPECT_FALSE(parse({"--fullscreen", "--windowed"}).fullscreen);
   EXPECT_TRUE(parse({"--list-power-ups"}).list_power_ups);
+  // The server's address loses a trailing slash; without --services the game plays offline.
+  const auto online = parse({"--services", "http://127.0.0.1:8787/", "--link", "7KQ4-MX2P"});
+  EXPECT_EQ(online.services, "http://127.0.0.1:8787");
+  EXPECT_EQ(online.link, "7KQ4-MX2P");
+  EXPECT_TRUE(parse({}).services.empty());
 }
 
 TEST(CommandLine, RefusesBadFlags) {
@@ -53,6 +58,15 @@ TEST(CommandLine, RefusesBadFlags) {
       {{"--content-dir", ""}, "--content-dir needs a folder"},
       {{"--script", ""}, "--script needs a file name"},
       {{"--record", ""}, "--record needs a file name"},
+      // Online services: an http(s) address with a host, a code only with a server, never in a replay.
+      {{"--services"}, "--services needs an address"},
+      {{"--services", "127.0.0.1:8787"}, "--services needs an address"},
+      {{"--services", "ftp://host"}, "--services needs an address"},
+      {{"--services", "http://"}, "--services needs an address"},
+      {{"--services", "http://host name"}, "--services needs an address"},
+      {{"--link", "7KQ4-MX2P"}, "--link needs --services"},
+      {{"--services", "http://h", "--link", ""}, "--link needs the code"},
+      {{"--services", "http://h", "--replay", "r.json"}, "--services cannot be used with --replay"},
   };
   for (const auto& [args, message] : cases) {
     std::string err;
@@ -61,11 +75,36 @@ TEST(CommandLine, RefusesBadFlags) {
   }
 }
 
+// Played by hand in a window or a page (whose query gives --seed, --scene,
+// --autoplay and --script), a session rides a seed of its own; headless runs,
+// scripts and replays keep theirs, and a named seed stays.
+TEST(CommandLine, OnlyAHandPlayedSessionTakesAFreshSeed) {
+  constexpr std::uint64_t fresh = 0x5eed5eed5eedULL;
+  const std::pair<std::vector<std::string>, std::uint64_t> cases[] = {
+      {{}, fresh},
+      {{"--autoplay", "--fullscreen", "--scene", "1"}, fresh},
+      {{"--record", "r.json"}, fresh},  // the recording keeps the seed it rode
+      {{"--seed", "1"}, 1},
+      {{"--seed", "42", "--record", "r.json"}, 42},
+      {{"--headless"}, 1},
+      {{"--headless", "--record", "r.json"}, 1},
+      {{"--script", "s.txt"}, 1},
+      {{"--replay", "r.json"}, 1},  // the replay then takes the recorded seed
+  };
+  for (const auto& [args, seed] : cases) {
+    CommandLine cl = parse(args);
+    choose_seed(cl, [] { return fresh; });
+    EXPECT_EQ(cl.seed, seed) << ::testing::PrintToString(args);
+  }
+  // The system's entropy gives a new seed each time.
+  EXPECT_NE(system_entropy_seed(), system_entropy_seed());
+}
+
 TEST(CommandLine, HelpNamesEveryFlag) {
   const std::string help = command_line_help();
   for (const char* flag : {"--help", "--version", "--fullscreen", "--windowed", "--data-dir", "--content-dir", "--seed",
                            "--headless", "--scene", "--script", "--seconds", "--autoplay", "--record", "--replay",
-                           "--check-content", "--list-power-ups", "--verbose"})
+                           "--check-content", "--list-power-ups", "--services", "--link", "--verbose"})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 

@@ -131,15 +131,19 @@ TEST(PlayerFlow, KeyboardOnly) {
       {"key enter\nuntil scene \"Help\" 5\nframes 1", "HelpPage.close"},
       {"key enter\nuntil scene \"1\" 30\nwait 1", ""},
       {"key space\nframes 20", ""},  // Space is the jump in the ride
+      {"key escape\nframes 2", "Enemy.resume"},  // Escape pauses
+      {"key escape\nframes 2", ""},              // and on the pause panel resumes
       {"until state.Coin_Genrator.deadValue 1 60\nwait 1.5", "Coin_Genrator.WatchVideo"},
       {"key right\nframes 1", "Coin_Genrator.noContinue"},
       {"key enter\nuntil objects.GameOverPanel.active true 30\nframes 1", "hanumn_run.Restart"},
       {"key right\nframes 1", "major_distance.home"},
       {"key enter\nuntil ads.on_screen null 15\nuntil scene \"Homepage\" 10\nframes 1", "select_lvl.play"},
       {"key down\nframes 1", "Upgrade.Upgrade_click"},
-      {"key enter\nframes 2", ""},
+      {"key enter\nframes 2", "upgradeController.PurchaseSamosa"},  // the opened shop shows the ring at once
       {"key tab\nframes 1\nkey right\nframes 1", "Upgrade.Exit_upgrade"},
       {"key enter\nframes 2", "select_lvl.play"},
+      {"key down\nframes 1\nkey enter\nframes 2", "upgradeController.PurchaseSamosa"},
+      {"key escape\nframes 2", "select_lvl.play"},  // Escape closes the shop, and only the shop
       {"key escape\nframes 2\nuntil ads.on_screen null 15\nframes 1", "select_lvl.no"},
       {"key left\nframes 1", "select_lvl.yes"},
       {"key enter\nframes 2", nullptr},
@@ -154,13 +158,17 @@ TEST(PlayerFlow, GamepadOnly) {
       {"pad a\nframes 20", ""},  // A is the jump in the ride
       {"pad start\nframes 2", "Enemy.resume"},  // Start pauses
       {"pad a\nframes 2", ""},
+      {"pad start\nframes 2", "Enemy.resume"},
+      {"pad b\nframes 2", ""},  // B (back) on the pause panel resumes
       {"until state.Coin_Genrator.deadValue 1 60\nwait 1.5", "Coin_Genrator.WatchVideo"},
       {"pad right\nframes 1", "Coin_Genrator.noContinue"},
       {"pad a\nuntil objects.GameOverPanel.active true 30\nframes 1", "hanumn_run.Restart"},
       {"pad right\nframes 1", "major_distance.home"},
       {"pad a\nuntil ads.on_screen null 15\nuntil scene \"Homepage\" 10\nframes 1", "select_lvl.play"},
       {"pad down\nframes 1", "Upgrade.Upgrade_click"},
-      {"pad a\nframes 2", ""},
+      {"pad a\nframes 2", "upgradeController.PurchaseSamosa"},  // the opened shop shows the ring at once
+      {"pad b\nframes 2", "select_lvl.play"},                   // B closes it
+      {"pad down\nframes 1\npad a\nframes 2", "upgradeController.PurchaseSamosa"},
       {"pad up\nframes 1\npad right\nframes 1", "Upgrade.Exit_upgrade"},
       {"pad a\nframes 2", "select_lvl.play"},
       {"pad b\nframes 2\nuntil ads.on_screen null 15\nframes 1", "select_lvl.no"},

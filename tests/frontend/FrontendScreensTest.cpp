@@ -134,13 +134,14 @@ TEST_F(FrontendScreens, HomePanelsAndExitDialog) {
   select_lvl::instance->moreapps(2);
   EXPECT_FALSE(object("MoreAppsPanel")->active_in_hierarchy());
 
-  // The back key shows the exit dialog, again and again, without a click sound.
-  for (int i = 0; i < 2; ++i) {
+  // The back key shows the exit dialog without a click sound; pressed again it
+  // closes the dialog as its "no" does (with the click), and then shows it again.
+  for (const bool shown : {true, false, true}) {
     engine->input().press_back();
     frames(1);
-    EXPECT_TRUE(object("ExitPanel")->active_in_hierarchy());
+    EXPECT_EQ(object("ExitPanel")->active_in_hierarchy(), shown);
+    EXPECT_EQ(has(engine->take_sounds(), "btnclick"), !shown);
   }
-  EXPECT_FALSE(has(engine->take_sounds(), "btnclick"));
   click("select_lvl.no");
   EXPECT_FALSE(object("ExitPanel")->active_in_hierarchy());
   EXPECT_EQ(engine->take_sounds(), std::vector<std::string>{"btnclick"});

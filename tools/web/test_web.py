@@ -20,8 +20,10 @@ protocol (tools/web/cdp.py) and checks, case by case:
     controller given to the page's Gamepad API (D-pad, left stick, B; a real
     one cannot be plugged into headless chromium);
   - Space jumps and Escape pauses; the canvas follows a resized window; the
-    fullscreen button goes fullscreen;
-  - a blurred window pauses the ride and saves;
+    fullscreen button goes fullscreen, and in a 16:9 window it covers none
+    of the game's top-right buttons;
+  - a blurred window pauses the ride (its pause panel, still open when the
+    focus is back, until the player resumes) and saves;
   - without WebGL the page says so;
   - the home screen drawn in the browser matches the native headless
     screenshot of the same frame;
@@ -307,6 +309,24 @@ class Suite(SaveCases):
         check(p.evaluate("!!document.fullscreenElement"), "the fullscreen button did not go fullscreen")
         b.close_page(p)
 
+    def case_fullscreen_button_clear_of_the_game(self, b):
+        # The game's top-right buttons on the 1280x720 picture: the ride's pause
+        # (1164..1260 x 20..116) and the home screen's advert with its caption
+        # (1150..1260 x 22..160). The page's button must cover neither.
+        p = b.new_page()
+        for w, h in [(1280, 720), (1920, 1080), (854, 480), (640, 360)]:
+            p.viewport(w, h)
+            p.navigate(self.url(scene="Homepage"))
+            self.wait_started(p)
+            r = p.evaluate("(r => [r.left, r.top, r.right, r.bottom])"
+                           "(document.getElementById('fullscreen').getBoundingClientRect())")
+            u = min(w / 1280, h / 720)
+            ox, oy = (w - 1280 * u) / 2, (h - 720 * u) / 2
+            for name, (x0, y0, x1, y1) in [("pause", (1164, 20, 1260, 116)), ("advert", (1150, 22, 1260, 160))]:
+                clear = r[3] <= oy + y0 * u or r[1] >= oy + y1 * u or r[2] <= ox + x0 * u or r[0] >= ox + x1 * u
+                check(clear, f"in a {w}x{h} window the fullscreen button {r} covers the {name} button")
+        b.close_page(p)
+
     def wait_focus(self, page, want, what, timeout=20):
         """Waits (the page running in real time) for the focus ring on `want` ("" hidden)."""
         deadline = time.monotonic() + timeout
@@ -329,10 +349,13 @@ class Suite(SaveCases):
             (("ArrowDown", "ArrowDown", 40), "Upgrade.Upgrade_click", "Down"),
             (("ArrowUp", "ArrowUp", 38), "select_lvl.play", "Up"),
             (("ArrowDown", "ArrowDown", 40), "Upgrade.Upgrade_click", "Down again"),
-            (("Enter", "Enter", 13), "", "Enter opening the shop"),
+            (("Enter", "Enter", 13), "upgradeController.PurchaseSamosa", "Enter opening the shop"),
             (("Tab", "Tab", 9), None, "Tab in the shop"),
             (("ArrowRight", "ArrowRight", 39), "Upgrade.Exit_upgrade", "Tab then Right in the shop"),
             (("Enter", "Enter", 13), "select_lvl.play", "Enter leaving the shop"),
+            (("ArrowDown", "ArrowDown", 40), "Upgrade.Upgrade_click", "Down to the shop"),
+            (("Enter", "Enter", 13), "upgradeController.PurchaseSamosa", "Enter opening the shop again"),
+            (("Escape", "Escape", 27), "select_lvl.play", "Escape closing the shop"),
             (("Tab", "Tab", 9), None, "Tab"),
             (("Tab", "Tab", 9, True), "select_lvl.play", "Tab then Shift+Tab"),
             (("Escape", "Escape", 27), "select_lvl.no", "Escape asking to leave"),
@@ -410,13 +433,22 @@ class Suite(SaveCases):
         persisted = p.evaluate("Module.kcPersisted")
         p.evaluate("window.dispatchEvent(new Event('blur'))")
         p.pump(0.5)
-        f1 = self.dump_now(p)["frame"]
+        d = self.dump_now(p)
+        f1 = d["frame"]
+        check(d["objects"]["PausePanel"]["active"] and d["time_scale"] == 0, "leaving the window did not pause the ride")
         p.pump(0.5)
         check(self.dump_now(p)["frame"] == f1, "the ride went on with the window blurred")
         check(p.evaluate("Module.kcPersisted") > persisted, "leaving the window did not save to the browser")
         p.evaluate("window.dispatchEvent(new Event('focus'))")
         p.pump(0.5)
-        check(self.dump_now(p)["frame"] > f1, "the ride did not go on with the focus back")
+        d = self.dump_now(p)
+        check(d["frame"] > f1, "the game did not go on with the focus back")
+        check(d["objects"]["PausePanel"]["active"] and d["time_scale"] == 0,
+              "the ride ran on with the focus back, before the player resumed")
+        p.key("Escape", "Escape", 27)  # back on the pause panel resumes
+        p.pump(0.3)
+        d = self.dump_now(p)
+        check(not d["objects"]["PausePanel"]["active"] and d["time_scale"] == 1, "Escape did not resume the ride")
         b.close_page(p)
 
     @staticmethod

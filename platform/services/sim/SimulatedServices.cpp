@@ -18,6 +18,7 @@ class SimulatedServices::Pump : public Overlay {
     if (s_.sim_vireo_) s_.sim_vireo_->thread().advance(unscaled_dt);
     if (s_.sim_game_services_) s_.sim_game_services_->thread().advance(unscaled_dt);
     if (s_.off_game_services_) s_.off_game_services_->thread().advance(unscaled_dt);
+    if (s_.hosted_) s_.hosted_->tick(unscaled_dt);
   }
   void draw(Canvas&) const override {}
 
@@ -25,10 +26,14 @@ class SimulatedServices::Pump : public Overlay {
   SimulatedServices& s_;
 };
 
-SimulatedServices::SimulatedServices(Engine& engine, const ServicesConfig& config)
+SimulatedServices::SimulatedServices(Engine& engine, const ServicesConfig& config,
+                                     std::shared_ptr<HostedGameServicesClient> hosted)
     : engine_(engine), config_(config), pump_(std::make_unique<Pump>(*this)) {
   // The game-services client first: it reads its file before the networks start.
-  if (config.game_services.enabled) {
+  if (hosted) {
+    hosted_ = hosted.get();
+    game_services_ = std::move(hosted);
+  } else if (config.game_services.enabled) {
     auto sim = std::make_shared<SimGameServicesClient>(config, engine.config().data_dir, engine.main_queue(),
                                                        engine.log());
     sim_game_services_ = sim.get();
@@ -64,6 +69,7 @@ SimulatedServices::SimulatedServices(Engine& engine, const ServicesConfig& confi
   }
   if (sim_vireo_) engine_.add_overlay(&sim_vireo_->screen());
   if (sim_game_services_) engine_.add_overlay(&sim_game_services_->screen());
+  if (hosted_) engine_.add_overlay(&hosted_->screen());
 }
 
 SimulatedServices::~SimulatedServices() {
@@ -75,7 +81,9 @@ SimulatedServices::~SimulatedServices() {
   }
   if (sim_vireo_) engine_.remove_overlay(&sim_vireo_->screen());
   if (sim_game_services_) engine_.remove_overlay(&sim_game_services_->screen());
+  if (hosted_) engine_.remove_overlay(&hosted_->screen());
   // Threads stop before anything they post to can go.
+  if (hosted_) hosted_->stop();
   if (sim_game_services_) sim_game_services_->thread().stop();
   if (off_game_services_) off_game_services_->thread().stop();
   if (sim_vireo_) sim_vireo_->thread().stop();
@@ -149,6 +157,7 @@ std::string SimulatedServices::command(const std::vector<std::string>& w) {
     if (sim_game_services_) sim_game_services_->set_signed_in(w[2] == "true");
     return {};
   }
+  if (hosted_ && !w.empty() && w[0] == "services") return hosted_->command(w);
   return "unknown services command (ads lumari-video|lumari-interstitial|vireo ready|none, ads outcome ..., "
          "ads close, services signed-in true|false)";
 }
@@ -192,7 +201,9 @@ ojson SimulatedServices::dump() const {
   ads["next_outcome"] = script_.next ? ojson(AdScript::name(*script_.next)) : ojson(nullptr);
 
   ojson services;
-  if (SimGameServicesClient* gs = sim_game_services_) {
+  if (hosted_) {
+    services = hosted_->dump();
+  } else if (SimGameServicesClient* gs = sim_game_services_) {
     const char* page = "none";
     if (gs->screen().page() == GameServicesScreen::Page::achievements) page = "achievements";
     if (gs->screen().page() == GameServicesScreen::Page::leaderboard) page = "leaderboard";
@@ -220,6 +231,13 @@ ojson SimulatedServices::dump() const {
 std::shared_ptr<SimulatedServices> make_simulated_services(Engine& engine) {
   const ServicesConfig config = load_services_config(engine.resources().content_dir() / "config", engine.log());
   return std::make_shared<SimulatedServices>(engine, config);
+}
+
+std::shared_ptr<SimulatedServices> make_simulated_services(
+    Engine& engine,
+    const std::function<std::shared_ptr<HostedGameServicesClient>(const ServicesConfig&)>& make_game_services) {
+  const ServicesConfig config = load_services_config(engine.resources().content_dir() / "config", engine.log());
+  return std::make_shared<SimulatedServices>(engine, config, make_game_services(config));
 }
 
 }  // namespace eng

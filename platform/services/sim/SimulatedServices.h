@@ -10,13 +10,19 @@
 // events are raised on its own worker thread and posted to the engine's main
 // queue. The providers stop their threads when SimulatedServices goes, which must be
 // before the engine (Engine's destructor closes its queue, then releases this).
+//
+// A hosted client (HostedGameServicesClient, the one that speaks to a real
+// server) may take the simulated game-services client's place; the ad
+// networks stay simulated.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "platform/services/HostedGameServicesClient.h"
 #include "platform/services/OffLumariAds.h"
 #include "platform/services/OffVireoAds.h"
 #include "platform/services/Services.h"
@@ -34,7 +40,9 @@ class Engine;
 
 class SimulatedServices : public Services {
  public:
-  SimulatedServices(Engine& engine, const ServicesConfig& config);
+  // `hosted`, when given, is the game-services client in place of the simulated one.
+  SimulatedServices(Engine& engine, const ServicesConfig& config,
+                    std::shared_ptr<HostedGameServicesClient> hosted = nullptr);
   ~SimulatedServices() override;
   SimulatedServices(const SimulatedServices&) = delete;
   SimulatedServices& operator=(const SimulatedServices&) = delete;
@@ -71,11 +79,16 @@ class SimulatedServices : public Services {
   std::shared_ptr<GameServicesClient> game_services_;
   SimGameServicesClient* sim_game_services_ = nullptr;  // game_services_ when it is simulated
   OffGameServicesClient* off_game_services_ = nullptr;  // game_services_ when it is switched off
+  HostedGameServicesClient* hosted_ = nullptr;  // game_services_ when one is hosted
   std::unique_ptr<Pump> pump_;
   std::unique_ptr<BannerStrip> banner_;
 };
 
 // Builds the simulated providers from the content's configuration.
 std::shared_ptr<SimulatedServices> make_simulated_services(Engine& engine);
+// The same with a hosted game-services client made from that configuration.
+std::shared_ptr<SimulatedServices> make_simulated_services(
+    Engine& engine,
+    const std::function<std::shared_ptr<HostedGameServicesClient>(const ServicesConfig&)>& make_game_services);
 
 }  // namespace eng

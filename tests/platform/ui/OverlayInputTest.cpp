@@ -1,8 +1,10 @@
-// Overlay anchoring, the window-to-reference mapping through the letterbox, and
-// pointer presses routed to buttons by the engine.
+// Overlay anchoring, the window-to-reference mapping through the letterbox,
+// pointer presses routed to buttons by the engine, the back key closing the
+// topmost panel first, and where the focus ring starts on an opened panel.
 #include <gtest/gtest.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/InputRouter.h"
 #include "platform/render/Image.h"
 #include "platform/render/Letterbox.h"
 #include "tests/support/RenderTestContent.h"
@@ -117,6 +119,87 @@ TEST(ButtonInput, PressesGoToTheTopmostActiveButtonElseCountAsFire1) {
     test::step_frames(t.engine());
     EXPECT_EQ(probe->last, c.action) << c.press.x << "," << c.press.y;
     EXPECT_EQ(t.engine().input().fire1_down(), c.fire1) << c.press.x << "," << c.press.y;
+  }
+}
+
+namespace {
+
+// A screen of one button (Base), and two panels above it that open on demand:
+// Dialog, whose Close is its cancel button, and Notice, with none.
+constexpr const char* panels_scene = R"json({"objects": [
+    {"name": "Probe", "components": [{"class": "ClickProbe"}]},
+    {"name": "Base", "components": [{"class": "Button", "position": [0, 200], "size": [200, 100], "main": true,
+                                     "on_click": "ClickProbe.mark(Base)"}]},
+    {"name": "Dialog", "active": false, "children": [
+      {"name": "Ok", "components": [{"class": "Button", "position": [-150, 0], "size": [200, 100], "layer": 5,
+                                     "on_click": "ClickProbe.mark(Ok)"}]},
+      {"name": "Close", "components": [{"class": "Button", "position": [150, 0], "size": [200, 100], "layer": 5,
+                                        "cancel": true, "on_click": "ClickProbe.mark(Close)"}]}]},
+    {"name": "Notice", "active": false, "children": [
+      {"name": "Got", "components": [{"class": "Button", "size": [200, 100], "layer": 5,
+                                      "on_click": "ClickProbe.mark(Got)"}]}]}]})json";
+
+}  // namespace
+
+TEST(ButtonInput, BackPressesTheTopmostScreensCancelButtonElseReachesTheScene) {
+  test::RenderTestContent t;
+  t.engine().registry().add<ClickProbe>("ClickProbe");
+  t.write("scenes/panels.json", panels_scene);
+  t.start("panels");
+  test::step_frames(t.engine());
+  eng::Scene& scene = *t.engine().scene();
+  auto* probe = scene.find("Probe")->get<ClickProbe>();
+  struct Case {
+    const char* open;     // the panel shown, or nullptr for the bare screen
+    const char* pressed;  // the button back pressed ("" none)
+    bool scene_hears;     // the back key is still down for the scene's objects
+  } const cases[] = {
+      {"Dialog", "Close", false},
+      {"Notice", "", true},  // a panel without a cancel button
+      {nullptr, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.open ? c.open : "bare screen");
+    for (const char* panel : {"Dialog", "Notice"}) scene.find(panel)->set_active(c.open && panel == std::string(c.open));
+    test::step_frames(t.engine());
+    probe->last.clear();
+    t.engine().input().press_back();
+    test::step_frames(t.engine());
+    EXPECT_EQ(probe->last, c.pressed);
+    EXPECT_EQ(t.engine().input().back_down(), c.scene_hears);
+  }
+}
+
+TEST(ButtonInput, AnOpenedPanelShowsTheRingAtOnceForKeysAndNotForTheMouse) {
+  test::RenderTestContent t;
+  t.engine().registry().add<ClickProbe>("ClickProbe");
+  t.write("scenes/panels.json", panels_scene);
+  t.start("panels");
+  test::step_frames(t.engine());
+  eng::Scene& scene = *t.engine().scene();
+  const eng::InputRouter& router = *t.engine().input_router();
+  EXPECT_EQ(router.focused_action(), "ClickProbe.mark(Base)");  // a main button shows the ring to everyone
+  struct Case {
+    const char* last_press;
+    const char* focus;  // on the opened panel ("" hidden)
+  } const cases[] = {
+      {"key", "ClickProbe.mark(Ok)"},  // the panel's first button in reading order
+      {"pointer", ""},
+      {"controller", "ClickProbe.mark(Ok)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_press);
+    scene.find("Dialog")->set_active(false);
+    test::step_frames(t.engine());
+    if (std::string(c.last_press) == "pointer")
+      t.engine().input().press_pointer({40, 40});  // on no button
+    else
+      t.engine().input().press_command(std::string(c.last_press) == "key" ? eng::Input::Command::next
+                                                                          : eng::Input::Command::left);
+    test::step_frames(t.engine());
+    scene.find("Dialog")->set_active(true);
+    test::step_frames(t.engine());
+    EXPECT_EQ(router.focused_action(), c.focus);
   }
 }
 

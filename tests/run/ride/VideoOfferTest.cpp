@@ -65,6 +65,51 @@ TEST_F(VideoOffer, WatchedVideoContinuesWithTheSpareLifeStillHeld) {
   EXPECT_EQ(rider().diamondLife, 0);
 }
 
+// One press of the watch button asks the networks once: the second network's
+// availability line is written only when the first has no video, and once.
+TEST_F(VideoOffer, OnePressAsksForAVideoOnce) {
+  struct Case {
+    const char* networks;  // which networks have a video
+    bool lumari, vireo;
+    int availability_lines;
+    bool rides_on;  // the video finishes watched; with none, the offer ends in the game-over sequence
+  } cases[] = {
+      {"both", true, true, 0, true},
+      {"only the second", false, true, 1, true},
+      {"none", false, false, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.networks);
+    start();
+    run_for(3);
+    crash_and_show();
+    ASSERT_TRUE(shown("Video"));
+    // The networks' videos as the press finds them.
+    if (!c.lumari) {
+      ASSERT_EQ(ads({"ads", "lumari-video", "none"}), "");
+    }
+    if (!c.vireo) {
+      ASSERT_EQ(ads({"ads", "vireo", "none"}), "");
+    }
+    ASSERT_EQ(ads({"ads", "outcome", c.lumari ? "rewarded" : "finished"}), "");
+    frame();
+    engine->log().take_new();
+    rider().WatchVideo();
+    int lines = 0;
+    for (const auto& l : engine->log().take_new()) lines += l.text == "CheckAvailability...";
+    EXPECT_EQ(lines, c.availability_lines);
+    run_for(9);
+    EXPECT_EQ(riding(), c.rides_on);
+    if (!c.rides_on) {
+      run_for(7);
+      EXPECT_TRUE(shown("GameOver"));
+    }
+    engine.reset();
+    std::filesystem::remove_all(dir.data());
+    std::filesystem::create_directories(dir.data());
+  }
+}
+
 TEST_F(VideoOffer, ThirdCrashOffersOnlyTheVideo) {
   saved_before = {{"stored_coins", 5000}};
   start();

@@ -1,6 +1,7 @@
 // The spawner: when each routine places its copies and where, the power-up
 // conditions per index, the alternation of the scenery pieces, empty arrays,
-// and the back-key pause with its resume.
+// and the pause (by the back key, or by the player leaving the game) with its
+// resume.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -180,6 +181,49 @@ TEST_F(Spawner, BackKeyPausesAndResumeRestoresTheRunState) {
   EXPECT_FALSE(find("PausePanel").active_self());
   EXPECT_TRUE(rider().run);
   EXPECT_EQ(engine->time().scale(), 1.0f);
+}
+
+// Leaving the game (the window or page put away) pauses as the back key does,
+// and the pause lasts until resume, however long the player stays away.
+TEST_F(Spawner, LeavingTheGamePausesAsTheBackKeyDoes) {
+  struct Case {
+    const char* how;
+    std::function<void(eng::Input&)> press;
+  } const cases[] = {
+      {"back", [](eng::Input& in) { in.press_back(); }},
+      {"leave", [](eng::Input& in) { in.press_leave(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    templates = json::array();
+    objects = json::array();
+    add_template("Coins", 12, -1);
+    enemy["Coins"] = {"Coins"};
+    add_spawner();
+    start(0);
+    c.press(engine->input());
+    frame();
+    EXPECT_TRUE(find("PausePanel").active_self());
+    EXPECT_FALSE(rider().run);
+    EXPECT_EQ(engine->time().scale(), 0.0f);
+    for (const Case& again : cases) {  // pressed again while paused: nothing changes
+      again.press(engine->input());
+      frame();
+    }
+    run_for(20);
+    EXPECT_TRUE(find("PausePanel").active_self());
+    EXPECT_EQ(copies("Coins"), 0);
+    Enemy::instance->resume();
+    EXPECT_TRUE(rider().run);
+    EXPECT_EQ(engine->time().scale(), 1.0f);
+
+    // During crash handling neither pauses.
+    rider().deadValue = 1;
+    c.press(engine->input());
+    frame();
+    EXPECT_FALSE(find("PausePanel").active_self());
+    EXPECT_EQ(engine->time().scale(), 1.0f);
+  }
 }
 
 }  // namespace test

@@ -1,0 +1,313 @@
+// The game against its own server (kovan-services on a free loopback port,
+// SQLite): the headless game signs in, rides, posts its distance, reads the
+// board, links a second data folder that then holds the first one's progress;
+// scores made with the server stopped arrive once it is back, each once; two
+// devices of one player that earned and spent apart end with the same,
+// right, balance; achievements unlock and count steps on the server.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/OnlineServices.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
+#include "platform/services/CloudSaveRule.h"
+#include "platform/services/ServicesConfig.h"
+#include "platform/services/net/NetGameServicesClient.h"
+#include "platform/store/SettingsStore.h"
+#include "tests/server/ServiceProcess.h"
+#include "tests/support/LogAndFiles.h"
+#include "tests/support/RunGame.h"
+#include "tests/support/TempContent.h"
+
+namespace test {
+namespace {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+// The server with its data folder; restart() brings it back on the same port.
+class Server {
+ public:
+  explicit Server(const fs::path& data) : data_(data) { start("0"); }
+  void stop() { process_.reset(); }
+  void restart() { start(std::to_string(port_)); }
+  int port() const { return port_; }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  void start(const std::string& port) {
+    process_.reset();
+    process_.emplace(std::vector<std::string>{"--data-dir", data_.string(), "--listen", "127.0.0.1:" + port,
+                                              "--rate-per-address", "0", "--rate-per-token", "0"});
+    port_ = process_->port();
+  }
+  fs::path data_;
+  std::optional<ServiceProcess> process_;
+  int port_ = 0;
+};
+
+// One request from the test itself, through the game's own transport.
+json http(const std::string& url, const std::string& method, const std::string& path, const std::string& body = "",
+          const std::string& token = "", int* status = nullptr) {
+  eng::MainQueue queue;
+  auto transport = eng::make_http_transport(url, queue);
+  std::optional<eng::HttpAnswer> got;
+  transport->send({method, path, body, token, ""}, [&](eng::HttpAnswer a) { got = std::move(a); });
+  for (int i = 0; i < 2000 && !got; ++i) {
+    queue.drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (status) *status = got ? got->status : -1;
+  if (!got) return nullptr;
+  return json::parse(got->body, nullptr, false);
+}
+
+json account(const fs::path& data) {
+  std::ifstream in(data / "services_account.json");
+  return json::parse(in, nullptr, false);
+}
+
+std::string token_of(const fs::path& data, const std::string& url) {
+  return account(data)["accounts"][url]["token"].get<std::string>();
+}
+
+// A ride from the home screen: a few seconds, a crash, no continue, home.
+const char* ride =
+    "click select_lvl.play\nuntil scene \"1\" 30\nwait 5\nspawn Cyclist -6 -2.5\n"
+    "until state.Coin_Genrator.deadValue 1 5\nwait 2\nclick Coin_Genrator.noContinue\n"
+    "until objects.GameOverPanel.active true 30\nwait 1\nclick major_distance.home\nuntil scene \"Homepage\" 20\n";
+
+GameResult play(const fs::path& data, const std::string& url, const std::string& script,
+                const std::string& more_args = "") {
+  return run_game("--headless --seed 3 --data-dir " + data.string() + " --services " + url + " " + more_args +
+                      " --script -",
+                  "set HelpCounter 2\nuntil scene \"Homepage\" 20\nservices settle\n" + script, data);
+}
+
+json last_dump(const GameResult& r) {
+  const auto dumps = r.dumps();
+  return dumps.empty() ? json() : dumps.back();
+}
+
+}  // namespace
+
+TEST(OnlineServices, RideReachesTheBoardAndTheSaveALinkedDevice) {
+  TempContent dirs, other;
+  Server server(dirs.content() / "server");
+  ASSERT_NE(server.port(), 0);
+  const fs::path a = dirs.data(), b = other.data();
+
+  const auto first = play(a, server.url(),
+                          std::string("set stored_coins 120\n") + ride +
+                              "services settle\nclick MainMenuManager.ShowLeaderBoardUI\nframes 1\nservices settle\n"
+                              "frames 1\ndump\nservices link\nservices settle\nframes 1\ndump\n");
+  ASSERT_EQ(first.code, 0) << first.err;
+  const json board = first.dumps().at(first.dumps().size() - 2);
+  const json s = board["services"];
+  EXPECT_EQ(s["online"], "online");
+  EXPECT_EQ(s["screen"], "leaderboard");
+  ASSERT_EQ(s["scores_posted"].size(), 1u);
+  EXPECT_EQ(s["scores_posted"][0]["state"], "verified");
+  const int distance = board["settings"]["HighestDistance"];
+  EXPECT_GT(distance, 0);
+  for (const char* span : {"all", "week"}) {
+    const json& rows = s["board"][span]["rows"];
+    ASSERT_EQ(rows.size(), 1u) << span;
+    EXPECT_EQ(rows[0], json({{"rank", 1}, {"name", s["player"]["name"]}, {"score", distance}, {"me", true}})) << span;
+  }
+  EXPECT_TRUE(s["outbox"].empty());
+  const std::string code = last_dump(first)["services"]["link_code"];
+  ASSERT_EQ(code.size(), 9u);
+
+  // The secret stays in the data folder, readable by its owner only, and out of every line the game wrote.
+  const std::string token = token_of(a, server.url());
+  ASSERT_EQ(token.size(), 64u);
+  struct stat st {};
+  ASSERT_EQ(::stat((a / "services_account.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(first.out.find(token), std::string::npos);
+  EXPECT_EQ(first.err.find(token), std::string::npos);
+
+  // A second data folder, linked with the code, signs in as the same player and gets the progress.
+  other.write("unused", "");
+  const auto second = play(b, server.url(), "frames 2\nservices settle\nframes 1\ndump\n", "--link " + code);
+  ASSERT_EQ(second.code, 0) << second.err;
+  const json d = last_dump(second);
+  EXPECT_EQ(d["services"]["player"]["id"], s["player"]["id"]);
+  EXPECT_EQ(d["settings"]["stored_coins"], board["settings"]["stored_coins"]);
+  EXPECT_EQ(d["settings"]["HighestDistance"], distance);
+  EXPECT_FALSE(d["settings"].contains("sound"));  // the sound switch stays on its device
+  // The code was single use.
+  int status = 0;
+  http(server.url(), "POST", "/v1/link/" + code, "", "", &status);
+  EXPECT_EQ(status, 404);
+}
+
+TEST(OnlineServices, ScoresMadeOfflineArriveOnceWhenTheServerIsBack) {
+  TempContent dirs;
+  Server server(dirs.content() / "server");
+  ASSERT_NE(server.port(), 0);
+  const fs::path a = dirs.data();
+  ASSERT_EQ(play(a, server.url(), "dump\n").code, 0);  // signed in: the player exists
+  const std::string token = token_of(a, server.url());
+
+  server.stop();
+  const auto away = play(a, server.url(), std::string(ride) + ride + "services settle 5\ndump\n");
+  ASSERT_EQ(away.code, 0) << away.err;
+  const json s = last_dump(away)["services"];
+  EXPECT_EQ(s["online"], "offline");
+  EXPECT_TRUE(s["signed_in"]);  // the kept token signs in with the server away
+  std::vector<json> queued;
+  std::ifstream outbox_file;
+  for (const auto& f : fs::directory_iterator(a))
+    if (f.path().filename().string().rfind("services_outbox-", 0) == 0) outbox_file.open(f.path());
+  const json outbox = json::parse(outbox_file, nullptr, false);
+  for (const auto& e : outbox["entries"])
+    if (e["kind"] == "score") queued.push_back(e);
+  ASSERT_EQ(queued.size(), 2u);
+  EXPECT_NE(queued[0]["key"], queued[1]["key"]);
+
+  server.restart();
+  ASSERT_NE(server.port(), 0);
+  const auto back = play(a, server.url(), "click MainMenuManager.ShowLeaderBoardUI\nframes 1\nservices settle\nframes 1\ndump\n");
+  ASSERT_EQ(back.code, 0) << back.err;
+  const json b = last_dump(back)["services"];
+  EXPECT_TRUE(b["outbox"].empty());
+  const int best = std::max(json::parse(queued[0]["body"].get<std::string>())["score"].get<int>(),
+                            json::parse(queued[1]["body"].get<std::string>())["score"].get<int>());
+  ASSERT_EQ(b["board"]["all"]["rows"].size(), 1u);
+  EXPECT_EQ(b["board"]["all"]["rows"][0]["score"], best);
+  // Each queued post reached the server once: posted again, it is the same score.
+  for (const auto& e : queued) {
+    int status = 0;
+    const json again = http(server.url(), "POST", e["path"], e["body"], token, &status);
+    EXPECT_EQ(status, 202);
+    EXPECT_EQ(again["duplicate"], true) << e.dump();
+  }
+}
+
+// Two devices of one player driven through the client itself, with the server
+// stopped while they play apart.
+class Device {
+ public:
+  Device(const std::string& url, const std::string& link_code = "") : store_(dirs_.data(), log_) {
+    config_ = eng::load_services_config(fs::path(KC_SOURCE_CONTENT_DIR) / "config", log_);
+    client_ = std::make_unique<eng::NetGameServicesClient>(
+        config_, eng::NetGameServicesClient::Options{url, dirs_.data(), cloud_save_rules(), link_code}, store_,
+        queue_, log_);
+    client_->initialize({});
+    client_->activate();
+  }
+  ~Device() { client_->stop(); }
+  eng::NetGameServicesClient& client() { return *client_; }
+  eng::SettingsStore& settings() { return store_; }
+  // Half a minute of play, then the exchanges it starts.
+  bool sync() {
+    client_->tick(1.5);
+    client_->tick(eng::NetGameServicesClient::pull_seconds);
+    return client_->settle(20);
+  }
+  std::string token(const std::string& url) { return token_of(dirs_.data(), url); }
+  const eng::ServicesConfig& config() const { return config_; }
+
+ private:
+  TempContent dirs_;
+  eng::Log log_;
+  eng::SettingsStore store_;
+  eng::MainQueue queue_;
+  eng::ServicesConfig config_;
+  std::unique_ptr<eng::NetGameServicesClient> client_;
+};
+
+TEST(OnlineServices, TwoDevicesThatPlayedApartMergeTheirCoins) {
+  TempContent dirs;
+  Server server(dirs.content() / "server");
+  ASSERT_NE(server.port(), 0);
+  Device a(server.url());
+  a.settings().write("stored_coins", 100);
+  a.client().authenticate(nullptr);
+  ASSERT_TRUE(a.sync());
+  ASSERT_TRUE(a.client().is_authenticated());
+  a.client().request_link_code();
+  ASSERT_TRUE(a.sync());
+  const std::string code = a.client().dump()["link_code"];
+
+  Device b(server.url(), code);
+  b.settings().write("stored_coins", 50);  // coins this device had before it was linked
+  b.client().authenticate(nullptr);
+  ASSERT_TRUE(b.sync());
+  ASSERT_TRUE(a.sync());
+  EXPECT_EQ(b.settings().read("stored_coins"), 150);
+  EXPECT_EQ(a.settings().read("stored_coins"), 150);
+
+  server.stop();
+  a.settings().write("stored_coins", 180);  // a picks up 30
+  b.settings().write("stored_coins", 30);   // b buys an upgrade for 120
+  ASSERT_TRUE(a.sync());
+  ASSERT_TRUE(b.sync());
+  EXPECT_FALSE(a.client().online());
+
+  server.restart();
+  ASSERT_NE(server.port(), 0);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(a.sync());
+    ASSERT_TRUE(b.sync());
+  }
+  EXPECT_EQ(a.settings().read("stored_coins"), 60);
+  EXPECT_EQ(b.settings().read("stored_coins"), 60);
+}
+
+TEST(OnlineServices, AchievementsUnlockAndCountStepsOnTheServer) {
+  TempContent dirs;
+  Server server(dirs.content() / "server");
+  ASSERT_NE(server.port(), 0);
+  Device a(server.url());
+  a.client().authenticate(nullptr);
+  ASSERT_TRUE(a.sync());
+  const std::string champ = a.config().game_services.ids.at("achievement_kovan_the_champ");
+  const std::string king = a.config().game_services.ids.at("achievement_kovan_the_king_of_kings");
+  std::vector<bool> answers;
+  for (int frame = 0; frame < 3; ++frame)  // the ride reports every frame while the distance holds
+    a.client().report_progress(champ, 100.0, [&](bool ok) { answers.push_back(ok); });
+  a.client().increment(king, 3, [&](bool ok) { answers.push_back(ok); });
+  a.client().report_progress("KvC7x2Qm9LrT4pWzA9", 100.0, [&](bool ok) { answers.push_back(ok); });
+  ASSERT_TRUE(a.sync());
+  EXPECT_EQ(answers, (std::vector<bool>{true, true, true, true, false}));
+
+  const json got = http(server.url(), "GET", "/v1/achievements", "", a.token(server.url()));
+  for (const auto& x : got["achievements"]) {
+    if (x["id"] == champ) {
+      EXPECT_TRUE(x["unlocked"]);
+    }
+    if (x["id"] == king) {
+      EXPECT_EQ(x["steps"], 3);
+    }
+  }
+  a.client().show_achievements();
+  ASSERT_TRUE(a.sync());
+  const auto& rows = a.client().net_screen().achievements();
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_FALSE(a.client().net_screen().achievements_offline());
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.lit; }), 1);
+
+  // With the server away the screen says so, and shows what the device knows.
+  server.stop();
+  a.client().show_achievements();
+  ASSERT_TRUE(a.sync());
+  EXPECT_TRUE(a.client().net_screen().achievements_offline());
+  a.client().show_leaderboard();
+  ASSERT_TRUE(a.sync());
+  EXPECT_EQ(a.client().net_screen().board(eng::NetServicesScreen::Span::all).state,
+            eng::NetServicesScreen::Board::State::offline);
+}
+
+}  // namespace test
