@@ -1,7 +1,6 @@
 #include "app/Autoplay.h"
 
 #include "platform/core/Engine.h"
-#include "platform/headless/Recording.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ButtonRouter.h"
 #include "run/ride/Coin_Genrator.h"
@@ -22,7 +21,8 @@ bool button_shown(eng::Engine& engine, const char* action) {
 
 void Autoplay::click(eng::Engine& engine, const char* action) {
   if (!button_shown(engine, action)) return;
-  if (engine.queue_click(action).empty() && record) record->note_command(engine, std::string("click ") + action);
+  if (engine.queue_click(action).empty())
+    engine.recording().note_command(engine.time().frame(), std::string("click ") + action);
   last_press_frame_ = engine.time().frame();
 }
 

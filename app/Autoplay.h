@@ -8,14 +8,10 @@
 
 namespace eng {
 class Engine;
-struct Recording;
 }  // namespace eng
 
 class Autoplay {
  public:
-  // Clicks the bot makes are noted here too when set (taps are seen by the recording itself).
-  eng::Recording* record = nullptr;
-
   // Looks at the scene and queues the presses of the next frame.
   void before_frame(eng::Engine& engine);
 

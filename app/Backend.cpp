@@ -52,7 +52,20 @@ int headless_run(eng::Engine& engine, const BackendRun& run) {
 // the threads that may overlap it are running (see run_window).
 bool always(const CommandLine&) { return true; }
 
-bool prepare_window(const BackendRun&, std::string& error) { return load_drawing_libraries(true, error); }
+// Without a display named, SDL would open the window on its invisible
+// driver: only the displays that need no name are tried (a console's, a
+// Wayland compositor's default one), before anything starts. A display that
+// is named but does not answer is found out by the window itself.
+bool prepare_window(const BackendRun&, std::string& error) {
+  if (!load_drawing_libraries(true, error)) return false;
+  const auto unset = [](const char* name) { return !std::getenv(name) || !*std::getenv(name); };
+  if (!unset("SDL_VIDEODRIVER") || !unset("DISPLAY") || !unset("WAYLAND_DISPLAY")) return true;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, unset("XDG_RUNTIME_DIR") ? "KMSDRM" : "wayland,KMSDRM");
+  if (eng::start_window_video().empty()) return true;
+  error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); --headless runs without one";
+  SDL_Quit();
+  return false;
+}
 
 int window_run(eng::Engine& engine, const BackendRun& run) {
   std::size_t next_event = 0;
@@ -79,7 +92,8 @@ constexpr Backend table[] = {
      .applies = always,
      .prepare = prepare_window,
      .parts = eng::platform_parts,
-     .sdl_systems = SDL_INIT_AUDIO | SDL_INIT_EVENTS,
+     // The sound starts with the mixer: without a usable device the game plays silently.
+     .sdl_systems = SDL_INIT_EVENTS,
      .echoes_log = true,
      .run = window_run},
 };

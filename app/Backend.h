@@ -20,10 +20,10 @@ class Engine;
 // What main() hands the chosen backend: the command line and what it made of it.
 struct BackendRun {
   const CommandLine& cl;
-  // The script, --seconds, the replay (null without --replay), the recording
-  // (null without --record) and the autoplay bot's turn before each frame
-  // (empty without --autoplay): every backend honours the bot, the script and
-  // the replay as far as it runs them.
+  // The script, --seconds, the replay (null without --replay) and the
+  // autoplay bot's turn before each frame (empty without --autoplay): every
+  // backend honours the bot, the script and the replay as far as it runs them.
+  // (The engine records every session itself: --record writes it.)
   const eng::HeadlessOptions& automation;
 };
 

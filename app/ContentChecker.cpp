@@ -12,9 +12,8 @@
 #include <map>
 #include <set>
 
-#include <unistd.h>
-
 #include "app/GameClasses.h"
+#include "app/TempFolder.h"
 #include "frontend/ShopTags.h"
 #include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
@@ -201,9 +200,10 @@ struct Checker {
         add(file, "picture is not SVG text (a vector picture must be an SVG document)");
         continue;
       }
-      SDL_Surface* img = eng::PictureFetch::decode(p, 64, 64);
+      std::string why;
+      SDL_Surface* img = eng::PictureFetch::decode(p, 64, 64, &why);
       if (!img || img->w <= 0 || img->h <= 0)
-        add(file, std::string("picture does not decode: ") + (img ? "it is empty" : IMG_GetError()));
+        add(file, "picture does not decode: " + (img ? std::string("it is empty") : why));
       SDL_FreeSurface(img);
     }
     for (const auto& c : engine.resources().loaded_clips()) {
@@ -265,9 +265,10 @@ std::vector<std::string> check_content(const fs::path& content_dir) {
     if (e.path().extension() == ".json") scenes.push_back(e.path().stem().string());
   if (ec) return {(content_dir / "scenes").string() + ": cannot read the scene folder"};
   std::sort(scenes.begin(), scenes.end());
-  const fs::path scratch = fs::temp_directory_path() / ("kc-check-" + std::to_string(::getpid()));
+  const TempFolder scratch("kc-check-");
+  if (scratch.path().empty()) return {"the content cannot be checked: " + scratch.error()};
   {
-    eng::Engine engine(eng::EngineConfig{content_dir, scratch, 1, false}, eng::platform_parts());
+    eng::Engine engine(eng::EngineConfig{content_dir, scratch.path(), 1, false}, eng::platform_parts());
     register_game_classes(engine.registry());
     for (const auto& name : scenes) {
       const std::string file = (content_dir / "scenes" / (name + ".json")).string();
@@ -280,6 +281,5 @@ std::vector<std::string> check_content(const fs::path& content_dir) {
     for (const char* folder : {"Sprites"}) engine.resources().folder_pictures(folder);
     checker.check_files(engine);
   }
-  fs::remove_all(scratch, ec);
   return checker.findings;
 }

@@ -150,6 +150,7 @@ KC_FORWARD(sdl, SDL_AudioSpec *, SDL_LoadWAV_RW, (SDL_RWops *src, int freesrc, S
 KC_FORWARD(sdl, int, SDL_LockSurface, (SDL_Surface *surface), (surface))
 KC_FORWARD(sdl, int, SDL_PollEvent, (SDL_Event *event), (event))
 KC_FORWARD(sdl, void, SDL_QuitSubSystem, (Uint32 flags), (flags))
+KC_FORWARD(sdl, SDL_RWops *, SDL_RWFromConstMem, (const void *mem, int size), (mem, size))
 KC_FORWARD(sdl, SDL_RWops *, SDL_RWFromFile, (const char *file, const char *mode), (file, mode))
 KC_FORWARD(sdl, int, SDL_RWclose, (SDL_RWops *context), (context))
 KC_FORWARD(sdl, int, SDL_RenderClear, (SDL_Renderer *renderer), (renderer))

@@ -21,6 +21,7 @@
 #include "app/ContentChecker.h"
 #include "app/GameClasses.h"
 #include "app/OnlineServices.h"
+#include "app/TempFolder.h"
 #include "platform/audio/MixerAudio.h"
 #include "platform/backend/HeadlessRunner.h"
 #include "platform/core/Engine.h"
@@ -81,27 +82,6 @@ std::string read_script(const std::string& path, std::string& text) {
   return {};
 }
 
-// A folder of its own for a replay's saved state, removed when the replay ends:
-// a replay starts from the settings it recorded, whatever the data folder
-// holds, and never writes the player's progress.
-class ReplayFolder {
- public:
-  ReplayFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kovan-cycling-replay-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~ReplayFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  ReplayFolder(const ReplayFolder&) = delete;
-  ReplayFolder& operator=(const ReplayFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 // Large buffers (decoded pictures, the surfaces textures are made from) are
 // mapped and given back when freed. glibc raises that threshold after the
 // first such buffer is freed, so later pictures came from the heap and their
@@ -130,20 +110,28 @@ int load_script(const std::string& path, eng::HeadlessOptions& automation) {
   return 2;
 }
 
-// Loads --replay: its seed and first scene replace the command line's, and
-// its saved state gets a folder of its own. 0, or the exit code after its
-// message.
-int load_replay(CommandLine& cl, eng::Recording& replay, std::unique_ptr<ReplayFolder>& folder) {
+// Loads --replay, which must open a scene of the content: its seed and first
+// scene replace the command line's, and its saved state gets a folder of its
+// own, removed when the replay ends (a replay starts from the settings it
+// recorded, whatever the data folder holds, and never writes the player's
+// progress). 0, or the exit code after its message.
+int load_replay(CommandLine& cl, const fs::path& content, eng::Recording& replay,
+                std::unique_ptr<TempFolder>& folder) {
   if (cl.replay.empty()) return 0;
-  if (std::string err; !eng::Recording::load(cl.replay, replay, err)) {
+  std::string err;
+  if (!eng::Recording::load(cl.replay, replay, err)) {
     std::cerr << "kovan-cycling: " << eng::printable(err, 1000) << "\n";
+    return 2;
+  }
+  if (err = replay.check_scene(eng::Resources(content).scene_names()); !err.empty()) {
+    std::cerr << "kovan-cycling: " << eng::printable(cl.replay, 300) << ": " << eng::printable(err, 1000) << "\n";
     return 2;
   }
   cl.seed = replay.seed;
   cl.scene = replay.scene;
-  folder = std::make_unique<ReplayFolder>();
+  folder = std::make_unique<TempFolder>("kovan-cycling-replay-");
   if (folder->path().empty()) {
-    std::cerr << "kovan-cycling: cannot make a folder for the replay in " << fs::temp_directory_path().string() << "\n";
+    std::cerr << "kovan-cycling: no folder for the replay: " << folder->error() << "\n";
     return 1;
   }
   return 0;
@@ -160,10 +148,10 @@ bool start_sdl(const Backend& backend, eng::Engine& engine) {
   return true;
 }
 
-// Saves --record once the game has stopped; false after its message.
-bool save_recording(const std::string& path, eng::Recording& record, eng::Engine& engine) {
-  record.detach(engine);
-  record.end_frame = engine.time().frame();
+// Saves --record, the engine's recording of the session, once the game has
+// stopped; false after its message.
+bool save_recording(const std::string& path, eng::Engine& engine) {
+  const eng::Recording record = eng::Recording::of(engine);
   std::string err;
   if (record.save(path, err)) return true;
   std::cerr << "kovan-cycling: " << err << "\n";
@@ -181,14 +169,6 @@ int run_game(const Backend& backend, const CommandLine& cl, eng::HeadlessOptions
   const std::string first = cl.scene.empty() ? "startup" : cl.scene;
   if (automation.replay)
     for (const auto& [k, v] : automation.replay->settings) engine.settings().write(k, v);
-  eng::Recording record;
-  if (!cl.record.empty()) {
-    record.seed = cl.seed;
-    record.scene = first;
-    record.settings = engine.settings().snapshot();
-    record.attach(engine);
-    automation.record = &record;
-  }
   // Offline (no --services) the game-services client is the simulated one.
   if (cl.services.empty()) eng::set_services(engine, eng::make_simulated_services(engine));
   else eng::set_services(engine, make_online_services(engine, cl.services, cl.link));
@@ -197,10 +177,9 @@ int run_game(const Backend& backend, const CommandLine& cl, eng::HeadlessOptions
     return 1;
   }
   Autoplay bot;
-  if (!cl.record.empty()) bot.record = &record;
   if (cl.autoplay) automation.before_frame = [&bot](eng::Engine& e) { bot.before_frame(e); };
   int code = backend.run(engine, {cl, automation});
-  if (!cl.record.empty() && !save_recording(cl.record, record, engine)) code = code ? code : 1;
+  if (!cl.record.empty() && !save_recording(cl.record, engine)) code = code ? code : 1;
   if (std::string err = engine.settings().close(); !err.empty()) {
     std::cerr << "kovan-cycling: " << err << "\n";
     if (code == 0) code = exit_unsaved;
@@ -208,9 +187,8 @@ int run_game(const Backend& backend, const CommandLine& cl, eng::HeadlessOptions
   return code;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program; main() below only stands guard over it.
+int run_program(int argc, char** argv) {
   give_large_buffers_back();
   CommandLine cl;
   if (std::string err = parse_command_line(argc, argv, cl); !err.empty()) {
@@ -236,9 +214,9 @@ int main(int argc, char** argv) {
   eng::HeadlessOptions automation;
   automation.seconds = cl.seconds;
   eng::Recording replay;
-  std::unique_ptr<ReplayFolder> replay_folder;
+  std::unique_ptr<TempFolder> replay_folder;
   if (int code = load_script(cl.script, automation)) return code;
-  if (int code = load_replay(cl, replay, replay_folder)) return code;
+  if (int code = load_replay(cl, find_content(cl, argv[0]), replay, replay_folder)) return code;
   if (replay_folder) automation.replay = &replay;
 
   const Backend& backend = choose_backend(cl);
@@ -256,4 +234,18 @@ int main(int argc, char** argv) {
   const int code = run_game(backend, cl, automation, config);
   SDL_Quit();
   return code;
+}
+
+}  // namespace
+
+// No exception leaves the program: one that escaped is one line and exit 1.
+int main(int argc, char** argv) {
+  try {
+    return run_program(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "kovan-cycling: stopped by an unexpected error: " << eng::printable(e.what(), 1000) << "\n";
+  } catch (...) {
+    std::cerr << "kovan-cycling: stopped by an unexpected error\n";
+  }
+  return 1;
 }

@@ -8,7 +8,10 @@
 #include <sstream>
 #include <string_view>
 
+#include <SDL.h>
+
 #include "app/GameClasses.h"
+#include "platform/audio/MixerAudio.h"
 #include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -16,6 +19,8 @@
 #include "platform/backend/HeadlessRunner.h"
 #include "platform/headless/Recording.h"
 #include "platform/headless/Script.h"
+#include "platform/render/PictureFetch.h"
+#include "platform/render/Renderer.h"
 #include "platform/services/ServicesConfig.h"
 #include "platform/store/SettingsStore.h"
 
@@ -119,6 +124,15 @@ eng::Engine& run_engine() {
   return *e;
 }
 
+// The small offscreen window fuzzed scenes are drawn on, made once.
+SDL_Window* draw_window() {
+  static SDL_Window* window = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    return eng::Renderer::make_offscreen_window(320, 180);
+  }();
+  return window;
+}
+
 // Frames a fuzz input may run: enough for every command to act, few enough
 // to keep thousands of inputs a second.
 constexpr std::int64_t run_budget = 120;
@@ -167,6 +181,11 @@ std::string scene_file(const std::uint8_t* data, std::size_t size) {
     options.max_frames = 30;
     std::ostringstream out;
     eng::run_headless(run, options, out);
+    // Sizes and periods cost their work when they are drawn.
+    if (SDL_Window* window = draw_window()) {
+      eng::Renderer renderer(run, window);
+      if (renderer.ok()) renderer.draw_frame();
+    }
   }
   run.log().take_new();
   return {};
@@ -208,8 +227,14 @@ std::string recording(const std::uint8_t* data, std::size_t size) {
     std::int64_t last = 0;
     for (const auto& ev : r.events) {
       if (ev.frame < last) return "events out of frame order";
+      if (ev.frame > r.end_frame) return "an event after the recording's end";
       last = ev.frame;
+      // What a replay runs changes state through the game's inputs only.
+      for (const char* verb : {"screenshot", "wait", "frames", "until", "dump", "quit"})
+        if (ev.kind == "command" && ev.line.rfind(verb, 0) == 0) return "a recording runs \"" + ev.line + "\"";
     }
+    // The game replays only recordings of its content's scenes.
+    if (!r.check_scene(run_engine().resources().scene_names()).empty()) return {};
     return run_commands({}, &r);
   }
   if (error.empty()) return "a refusal gives no reason";
@@ -231,12 +256,59 @@ std::string services_config(const std::uint8_t* data, std::size_t size) {
   return {};
 }
 
+std::string svg_file(const std::uint8_t* data, std::size_t size) {
+  // A content folder of its own: the fuzzed ride's links to the game's pictures and sounds.
+  std::error_code ec;
+  fs::create_directories(scratch().root() / "pictures-only" / "pictures", ec);
+  eng::Resources resources(scratch().root() / "pictures-only");
+  for (const char* name : {"fuzz.svg", "fuzz.png"}) {
+    scratch().put(std::string("pictures-only/pictures/") + name, text_of(data, size));
+    const eng::Picture p = resources.picture(name);
+    if (!p) return "the picture file is not found";
+    for (const auto& [w, h] : {std::pair{64, 64}, std::pair{300, 40}}) {
+      std::string why;
+      SDL_Surface* s = eng::PictureFetch::decode(p, w, h, &why);
+      if (!s && why.empty()) return "a refused picture gives no reason";
+      const bool sized = !s || !eng::PictureFetch::is_vector(p) || (s->w == w && s->h == h);
+      SDL_FreeSurface(s);
+      if (!sized) return "vector art rasterised at another size than asked";
+    }
+  }
+  return {};
+}
+
+std::string wav_file(const std::uint8_t* data, std::size_t size) {
+  static eng::Log log;
+  static const std::unique_ptr<eng::MixerAudio> mixer = [] {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return eng::MixerAudio::open(log);
+  }();
+  if (!mixer) return "the dummy sound device does not open";
+  std::error_code ec;
+  fs::create_directories(scratch().root() / "sounds-only" / "sounds", ec);
+  scratch().put("sounds-only/sounds/fuzz.wav", text_of(data, size));
+  {
+    // A fresh folder's clip, so that each input is decoded anew.
+    eng::Resources resources(scratch().root() / "sounds-only");
+    const eng::AudioClip clip = resources.clip("fuzz.wav");
+    if (!clip) return "the sound file is not found";
+    const int channel = mixer->open_channel();
+    mixer->play(channel, clip, false, 1.0f);
+    mixer->stop(channel);
+    mixer->close_channel(channel);
+  }
+  log.take_new();
+  return {};
+}
+
 const std::vector<Target>& targets() {
   static const std::vector<Target> all = {{"scene_file", scene_file},
                                           {"settings_file", settings_file},
                                           {"script", script},
                                           {"recording", recording},
-                                          {"services_config", services_config}};
+                                          {"services_config", services_config},
+                                          {"svg_file", svg_file},
+                                          {"wav_file", wav_file}};
   return all;
 }
 

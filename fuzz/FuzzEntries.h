@@ -19,7 +19,8 @@ struct Target {
   Entry run;
 };
 
-// A scene file loaded into an engine with every class of the game registered.
+// A scene file loaded into an engine with every class of the game registered;
+// what loads runs a few frames and is drawn once.
 std::string scene_file(const std::uint8_t* data, std::size_t size);
 // A settings file; what parses must survive a save and a second read unchanged.
 std::string settings_file(const std::uint8_t* data, std::size_t size);
@@ -29,6 +30,10 @@ std::string script(const std::uint8_t* data, std::size_t size);
 std::string recording(const std::uint8_t* data, std::size_t size);
 // The services configuration: services.json, a line "%%", identifiers.json.
 std::string services_config(const std::uint8_t* data, std::size_t size);
+// A picture file decoded as the renderer decodes it, named .svg and .png.
+std::string svg_file(const std::uint8_t* data, std::size_t size);
+// A sound file played as an audio source plays it (SDL_mixer on the dummy device).
+std::string wav_file(const std::uint8_t* data, std::size_t size);
 
 // Every target above.
 const std::vector<Target>& targets();

@@ -4,7 +4,7 @@
 # dictionary (fuzz/dict/<target>.dict: the words and the awkward numbers of its
 # input, such as nan, inf and 1e39) is given it.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := scene_file settings_file script recording services_config
+FUZZ_TARGETS := scene_file settings_file script recording services_config svg_file wav_file
 FUZZ_BUILD := build/fuzz
 
 .PHONY: fuzz fuzz-build soak

@@ -133,8 +133,8 @@ ScoreVerifier::Verdict ScoreVerifier::judge(const ClaimedScore& c) const {
   if (read.status != ReplayStatus::readable) return {Kind::rejected, refusal(read.status)};
   if (const Verdict v = standing(c, read); v.kind != Kind::verified) return v;
   const ReplayResult r = replay_.play(*c.recording, settings_.limits);
-  // The replay could not start: this process's trouble, not the ride's.
-  if (r.status == ReplayStatus::failed && r.frames_run == 0) {
+  // The replay could not be set up: this process's trouble, not the ride's.
+  if (r.status == ReplayStatus::not_started) {
     log_.line("error: score " + c.id + ": the replay did not start: " + r.detail);
     return {Kind::deferred, {}};
   }

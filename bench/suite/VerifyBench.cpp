@@ -78,11 +78,7 @@ Ride record(const std::string& game, const fs::path& work, int seconds) {
   std::ifstream in(file);
   std::stringstream text;
   text << in.rdbuf();
-  json rec = json::parse(text.str(), nullptr, false);
-  // A recording names the game version that made it once the format has the
-  // field; until then the program's own version stands for it.
-  if (rec.is_object() && !rec.contains("game_version")) rec["game_version"] = kcs::RideReplay::game_version();
-  r.recording = rec.dump();
+  r.recording = text.str();
   return r;
 }
 

@@ -16,18 +16,10 @@
 namespace eng {
 namespace {
 
-std::string line_of(const ScriptCommand& c) {
-  std::string line = c.verb;
-  for (const auto& a : c.args) line += " " + a;
-  return line;
-}
-
 class Run {
  public:
-  Run(Engine& engine, std::ostream& out, Recording* record, std::function<void(Engine&)> before = {},
-      std::int64_t budget = -1)
+  Run(Engine& engine, std::ostream& out, std::function<void(Engine&)> before = {}, std::int64_t budget = -1)
       : engine_(engine),
-        record_(record),
         driver_(engine, std::move(before)),
         script_(engine, out, [this](const std::string& file, int w, int h) { return screenshot(file, w, h); }),
         budget_(budget) {}
@@ -50,9 +42,6 @@ class Run {
 
   // Returns an error message, "quit" when the game ended, or empty.
   std::string command(const ScriptCommand& c) {
-    const bool changes_state = c.verb == "click" || c.verb == "set" || c.verb == "spawn" || c.verb == "ads" ||
-                               c.verb == "services";
-    if (record_ && changes_state) record_->note_command(engine_, line_of(c));
     std::string err = script_.run(c);
     if (!err.empty()) return err;
     // The frames the command waits for run here, at once.
@@ -83,7 +72,6 @@ class Run {
   }
 
   Engine& engine_;
-  Recording* record_;
   FrameDriver driver_;
   ScriptExecutor script_;
   std::int64_t budget_;  // frames left to run, or negative for no limit
@@ -110,7 +98,7 @@ void apply_recorded_events(Engine& engine, const Recording& replay, std::size_t&
       std::string err;
       if (parse_script(e.line, cmds, err) && cmds.size() == 1) {
         std::ostringstream sink;
-        Run run(engine, sink, nullptr);
+        Run run(engine, sink);
         err = run.command(cmds[0]);
       }
       if (!err.empty()) engine.log().error("replay: \"" + e.line + "\": " + err);
@@ -119,7 +107,7 @@ void apply_recorded_events(Engine& engine, const Recording& replay, std::size_t&
 }
 
 int run_headless(Engine& engine, const HeadlessOptions& options, std::ostream& out) {
-  Run run(engine, out, options.record, options.before_frame, options.max_frames);
+  Run run(engine, out, options.before_frame, options.max_frames);
   if (options.replay) {
     std::size_t next = 0;
     while (engine.time().frame() < options.replay->end_frame && !engine.quit_requested()) {

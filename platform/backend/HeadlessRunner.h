@@ -20,7 +20,6 @@ struct HeadlessOptions {
   std::vector<ScriptCommand> script;
   double seconds = 0;                 // frames to run after the script
   const Recording* replay = nullptr;  // played back first, up to its last frame
-  Recording* record = nullptr;        // notes every state-changing command
   std::function<void(Engine&)> before_frame;  // runs before every frame (the autoplay bot)
   std::int64_t max_frames = -1;       // when not negative, the run stops after this many frames (fuzzing)
 };

@@ -18,6 +18,18 @@ namespace {
 std::string json_text(const nlohmann::ordered_json& j) {
   return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
+
+// Commands that change the game's state other than by a press (which the
+// engine notes itself): the session's recording keeps their lines.
+bool changes_state(const std::string& verb) {
+  return verb == "click" || verb == "set" || verb == "spawn" || verb == "ads" || verb == "services";
+}
+
+std::string line_of(const ScriptCommand& c) {
+  std::string line = c.verb;
+  for (const auto& a : c.args) line += " " + a;
+  return line;
+}
 }  // namespace
 
 ScriptExecutor::ScriptExecutor(Engine& engine, std::ostream& dumps, Screenshot screenshot)
@@ -30,6 +42,7 @@ void ScriptExecutor::reset() {
 
 std::string ScriptExecutor::run(const ScriptCommand& c) {
   const auto& a = c.args;
+  if (changes_state(c.verb)) engine_.recording().note_command(engine_.time().frame(), line_of(c));
   double d = 0;
   std::int64_t n = 0;
   if (c.verb == "wait") {

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -237,6 +238,16 @@ void save_geometry(Engine& engine, SDL_Window* window) {
 
 }  // namespace
 
+std::string start_window_video() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return std::string("cannot start SDL video: ") + SDL_GetError();
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))
+    return "no display to open a window on (SDL found none answering); --headless runs without one";
+  return {};
+}
+
 int run_window(Engine& engine, const WindowOptions& opts) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -264,8 +275,8 @@ int run_window(Engine& engine, const WindowOptions& opts) {
   const bool warm_gl = GlDriverWarmUp::wanted();
   if (warm_gl || software_x11()) start_fetch();
   GlDriverWarmUp gl_driver(warm_gl);
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    engine.log().error(std::string("window: cannot start SDL video: ") + SDL_GetError());
+  if (std::string err = start_window_video(); !err.empty()) {
+    engine.log().error("window: " + err);
     return 1;
   }
   software_gl.close();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace eng {
 
@@ -23,6 +24,11 @@ struct WindowOptions {
   // leavings it recorded.
   bool pause_on_leave = true;
 };
+
+// Starts SDL's video for a window; empty, or why there is no display to open
+// one on: SDL falls back to a driver that shows nothing (offscreen, dummy)
+// when no display answers, and a window there would run unseen for ever.
+std::string start_window_video();
 
 // Runs until the game quits or the window closes; 0, or 1 when the engine
 // reported a failure.

@@ -52,6 +52,21 @@ json FieldType<Color>::dump(const Color& v) {
   return std::string(buf);
 }
 
+namespace {
+// A bound as a person writes it: "0.5", "1000".
+std::string number_text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+}  // namespace
+
+std::string check_bounds(double v, const Bounds& b) {
+  if ((v >= b.lo && v <= b.hi) || (b.or_zero && v == 0)) return {};
+  return number_text(v) + " is out of range (" + (b.or_zero ? "0 or " : "") + number_text(b.lo) + " to " +
+         number_text(b.hi) + ")";
+}
+
 std::string load_fields(const std::vector<FieldDef>& fields, void* target, const json& j, LoadContext& c,
                         std::string_view skip_key) {
   for (const auto& [key, value] : j.items()) {

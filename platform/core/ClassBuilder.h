@@ -311,12 +311,45 @@ FieldDef make_field(const char* name, V B::*member) {
   return f;
 }
 
+// The range a scene value must lie in, for the sizes, counts and periods that
+// the game's work or memory grows with: [lo, hi], and 0 too when `or_zero`
+// (0 meaning "none", as a tile period of 0 is no tiling).
+struct Bounds {
+  double lo = 0, hi = 0;
+  bool or_zero = false;
+};
+
+// Empty when `v` (each number of it) lies within `b`, else why not.
+std::string check_bounds(double v, const Bounds& b);
+inline std::string check_bounds(std::int32_t v, const Bounds& b) { return check_bounds(static_cast<double>(v), b); }
+inline std::string check_bounds(const Vec2& v, const Bounds& b) {
+  std::string err = check_bounds(static_cast<double>(v.x), b);
+  return err.empty() ? check_bounds(static_cast<double>(v.y), b) : err;
+}
+
+// A field whose value is also checked against `bounds` when a scene sets it.
+template <class Owner, class B, class V>
+FieldDef make_field(const char* name, V B::*member, Bounds bounds) {
+  FieldDef f = make_field<Owner>(name, member);
+  f.load = [member, bounds](void* o, const json& j, LoadContext& c) {
+    V& v = static_cast<Owner*>(o)->*member;
+    if (auto err = FieldType<V>::load(v, j, c); !err.empty()) return err;
+    return check_bounds(v, bounds);
+  };
+  return f;
+}
+
 template <class R>
 class RecordBuilder {
  public:
   template <class B, class V>
   RecordBuilder& field(const char* name, V B::*member) {
     fields_.push_back(make_field<R>(name, member));
+    return *this;
+  }
+  template <class B, class V>
+  RecordBuilder& field(const char* name, V B::*member, Bounds bounds) {
+    fields_.push_back(make_field<R>(name, member, bounds));
     return *this;
   }
   std::vector<FieldDef> take() { return std::move(fields_); }
@@ -333,6 +366,11 @@ class ClassBuilder {
   template <class B, class V>
   ClassBuilder& field(const char* name, V B::*member) {
     def_.fields.push_back(make_field<T>(name, member));
+    return *this;
+  }
+  template <class B, class V>
+  ClassBuilder& field(const char* name, V B::*member, Bounds bounds) {
+    def_.fields.push_back(make_field<T>(name, member, bounds));
     return *this;
   }
   // The class declares `static T* instance` (through Behaviour<T>).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/AudioDevice.h"
+#include "platform/core/InputLimits.h"
 #include "platform/core/InputRouter.h"
 #include "platform/core/Overlay.h"
 #include "platform/core/SceneLoader.h"
@@ -18,6 +19,10 @@ Engine::Engine(const EngineConfig& config, const EngineParts& parts)
   settings_ = parts_.make_settings(config.data_dir, log_);
   audio_ = std::make_unique<SilentAudio>();
   router_ = parts_.make_input_router();
+  // Every press is noted for the session's recording as it is queued. The
+  // keys and controller buttons are kept as the automation lines that make them.
+  input_.observer = [this](Input::Press p, Vec2 point) { recording_.note_press(time_.frame(), p, point); };
+  input_.command_observer = [this](Input::Command c) { recording_.note_command(time_.frame(), Input::script_line(c)); };
 }
 
 Engine::~Engine() {
@@ -42,6 +47,9 @@ void Engine::fail(const std::string& message) {
 }
 
 std::string Engine::load_into(Scene& scene, const std::string& name) {
+  if (!Resources::is_scene_name(name))
+    return "scene \"" + printable(name) + "\": not a scene name (a scene is a file of " +
+           (resources_.content_dir() / "scenes").string() + ", named without its folder)";
   return load_scene_file(*this, scene, resources_.scene_file(name));
 }
 
@@ -51,6 +59,7 @@ std::string Engine::start(const std::string& scene_name) {
     fail(err);
     return err;
   }
+  recording_.begin(config_.seed, scene_name, settings_->snapshot(), time_.frame());
   make_current(std::move(scene));
   return {};
 }

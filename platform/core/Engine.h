@@ -35,6 +35,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Resources.h"
+#include "platform/core/RideRecording.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 
@@ -70,6 +71,10 @@ class Engine {
   Resources& resources() { return resources_; }
   AudioDevice& audio() { return *audio_; }
   MainQueue& main_queue() { return main_queue_; }
+  // The session so far, from the first scene on: its seed, starting settings
+  // and every input (what --record writes, and what a score is sent with).
+  RideRecording& recording() { return recording_; }
+  const RideRecording& recording() const { return recording_; }
   // The slots of every live object's handle.
   ObjectTable& objects() { return objects_; }
   Scene* scene() { return scene_.get(); }
@@ -137,6 +142,7 @@ class Engine {
   Random random_;
   Time time_;
   Resources resources_;
+  RideRecording recording_;
   MainQueue main_queue_;
   ObjectTable objects_;  // outlives the scenes below
   std::unique_ptr<Settings> settings_;

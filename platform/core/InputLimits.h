@@ -24,6 +24,10 @@ inline constexpr std::int64_t max_frames = 86400 * 60;
 // Texts read as scripts: a line and a whole script.
 inline constexpr std::size_t max_line_length = 4096;
 inline constexpr std::size_t max_script_length = 1 << 20;
+// Objects a script or a recording may copy (`spawn`): a scene of the game
+// holds a few hundred objects, and a pile of copies at one spot costs the
+// physics a pair for every two of them.
+inline constexpr std::size_t max_spawns = 256;
 
 // `text` as a finite number within [lo, hi]; the whole text must be the number.
 bool parse_number(std::string_view text, double lo, double hi, double& out);

@@ -21,6 +21,24 @@ std::filesystem::path Resources::scene_file(const std::string& scene) const {
   return content_ / "scenes" / (scene + ".json");
 }
 
+bool Resources::is_scene_name(const std::string& scene) {
+  if (scene.empty() || scene.size() > 255 || scene.front() == '.') return false;
+  for (const char ch : scene)
+    if (ch == '/' || ch == '\\' || static_cast<unsigned char>(ch) < 0x20) return false;
+  return true;
+}
+
+std::vector<std::string> Resources::scene_names() const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(content_ / "scenes", ec)) {
+    const std::string stem = e.path().stem().string();
+    if (e.path().extension() == ".json" && is_scene_name(stem) && e.is_regular_file(ec)) names.push_back(stem);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::shared_ptr<const ResourceData> Resources::find(
     std::map<std::string, std::shared_ptr<const ResourceData>>& cache, const std::filesystem::path& path,
     const std::string& name) {

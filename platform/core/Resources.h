@@ -43,6 +43,11 @@ class Resources {
 
   const std::filesystem::path& content_dir() const { return content_; }
   std::filesystem::path scene_file(const std::string& scene) const;
+  // Whether `scene` can name a scene file: a plain file name without a folder
+  // ("1", "Homepage"), never a path that leaves content/scenes.
+  static bool is_scene_name(const std::string& scene);
+  // The content's scenes: the names of the .json files under content/scenes, in order.
+  std::vector<std::string> scene_names() const;
 
   // A picture under content/pictures (or a path relative to content/ that
   // starts with a folder name, such as "Sprites/01.svg"); empty when the file

@@ -12,63 +12,33 @@
 namespace eng {
 namespace {
 
-const char* kind_of(Input::Press p) {
-  switch (p) {
-    case Input::Press::fire1: return "tap";
-    case Input::Press::back: return "back";
-    case Input::Press::leave: return "leave";
-    case Input::Press::pointer: return "pointer";
-  }
-  return "pointer";
+// The commands a session notes, and so the only ones a recording may hold: no
+// waits (a replay runs its own frames), no dumps, screenshots or quits.
+bool noted_command(const std::string& verb) {
+  for (const char* v : {"click", "set", "spawn", "key", "pad", "ads", "services"})
+    if (verb == v) return true;
+  return false;
 }
 
 }  // namespace
 
-void Recording::attach(Engine& engine) {
-  engine.input().observer = [this, &engine](Input::Press p, Vec2 point) {
-    RecordedEvent e;
-    // A press queued now goes into the next frame.
-    e.frame = engine.time().frame() + 1;
-    e.kind = kind_of(p);
-    e.point = point;
-    events.push_back(e);
-  };
-  // Keys and controller buttons are kept as the automation lines that make them.
-  engine.input().command_observer = [this, &engine](Input::Command c) { note_command(engine, Input::script_line(c)); };
+Recording Recording::of(Engine& engine) {
+  Recording r;
+  static_cast<RideRecording&>(r) = engine.recording();
+  r.end_frame = engine.recording().frames_at(engine.time().frame());
+  return r;
 }
 
-void Recording::detach(Engine& engine) {
-  engine.input().observer = nullptr;
-  engine.input().command_observer = nullptr;
-}
-
-void Recording::note_command(Engine& engine, const std::string& line) {
-  RecordedEvent e;
-  e.frame = engine.time().frame() + 1;
-  e.kind = "command";
-  e.line = line;
-  events.push_back(e);
+std::string Recording::check_scene(const std::vector<std::string>& scenes) const {
+  for (const auto& s : scenes)
+    if (s == scene) return {};
+  std::string list;
+  for (const auto& s : scenes) list += (list.empty() ? "" : ", ") + s;
+  return "\"scene\" \"" + printable(scene) + "\" is not a scene of the content (" + list + ")";
 }
 
 bool Recording::save(const std::filesystem::path& file, std::string& error) const {
-  nlohmann::ordered_json j;
-  j["seed"] = seed;
-  j["scene"] = scene;
-  nlohmann::json s = nlohmann::json::object();
-  for (const auto& [k, v] : settings) s[k] = v;
-  j["settings"] = std::move(s);
-  nlohmann::ordered_json ev = nlohmann::ordered_json::array();
-  for (const auto& e : events) {
-    nlohmann::ordered_json x{{"frame", e.frame}, {"kind", e.kind}};
-    if (e.kind == "pointer") {
-      x["x"] = e.point.x;
-      x["y"] = e.point.y;
-    }
-    if (e.kind == "command") x["line"] = e.line;
-    ev.push_back(x);
-  }
-  j["events"] = ev;
-  j["end_frame"] = end_frame;
+  const nlohmann::ordered_json j = to_json(end_frame);
   std::error_code ec;
   const auto status = std::filesystem::status(file, ec);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
@@ -102,6 +72,11 @@ bool Recording::parse(const std::string& text, const std::string& name, Recordin
   };
   if (!refused.empty()) return bad("not a recording (" + refused + ")");
   if (!j.is_object()) return bad("not a recording (not a JSON object)");
+  if (j.contains("version") && (!j["version"].is_number_integer() || j["version"] != format_version)) {
+    const std::string v = printable(j["version"].dump(), 40);
+    return bad("a recording of format version " + v + "; this game reads version " + std::to_string(format_version));
+  }
+  if (j.contains("game_version") && !j["game_version"].is_string()) return bad("\"game_version\" must be a text");
   if (!j.contains("seed") || !j["seed"].is_number_unsigned()) return bad("\"seed\" must be a whole number");
   if (!j.contains("scene") || !j["scene"].is_string()) return bad("\"scene\" must be a text");
   const auto frame_ok = [](const nlohmann::json& v) {
@@ -113,6 +88,7 @@ bool Recording::parse(const std::string& text, const std::string& name, Recordin
   out.seed = j["seed"].get<std::uint64_t>();
   out.scene = j["scene"].get<std::string>();
   out.end_frame = j["end_frame"].get<std::int64_t>();
+  if (j.contains("game_version")) out.game_version = j["game_version"].get<std::string>();
   if (j.contains("settings")) {
     if (!j["settings"].is_object()) return bad("\"settings\" must be an object");
     for (const auto& [k, v] : j["settings"].items()) {
@@ -126,6 +102,7 @@ bool Recording::parse(const std::string& text, const std::string& name, Recordin
   if (j.contains("events")) {
     if (!j["events"].is_array()) return bad("\"events\" must be an array");
     std::int64_t last = 0;
+    std::size_t spawns = 0;
     for (const auto& e : j["events"]) {
       const std::string at = "event " + std::to_string(out.events.size() + 1) + ": ";
       if (!e.is_object() || !e.contains("frame") || !e.contains("kind") || !e["kind"].is_string())
@@ -135,6 +112,8 @@ bool Recording::parse(const std::string& text, const std::string& name, Recordin
       r.frame = e["frame"].get<std::int64_t>();
       r.kind = e["kind"].get<std::string>();
       if (r.frame < last) return bad(at + "events are not in frame order");
+      if (r.frame > out.end_frame)
+        return bad(at + "frame " + std::to_string(r.frame) + " is after \"end_frame\" " + std::to_string(out.end_frame));
       last = r.frame;
       if (r.kind == "pointer") {
         if (!e.contains("x") || !e["x"].is_number() || !e.contains("y") || !e["y"].is_number())
@@ -150,6 +129,11 @@ bool Recording::parse(const std::string& text, const std::string& name, Recordin
         std::string script_error;
         if (!parse_script(r.line, commands, script_error)) return bad(at + script_error);
         if (commands.size() != 1) return bad(at + "\"line\" must hold one command");
+        if (!noted_command(commands[0].verb))
+          return bad(at + "a recording holds no \"" + printable(commands[0].verb) +
+                     "\" command (only click, set, spawn, key, pad, ads and services)");
+        if (commands[0].verb == "spawn" && ++spawns > max_spawns)
+          return bad(at + "a recording copies at most " + std::to_string(max_spawns) + " objects (spawn)");
       } else if (r.kind != "tap" && r.kind != "back" && r.kind != "leave") {
         return bad(at + "unknown event kind \"" + printable(r.kind) + "\"");
       }

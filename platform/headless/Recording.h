@@ -1,15 +1,22 @@
-// Recording: a session written down so that it can be played back exactly: the
-// seed, the starting scene, the settings it started from, and every input
-// (taps, the back key, the player leaving the game, pointer presses, clicks
-// and the automation commands that change state) with the frame it went into,
-// up to the last frame.
+// Recording: a session written down so that it can be played back exactly:
+// the engine's recording of it (RideRecording: seed, starting scene and
+// settings, the game's version, every input with its frame: taps, the back
+// key, the player leaving the game, pointer presses, keys, clicks and the
+// automation commands that change state) and the frame it ends at.
 //
-// File format, JSON:
-//   {"seed": 1, "scene": "1", "settings": {"stored_coins": 40},
+// File format, JSON ("version" is the format's; a file without it is of
+// version 1, as every recording was before the field existed):
+//   {"version": 1, "game_version": "1.2.0", "seed": 1, "scene": "1", "settings": {"stored_coins": 40},
 //    "events": [{"frame": 12, "kind": "tap"}, {"frame": 90, "kind": "pointer", "x": 640, "y": 360},
 //               {"frame": 95, "kind": "command", "line": "click Coin_Genrator.Go"},
 //               {"frame": 240, "kind": "leave"}],
 //    "end_frame": 600}
+//
+// A recording comes from outside like a script and is checked like one when
+// it is loaded: its command lines pass the script checks and are only the
+// commands a session notes (presses of keys and buttons, clicks, settings,
+// copies and the simulated providers'), never waits or file writes; every
+// event lies within its frames; its scene is one of the content's.
 #pragma once
 
 #include <cstdint>
@@ -17,30 +24,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Math.h"
+#include "platform/core/RideRecording.h"
 
 namespace eng {
 
 class Engine;
 
-struct RecordedEvent {
-  std::int64_t frame = 0;
-  std::string kind;  // "tap", "back", "leave", "pointer" or "command"
-  Vec2 point{};
-  std::string line;  // a script command, for "command"
-};
-
-struct Recording {
-  std::uint64_t seed = 1;
-  std::string scene;
-  std::vector<std::pair<std::string, std::int32_t>> settings;
-  std::vector<RecordedEvent> events;
+struct Recording : RideRecording {
   std::int64_t end_frame = 0;
 
-  // Starts noting the engine's input presses into `events`.
-  void attach(Engine& engine);
-  void detach(Engine& engine);
-  void note_command(Engine& engine, const std::string& line);
+  // The engine's recording of the session so far, ending now.
+  static Recording of(Engine& engine);
+
+  // Empty when the recording's scene is one of `scenes` (the content's), else why not.
+  std::string check_scene(const std::vector<std::string>& scenes) const;
 
   bool save(const std::filesystem::path& file, std::string& error) const;
   static bool load(const std::filesystem::path& file, Recording& out, std::string& error);

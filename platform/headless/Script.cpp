@@ -89,6 +89,7 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>& out, std:
   std::istringstream in(text);
   std::string line;
   int number = 0;
+  std::size_t spawns = 0;
   while (std::getline(in, line)) {
     ++number;
     if (line.size() > max_line_length) {
@@ -116,6 +117,11 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>& out, std:
     for (std::string w; words >> w;) c.args.push_back(w);
     if (auto err = check(c); !err.empty()) {
       error = "script line " + std::to_string(number) + ": " + err;
+      return false;
+    }
+    if (c.verb == "spawn" && ++spawns > max_spawns) {
+      error = "script line " + std::to_string(number) + ": a script copies at most " + std::to_string(max_spawns) +
+              " objects (spawn)";
       return false;
     }
     out.push_back(std::move(c));

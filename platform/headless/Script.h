@@ -8,8 +8,9 @@
 //   pad BUTTON  (up down left right a b start: a game controller)
 // Parsing checks every line before anything runs, numbers included: times
 // from 0 to a day, frame counts of at most a day, positions within the
-// world's bounds; whatever it accepts the runner can carry out. A line is at
-// most max_line_length bytes and a script max_script_length.
+// world's bounds, at most max_spawns copies; whatever it accepts the runner
+// can carry out. A line is at most max_line_length bytes and a script
+// max_script_length.
 #pragma once
 
 #include <string>

@@ -64,7 +64,7 @@ class CircleCollider : public Collider {
     c.field("offset", &Collider::offset)
         .field("trigger", &Collider::trigger)
         .field("enabled", &Collider::enabled)
-        .field("radius", &CircleCollider::radius)
+        .field("radius", &CircleCollider::radius, {0, world_limit})
         .engine_class();
   }
 };

@@ -474,18 +474,39 @@ struct PhysicsWorld::Impl : b2ContactListener {
     rb.written_rotation = o.rotation();
   }
 
+  // Adds the pairs found in this step that are new to the candidates, which
+  // stay in key order; a pair found again keeps the state it had. The new
+  // ones are sorted and merged in from the back, so a step that finds many
+  // (a pile of copies at one spot) costs their sort, not a shift of the
+  // whole list for each.
+  void merge_fresh() {
+    const auto by_key = [](const Candidate& x, const Candidate& y) { return x.pair.key < y.pair.key; };
+    std::sort(fresh.begin(), fresh.end(), by_key);
+    const std::size_t known = candidates.size();
+    std::size_t added = 0;
+    for (const Candidate& k : fresh) {
+      const auto end = candidates.begin() + static_cast<std::ptrdiff_t>(known);
+      const auto at = std::lower_bound(candidates.begin(), end, k, by_key);
+      const bool seen = (at != end && at->pair.key == k.pair.key) || (added > 0 && fresh[added - 1].pair.key == k.pair.key);
+      if (!seen) fresh[added++] = k;
+    }
+    candidates.resize(known + added);
+    std::size_t from = known, next = added, to = known + added;
+    while (next > 0) {
+      if (from > 0 && candidates[from - 1].pair.key > fresh[next - 1].pair.key)
+        candidates[--to] = candidates[--from];
+      else
+        candidates[--to] = fresh[--next];
+    }
+  }
+
   // Pairs of colliders on non-dynamic bodies, which Box2D does not pair itself: the
   // still broad-phase keeps the pairs whose boxes overlap (as Box2D keeps its
   // contacts), and a pair's shapes are tested again when either side moved.
   void find_still_overlaps() {
     fresh.clear();
     still.UpdatePairs(this);
-    // A pair found again keeps the state it had; candidates stay in key order.
-    for (const Candidate& k : fresh) {
-      const auto at = std::lower_bound(candidates.begin(), candidates.end(), k.pair.key,
-                                       [](const Candidate& c, std::uint64_t key) { return c.pair.key < key; });
-      if (at == candidates.end() || at->pair.key != k.pair.key) candidates.insert(at, k);
-    }
+    merge_fresh();
     std::erase_if(candidates, [this](const Candidate& k) { return !still.TestOverlap(k.pair.a->proxy, k.pair.b->proxy); });
     for (Candidate& k : candidates) {
       Collider& a = *k.pair.a;

@@ -25,14 +25,15 @@ class ParticleEmitter : public Component {
   void set_emission(bool on) { emitting = on; }
   void describe(json& out) const override { out["emitting"] = emitting; }
 
+  // The particles alive at once (rate times lifetime) stay in the thousands.
   static void reflect(ClassBuilder<ParticleEmitter>& c) {
     c.field("emitting", &ParticleEmitter::emitting)
-        .field("rate", &ParticleEmitter::rate)
-        .field("lifetime", &ParticleEmitter::lifetime)
+        .field("rate", &ParticleEmitter::rate, {0, 1000})
+        .field("lifetime", &ParticleEmitter::lifetime, {0, 10})
         .field("speed", &ParticleEmitter::speed)
         .field("spread", &ParticleEmitter::spread)
         .field("direction", &ParticleEmitter::direction)
-        .field("size", &ParticleEmitter::size)
+        .field("size", &ParticleEmitter::size, {0, 100})
         .field("gravity", &ParticleEmitter::gravity)
         .field("layer", &ParticleEmitter::layer)
         .field("picture", &ParticleEmitter::picture)

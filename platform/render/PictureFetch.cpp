@@ -6,6 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/JsonText.h"
+#include "platform/render/PictureBudget.h"
+
 namespace eng {
 namespace {
 // Rasterising is memory-bound soon enough; more workers than this only compete.
@@ -83,8 +86,8 @@ namespace {
 
 // Vector art rasterised to fit `w` x `h` (either 0: that side follows the
 // picture's own proportions).
-SDL_Surface* rasterise(const Picture& p, int w, int h) {
-  SDL_RWops* rw = SDL_RWFromFile(p.data->path.c_str(), "rb");
+SDL_Surface* rasterise(const std::string& svg, int w, int h) {
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   if (!rw) return nullptr;
   SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
   SDL_RWclose(rw);
@@ -93,28 +96,41 @@ SDL_Surface* rasterise(const Picture& p, int w, int h) {
 
 }  // namespace
 
-SDL_Surface* PictureFetch::decode(const Picture& p, int w, int h) {
-  if (!is_vector(p)) {
-    SDL_RWops* rw = SDL_RWFromFile(p.data->path.c_str(), "rb");
-    return rw ? IMG_Load_RW(rw, 1) : nullptr;
+SDL_Surface* PictureFetch::decode(const Picture& p, int w, int h, std::string* why) {
+  // The file is read whole and checked against the budget before the decoder sees it.
+  const bool vector = is_vector(p);
+  const std::size_t most = vector ? PictureBudget::max_vector_bytes : PictureBudget::max_bitmap_bytes;
+  std::string bytes;
+  const auto refuse = [why](std::string reason) -> SDL_Surface* {
+    if (why) *why = std::move(reason);
+    return nullptr;
+  };
+  if (const int err = read_regular_file(p.data->path, bytes, most); err != 0) return refuse(read_error_text(err, most));
+  if (std::string no = vector ? PictureBudget::check_vector(bytes) : PictureBudget::check_bitmap(bytes); !no.empty())
+    return refuse(std::move(no));
+  SDL_Surface* s = nullptr;
+  if (!vector) {
+    if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()))) s = IMG_Load_RW(rw, 1);
+    return s ? s : refuse(IMG_GetError());
   }
   // The raster is exactly `w` x `h`, so it is copied without scaling. The
   // rasteriser keeps the picture's proportions: rasterised to the exact width
   // (or, when that falls short of the height, to the exact height), the other
   // side is brought to size once here rather than on every draw.
-  SDL_Surface* s = rasterise(p, w, 0);
+  s = rasterise(bytes, w, 0);
   if (s && s->h < h) {
     SDL_FreeSurface(s);
-    s = rasterise(p, 0, h);
+    s = rasterise(bytes, 0, h);
   }
-  if (!s || (s->w == w && s->h == h)) return s;
+  if (!s) return refuse(IMG_GetError());
+  if (s->w == w && s->h == h) return s;
   SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, w, h, s->format->BitsPerPixel, s->format->format);
   if (exact && SDL_SoftStretchLinear(s, nullptr, exact, nullptr) != 0) {
     SDL_FreeSurface(exact);
     exact = nullptr;
   }
   SDL_FreeSurface(s);
-  return exact;
+  return exact ? exact : refuse(SDL_GetError());
 }
 
 }  // namespace eng

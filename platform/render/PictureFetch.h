@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,8 +55,9 @@ class PictureFetch {
   // Whether the file is vector art (rasterised at the size it is drawn at).
   static bool is_vector(const Picture& p);
   // Decodes a picture file; vector art at exactly `w` x `h` pixels (its
-  // proportions follow). Null on failure.
-  static SDL_Surface* decode(const Picture& p, int w, int h);
+  // proportions follow). A file outside the PictureBudget is refused unread by
+  // the decoder. Null on failure, with the reason in `why` when given.
+  static SDL_Surface* decode(const Picture& p, int w, int h, std::string* why = nullptr);
 
  private:
   struct Item {

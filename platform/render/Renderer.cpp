@@ -119,6 +119,34 @@ void one_size_each(std::vector<PictureFetch::Want>& wants) {
   wants = std::move(merged);
 }
 
+// SDL's software renderer scales a copy through a buffer as large as its
+// destination, however little of it is on the screen: a destination larger
+// than this many pixels is cut to the screen first, with the matching part of
+// its source. Copies of the game's own sizes stay far below it.
+constexpr double max_copy_area = 1 << 26;
+
+// Copies `src` of `t` (the whole texture, `tex_w` x `tex_h`, when null) to `d`.
+void copy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, int tex_w, int tex_h, const SDL_FRect& d) {
+  if (static_cast<double>(d.w) * d.h <= max_copy_area) {
+    SDL_RenderCopyF(r, t, src, &d);
+    return;
+  }
+  int out_w = 0, out_h = 0;
+  if (SDL_GetRendererOutputSize(r, &out_w, &out_h) != 0) return;
+  const SDL_Rect whole{0, 0, tex_w, tex_h};
+  const SDL_Rect& from = src ? *src : whole;
+  // The part of the source on the screen, widened to whole texels, and where it lands.
+  const double sx = from.w / static_cast<double>(d.w), sy = from.h / static_cast<double>(d.h);
+  const double x0 = std::max(0.0, -d.x * sx), y0 = std::max(0.0, -d.y * sy);
+  const double x1 = std::min<double>(from.w, (out_w - d.x) * sx), y1 = std::min<double>(from.h, (out_h - d.y) * sy);
+  if (x0 >= x1 || y0 >= y1) return;
+  const int cx = static_cast<int>(std::floor(x0)), cy = static_cast<int>(std::floor(y0));
+  const SDL_Rect cut{from.x + cx, from.y + cy, static_cast<int>(std::ceil(x1)) - cx, static_cast<int>(std::ceil(y1)) - cy};
+  const SDL_FRect to{static_cast<float>(d.x + cx / sx), static_cast<float>(d.y + cy / sy),
+                     static_cast<float>(cut.w / sx), static_cast<float>(cut.h / sy)};
+  SDL_RenderCopyF(r, t, &cut, &to);
+}
+
 }  // namespace
 
 SDL_Window* Renderer::make_offscreen_window(int w, int h) {
@@ -237,13 +265,13 @@ void Renderer::picture(const Picture& p, Rect rr, Color tint, float fill) {
   set_tint(*entry, tint, tint.a);
   if (fill >= 1) {
     d = exact_size(d, entry->w, entry->h);
-    SDL_RenderCopyF(device_->renderer, t, nullptr, &d);
+    copy(device_->renderer, t, nullptr, entry->w, entry->h, d);
     return;
   }
   const SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(entry->w * fill))), entry->h};
   d.w *= fill;
   d = exact_size(d, src.w, src.h);
-  SDL_RenderCopyF(device_->renderer, t, &src, &d);
+  copy(device_->renderer, t, &src, entry->w, entry->h, d);
 }
 
 const CachedTexture* Renderer::text_texture(std::unique_ptr<BackendCache>& slot, std::uint32_t version,
@@ -443,7 +471,7 @@ void Renderer::draw_sprite(const Sprite& s) {
     const SDL_FPoint turn{s.pivot.x * d.w, (1 - s.pivot.y) * d.h};
     // The plain copy is much cheaper on the software renderer.
     if (rot == 0 && flip == SDL_FLIP_NONE)
-      SDL_RenderCopyF(device_->renderer, t, nullptr, &d);
+      copy(device_->renderer, t, nullptr, entry.w, entry.h, d);
     else
       turned_quad(t, d, turn, rot, flip != SDL_FLIP_NONE, s.color);
   }

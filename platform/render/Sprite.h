@@ -22,16 +22,19 @@ class Sprite : public Component {
   float tile_period = 0;  // 0: no tiling
   float tile_width = 0;
 
+  // A sprite is at most a kilometre each way (the screen shows some twenty
+  // metres), and tiles at least half a metre apart: what is drawn each frame
+  // stays a few copies of a bounded picture.
   static void reflect(ClassBuilder<Sprite>& c) {
     c.field("picture", &Sprite::picture)
-        .field("size", &Sprite::size)
+        .field("size", &Sprite::size, {0, 1000})
         .field("pivot", &Sprite::pivot)
         .field("layer", &Sprite::layer)
         .field("order", &Sprite::order)
         .field("color", &Sprite::color)
         .field("flip_x", &Sprite::flip_x)
         .field("visible", &Sprite::visible)
-        .field("tile_period", &Sprite::tile_period)
+        .field("tile_period", &Sprite::tile_period, {0.5, 10000, true})
         .field("tile_width", &Sprite::tile_width)
         .engine_class();
   }

@@ -30,13 +30,14 @@ class TextLabel : public Widget {
   std::uint32_t version = 0;                   // bumped by set_text
   mutable std::unique_ptr<BackendCache> cache;  // the renderer's texture
 
+  // Glyphs are at most the overlay's height (720 reference pixels).
   static void reflect(ClassBuilder<TextLabel>& c) {
     reflect_widget(c);
     c.field("text", &TextLabel::text)
-        .field("font_size", &TextLabel::font_size)
+        .field("font_size", &TextLabel::font_size, {0, 720})
         .field("color", &TextLabel::color)
         .field("outline", &TextLabel::outline)
-        .field("outline_width", &TextLabel::outline_width)
+        .field("outline_width", &TextLabel::outline_width, {0, 100})
         .field("align", &TextLabel::align)
         .engine_class();
   }

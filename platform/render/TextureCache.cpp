@@ -145,10 +145,12 @@ const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float
 
   SDL_Surface* surface = fetch_ ? fetch_->take(p, ww, wh, tinted) : nullptr;
   if (!surface && later_) surface = later_->take(p, ww, wh, tinted);
-  if (!surface) surface = PictureFetch::decode(p, ww, wh);
+  std::string why;
+  if (!surface) surface = PictureFetch::decode(p, ww, wh, &why);
   SDL_Texture* t = surface ? SDL_CreateTextureFromSurface(r, surface) : nullptr;
   if (!t) {
-    log_.error("render: cannot decode the picture \"" + p.data->path.string() + "\": " + IMG_GetError());
+    if (surface) why = SDL_GetError();
+    log_.error("render: cannot decode the picture \"" + p.data->path.string() + "\": " + why);
     if (surface) SDL_FreeSurface(surface);
     entry->rasters.clear();
     entry->failed = true;

@@ -4,6 +4,7 @@ list(APPEND KC_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FrameSignature.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Letterbox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParticleField.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PictureBudget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PictureFetch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScreenCanvas.cpp

@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "app/GameClasses.h"
 #include "platform/backend/FrameDriver.h"
@@ -12,7 +11,6 @@
 #include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/core/InputLimits.h"
-#include "platform/core/JsonText.h"
 #include "platform/core/Settings.h"
 #include "platform/headless/Recording.h"
 #include "platform/headless/Script.h"
@@ -39,16 +37,9 @@ eng::ScriptCommand command_of(const std::string& line) {
   return cmds.empty() ? eng::ScriptCommand{} : cmds.front();
 }
 
-// The game version a recording names ("" when it names none).
-std::string recorded_game_version(const std::string& text) {
-  nlohmann::json j;
-  if (!eng::parse_json_text(text, j).empty() || !j.is_object()) return {};
-  const auto it = j.find("game_version");
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // Reads the recording into `rec` and `out`; false (with out's status) when it may not be played.
-bool read_into(const std::string& text, const ReplayLimits& limits, eng::Recording& rec, ReplayResult& out) {
+bool read_into(const std::string& text, const std::filesystem::path& content, const ReplayLimits& limits,
+               eng::Recording& rec, ReplayResult& out) {
   const auto refuse = [&out](ReplayStatus status, std::string detail) {
     out.status = status;
     out.detail = std::move(detail);
@@ -59,9 +50,11 @@ bool read_into(const std::string& text, const ReplayLimits& limits, eng::Recordi
     const bool version = err.find("format version") != std::string::npos;
     return refuse(version ? ReplayStatus::other_version : ReplayStatus::unreadable, err);
   }
-  out.game_version = recorded_game_version(text);
+  out.game_version = rec.game_version;
   out.frames = rec.end_frame;
   out.settings = rec.settings;
+  if (err = rec.check_scene(eng::Resources(content).scene_names()); !err.empty())
+    return refuse(ReplayStatus::unreadable, err);
   if (out.game_version != RideReplay::game_version())
     return refuse(ReplayStatus::other_version, "recorded by game version \"" + eng::printable(out.game_version, 40) +
                                                    "\", this is " + RideReplay::game_version());
@@ -127,17 +120,18 @@ double RideReplay::thread_cpu_seconds() {
 ReplayResult RideReplay::read(const std::string& recording, const ReplayLimits& limits) const {
   ReplayResult out;
   eng::Recording rec;
-  read_into(recording, limits, rec, out);
+  read_into(recording, content_, limits, rec, out);
   return out;
 }
 
 ReplayResult RideReplay::play(const std::string& recording, const ReplayLimits& limits) const {
   ReplayResult out;
   eng::Recording rec;
-  if (!read_into(recording, limits, rec, out)) return out;
-  out.status = ReplayStatus::failed;
+  if (!read_into(recording, content_, limits, rec, out)) return out;
+  out.status = ReplayStatus::not_started;
   ScratchFolder folder("kovan-services-replay-");
   if (folder.path().empty()) return out.detail = folder.error(), out;
+  out.status = ReplayStatus::failed;
   const eng::EngineConfig config{.content_dir = content_, .data_dir = folder.path(), .seed = rec.seed};
   eng::Engine engine(config, eng::replay_parts());
   register_game_classes(engine.registry());

@@ -38,7 +38,8 @@ enum class ReplayStatus {
   too_long,       // more frames than the longest ride allowed
   not_a_ride,     // holds commands that only automation makes (copies, provider controls)
   over_budget,    // stopped at the CPU-time budget
-  failed,         // the game stopped on an error, or the replay could not be set up
+  failed,         // the game stopped on an error
+  not_started,    // this process could not set a replay up (no scratch folder): not the ride's fault
 };
 
 struct ReplayResult {

@@ -3,7 +3,14 @@
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
+#include "app/GameClasses.h"
+#include "platform/backend/HeadlessRunner.h"
+#include "platform/backend/PlatformParts.h"
+#include "platform/core/Engine.h"
+#include "platform/headless/Recording.h"
+#include "platform/services/sim/SimulatedServices.h"
 #include "platform/store/SettingsStore.h"
 #include "tests/support/LogAndFiles.h"
 #include "tests/support/RunGame.h"
@@ -84,6 +91,85 @@ TEST(Replay, AWindowSessionRecordsTheSeedItRode) {
   }
   EXPECT_NE(seeds[0], 1u);
   EXPECT_NE(seeds[0], seeds[1]);
+}
+
+// The engine keeps every session's recording in memory: a ride played in
+// this process, written down from there and replayed by the game, ends in the
+// same dump.
+TEST(Replay, RideRecordedInMemoryReplaysToTheSameDump) {
+  test::TempContent a, b;
+  std::string recorded_dump;
+  const auto rec = a.data() / "ride.json";
+  {
+    eng::Engine engine(eng::EngineConfig{KC_SOURCE_CONTENT_DIR, a.data(), 7, false}, eng::platform_parts());
+    register_game_classes(engine.registry());
+    eng::set_services(engine, eng::make_simulated_services(engine));
+    ASSERT_EQ(engine.start("1"), "");
+    std::string err;
+    eng::HeadlessOptions options;
+    ASSERT_TRUE(eng::parse_script("set stored_coins 120\nwait 2\ntap\nwait 0.3\ntap\nwait 3\ntap\nkey space\n"
+                                  "wait 6\ntap\nwait 4\ndump\n",
+                                  options.script, err))
+        << err;
+    std::ostringstream out;
+    ASSERT_EQ(eng::run_headless(engine, options, out), 0);
+    recorded_dump = out.str();
+    const eng::Recording r = eng::Recording::of(engine);
+    EXPECT_EQ(r.seed, 7u);
+    EXPECT_EQ(r.scene, "1");
+    EXPECT_EQ(r.end_frame, 918);
+    EXPECT_EQ(r.game_version, KC_VERSION);
+    ASSERT_TRUE(r.save(rec, err)) << err;
+  }
+  const auto replayed = test::run_game(
+      "--headless --data-dir " + b.data().string() + " --replay " + rec.string() + " --script -", "dump\n", b.data());
+  ASSERT_EQ(replayed.code, 0) << replayed.err;
+  const auto d1 = nlohmann::json::parse(recorded_dump, nullptr, false);
+  const auto d2 = replayed.dumps();
+  ASSERT_FALSE(d1.is_discarded());
+  ASSERT_EQ(d2.size(), 1u);
+  for (const char* key : {"frame", "state", "objects", "settings", "sounds", "tags"})
+    EXPECT_EQ(d1[key], d2[0][key]) << key;
+  const auto file = nlohmann::json::parse(test::slurp(rec), nullptr, false);
+  EXPECT_EQ(file["version"], 1);
+  EXPECT_FALSE(file["settings"].contains("stored_coins")) << "the recording starts from the settings before the ride";
+}
+
+// Recordings written before the format had a version are version 1 and
+// replay as they did; a file of another version is refused with one line.
+TEST(Replay, FormatVersions) {
+  test::TempContent a;
+  struct Case {
+    const char* name;
+    const char* version;  // the "version" member, or empty for none
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no version (the first format)", "", 0, ""},
+      {"version 1", R"("version": 1, )", 0, ""},
+      {"version 2", R"("version": 2, )", 2, "a recording of format version 2; this game reads version 1"},
+      {"version 0", R"("version": 0, )", 2, "format version 0"},
+      {"version as text", R"("version": "1", )", 2, "format version \"1\""},
+      {"version 1.5", R"("version": 1.5, )", 2, "format version 1.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = a.data() / "r.json";
+    std::ofstream(file) << "{" << c.version
+                        << R"("seed": 3, "scene": "1", "settings": {"stored_coins": 10},
+                              "events": [{"frame": 30, "kind": "tap"}, {"frame": 40, "kind": "command", "line": "key space"}],
+                              "end_frame": 90})";
+    const auto r = test::run_game("--headless --data-dir " + a.data().string() + " --replay " + file.string(),
+                                  "dump\n", a.data());
+    EXPECT_EQ(r.code, c.code) << r.err;
+    if (c.code == 0) {
+      EXPECT_EQ(r.err, "");
+      continue;
+    }
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
 }
 
 TEST(Replay, BrokenRecordingGetsOneMessage) {

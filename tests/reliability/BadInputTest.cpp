@@ -68,6 +68,23 @@ std::string deeply_nested(int depth) {
          std::string(depth, ']') + "}]}]}";
 }
 
+// `n` copies of one spawn line, as script lines or as a recording's events.
+std::string spawn_lines(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += "spawn Cone 0 0\n";
+  return out;
+}
+std::string spawn_events(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += std::string(i ? ", " : "") + R"({"frame": 3, "kind": "command", "line": "spawn Cone 0 0"})";
+  return out;
+}
+
+// A scene whose one object has one component of `cls` with the fields `fields`.
+std::string one_component(const std::string& cls, const std::string& fields) {
+  return R"({"objects": [{"name": "A", "components": [{"class": ")" + cls + "\", " + fields + "}]}]}";
+}
+
 std::string recording_with(const std::string& events, const std::string& end_frame = "60") {
   return R"({"seed": 1, "scene": "s", "settings": {}, "events": [)" + events + R"(], "end_frame": )" + end_frame +
          "}";
@@ -145,6 +162,34 @@ TEST(BadInput, EachGetsOneClearMessage) {
       {"recording nested 100000 deep", "", "", "--replay {scratch}/r.json", 2, "nested deeper than 64 levels",
        rec(std::string(100000, '[') + std::string(100000, ']'))},
       {"recording is a folder", "", "", "--replay {scratch}", 2, "not a regular file"},
+      // A recording holds inputs and the commands a session notes, nothing that
+      // writes files or runs frames of its own, and stays within its frames.
+      {"replayed screenshot", "", "", "--replay {scratch}/r.json", 2,
+       "event 1: a recording holds no \"screenshot\" command",
+       [](const fs::path&, const fs::path& scratch) {
+         std::ofstream(scratch / "r.json") << recording_with(R"({"frame": 3, "kind": "command", "line": "screenshot )" +
+                                                             (scratch / "owned.png").string() + "\"}");
+       }},
+      {"replayed wait 86400", "", "", "--replay {scratch}/r.json", 2, "a recording holds no \"wait\" command",
+       rec(recording_with(R"({"frame": 3, "kind": "command", "line": "wait 86400"})"))},
+      {"replayed until 86400", "", "", "--replay {scratch}/r.json", 2, "a recording holds no \"until\" command",
+       rec(recording_with(R"({"frame": 3, "kind": "command", "line": "until scene \"x\" 86400"})"))},
+      {"replayed dump", "", "", "--replay {scratch}/r.json", 2, "a recording holds no \"dump\" command",
+       rec(recording_with(R"({"frame": 3, "kind": "command", "line": "dump"})"))},
+      {"recording scene outside the content", "", "", "--replay {scratch}/r.json", 2,
+       "\"scene\" \"../../../etc/passwd\" is not a scene of the content (s)",
+       rec(R"({"seed": 1, "scene": "../../../etc/passwd", "end_frame": 60})")},
+      {"recording scene of no file", "", "", "--replay {scratch}/r.json", 2, "\"scene\" \"Homepage\" is not a scene",
+       rec(R"({"seed": 1, "scene": "Homepage", "end_frame": 60})")},
+      {"recording event after its end", "", "", "--replay {scratch}/r.json", 2,
+       "event 2: frame 61 is after \"end_frame\" 60",
+       rec(recording_with(R"({"frame": 3, "kind": "tap"}, {"frame": 61, "kind": "tap"})"))},
+      {"recording of 257 copies", cone_scene, "", "--replay {scratch}/r.json", 2,
+       "event 257: a recording copies at most 256 objects (spawn)", rec(recording_with(spawn_events(257)))},
+      {"script of 257 copies", cone_scene, spawn_lines(257), "--scene s", 2,
+       "script line 257: a script copies at most 256 objects (spawn)"},
+      {"scene name that climbs out", "", "", "--scene ../content/scenes/s", 1,
+       "scene \"../content/scenes/s\": not a scene name"},
       // Scene values the game could not run with.
       {"scene nested 100000 deep", deeply_nested(100000), "", "--scene s", 1, "s.json: nested deeper than 64 levels"},
       {"collider of 1e30",
@@ -156,6 +201,21 @@ TEST(BadInput, EachGetsOneClearMessage) {
        "object \"A\\x00B\", field \"rotation\": expected a number"},
       {"rotation 1e300", R"({"objects": [{"name": "A", "rotation": 1e300}]})", "", "--scene s", 1,
        "field \"rotation\": 1e+300 is out of range"},
+      // Sizes, counts and periods the game's work grows with.
+      {"negative sprite size", one_component("Sprite", R"("size": [-9000, -9000])"), "", "--scene s", 1,
+       "object \"A\", class \"Sprite\", field \"size\": -9000 is out of range (0 to 1000)"},
+      {"sprite of 2 km", one_component("Sprite", R"("size": [1, 2000])"), "", "--scene s", 1,
+       "field \"size\": 2000 is out of range (0 to 1000)"},
+      {"tile period 1e-6", one_component("Sprite", R"("tile_period": 1e-6, "tile_width": 40)"), "", "--scene s", 1,
+       "field \"tile_period\": 1e-06 is out of range (0 or 0.5 to 10000)"},
+      {"particle rate 1e6", one_component("ParticleEmitter", R"("rate": 1e6)"), "", "--scene s", 1,
+       "class \"ParticleEmitter\", field \"rate\": 1e+06 is out of range (0 to 1000)"},
+      {"particle lifetime of a day", one_component("ParticleEmitter", R"("lifetime": 86400)"), "", "--scene s", 1,
+       "field \"lifetime\": 86400 is out of range (0 to 10)"},
+      {"font size 1e5", one_component("TextLabel", R"("font_size": 1e5)"), "", "--scene s", 1,
+       "class \"TextLabel\", field \"font_size\": 100000 is out of range (0 to 720)"},
+      {"circle radius 1e6", one_component("CircleCollider", R"("radius": 1e6)"), "", "--scene s", 1,
+       "field \"radius\": 1e+06 is out of range (0 to 10000)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,6 +315,59 @@ TEST(BadInput, FifoSettingsFileDoesNotHang) {
   EXPECT_NE(r.err.find("is damaged (unreadable: not a regular file)"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("\"stored_coins\":40"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::is_fifo(dir.data() / "settings.kv.damaged-1"));
+}
+
+}  // namespace test
+
+namespace test {
+
+// What the machine around the game lacks: a usable TMPDIR, a display, a sound
+// device. The game says so in one line and stops, or plays on without it.
+TEST(BadInput, UnusableEnvironment) {
+  struct Case {
+    const char* name;
+    std::string env;   // before the binary, as `env` takes it
+    std::string args;  // {content}, {data} and {scratch} stand for the folders
+    int code;          // 124: still running when `timeout` ended it
+    std::string message;  // the one line on standard error; empty for none
+  };
+  const std::string replay = "--headless --replay {scratch}/r.json --script {scratch}/dump.txt";
+  const std::vector<Case> cases = {
+      {"TMPDIR missing", "TMPDIR=/nonexistent/kc", replay, 0, ""},
+      {"TMPDIR a file", "TMPDIR=/etc/hostname", replay, 0, ""},
+      {"TMPDIR empty", "TMPDIR=", replay, 0, ""},
+      {"no display", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy", "", 1,
+       "kovan-cycling: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)"},
+      {"no sound device", "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=nowhere", "--scene s", 124,
+       "audio: cannot start SDL audio, playing silently"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempContent dir;
+    const fs::path scratch = dir.data().parent_path() / "scratch";
+    fs::create_directories(scratch);
+    dir.scene("s", minimal_scene);
+    std::ofstream(scratch / "r.json") << recording_with(R"({"frame": 3, "kind": "tap"})");
+    std::ofstream(scratch / "dump.txt") << "dump\n";
+    std::string args = "--content-dir '" + dir.content().string() + "' --data-dir '" + dir.data().string() + "' " +
+                       (c.args.empty() ? "--scene s" : c.args);
+    for (std::size_t at; (at = args.find("{scratch}")) != std::string::npos;) args.replace(at, 9, scratch.string());
+    const fs::path out = scratch / "out.txt", err = scratch / "err.txt";
+    const std::string command = "timeout -s TERM 4 env " + c.env + " '" KC_GAME_BINARY "' " + args + " >'" +
+                                out.string() + "' 2>'" + err.string() + "' </dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code) << slurp(err);
+    std::vector<std::string> said;
+    for (const auto& l : lines(slurp(err)))
+      if (c.code != 124 || l.find("audio") != std::string::npos) said.push_back(l);
+    if (c.message.empty()) {
+      EXPECT_TRUE(said.empty()) << slurp(err);
+      EXPECT_NE(slurp(out).find("\"scene\":\"s\""), std::string::npos) << "the replay ran";
+      continue;
+    }
+    ASSERT_EQ(said.size(), 1u) << slurp(err);
+    EXPECT_NE(said[0].find(c.message), std::string::npos) << said[0];
+  }
 }
 
 }  // namespace test

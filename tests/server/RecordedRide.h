@@ -36,13 +36,6 @@ inline RecordedRide record_ride(std::uint64_t seed, int seconds) {
   std::stringstream text;
   text << in.rdbuf();
   ride.recording = text.str();
-  // A recording names the game version that made it once the format has the
-  // field; until then the program's own version stands for it.
-  auto j = nlohmann::json::parse(ride.recording, nullptr, false);
-  if (j.is_object() && !j.contains("game_version")) {
-    j["game_version"] = KC_GAME_VERSION;
-    ride.recording = j.dump(1);
-  }
   return ride;
 }
 

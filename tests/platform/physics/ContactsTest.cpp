@@ -3,6 +3,7 @@
 // colliders that are switched off, inactive or destroyed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include <string>
@@ -325,6 +326,37 @@ TEST(Contacts, AMoverPassingARowMeetsEachInTurn) {
   }
   EXPECT_EQ(PhysicsRig::events(mover), (Events{"trigger:Post0", "trigger:Post1", "trigger:Post2", "trigger:Post3",
                                                "trigger:Post4", "trigger:Post3"}));
+}
+
+// A pile of colliders at one spot, made in waves so that each step's new
+// pairs fall between the known ones, some moving within it so that known
+// pairs are found again: every two of them meet once.
+TEST(Contacts, EveryTwoOfAPileAtOneSpotMeetOnce) {
+  PhysicsRig rig;
+  std::vector<eng::GameObject*> pile;
+  for (int wave = 0; wave < 3; ++wave) {
+    for (int i = 0; i < 12; ++i) {
+      const Kind kind = i % 2 ? Kind::kinematic : Kind::fixed;
+      pile.push_back(&rig.box("Box" + std::to_string(pile.size()), kind, i % 3 == 0, {0.01f * static_cast<float>(i), 0}));
+    }
+    rig.frames(2);
+  }
+  // The movers shift to and fro within the pile: their pairs are found again.
+  for (int step = 0; step < 12; ++step) {
+    for (std::size_t i = 1; i < pile.size(); i += 2) pile[i]->translate({step % 2 ? -0.4f : 0.4f, 0});
+    rig.frames(1);
+  }
+  for (eng::GameObject* o : pile) {
+    SCOPED_TRACE(o->name());
+    std::vector<std::string> met;
+    for (const std::string& e : PhysicsRig::events(*o)) met.push_back(e.substr(e.find(':') + 1));
+    std::sort(met.begin(), met.end());
+    std::vector<std::string> others;
+    for (const eng::GameObject* x : pile)
+      if (x != o) others.push_back(x->name());
+    std::sort(others.begin(), others.end());
+    EXPECT_EQ(met, others);
+  }
 }
 
 }  // namespace test

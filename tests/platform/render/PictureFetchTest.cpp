@@ -64,3 +64,72 @@ TEST_F(PictureFetchTest, HandsOverVectorArtAtEachSizeAskedAndBitmapsOnce) {
 }
 
 }  // namespace test
+
+namespace test {
+
+// Pictures that are not what they seem, or that would cost more than any
+// picture of the game: each is refused before the decoder sees it, with its
+// reason, and leaves nothing allocated behind (the sanitizer build checks
+// leaks at exit). The good ones beside them still decode.
+TEST(PictureBudget, RefusesDamagedAndOversizedPictures) {
+  test::RenderTestContent t;
+  const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" )";
+  const std::string rect = R"(<rect width="10" height="10" fill="#ff0000"/></svg>)";
+  std::string many = svg + R"(width="10" height="10">)";
+  for (int i = 0; i < 2100; ++i) many += R"(<rect width="1" height="1"/>)";
+  many += "</svg>";
+  std::string png_header = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  const auto big_png = png_header + std::string("\x00\x01\x00\x00\x00\x01\x00\x00", 8) + std::string(40, '\0');
+  struct Case {
+    const char* file;
+    std::string bytes;
+    std::string refusal;  // empty: it decodes
+  };
+  const std::vector<Case> cases = {
+      {"good.svg", svg + R"(width="10" height="10">)" + rect, ""},
+      {"viewbox.svg", svg + R"(viewBox="0 0 10 10">)" + rect, ""},
+      {"units.svg", svg + R"(width="10px" height='5mm'>)" + rect, ""},
+      {"empty.svg", "", "not SVG text"},
+      {"binary.svg", std::string("\x01\xff\xfe\x00garbage\x9c", 12), "not SVG text"},
+      {"png.svg", png_header + std::string(30, '\0'), "not SVG text"},
+      {"html.svg", "<html><body>no picture</body></html>", "no <svg> element"},
+      {"zero.svg", svg + R"(width="0" height="0">)" + rect, "width and height must be positive"},
+      {"negative.svg", svg + R"(width="-10" height="-10" viewBox="0 0 -5 -5">)" + rect,
+       "width and height must be positive"},
+      {"nan.svg", svg + R"(width="nan" height="NaN">)" + rect, "width and height must be positive"},
+      {"flat viewbox.svg", svg + R"(viewBox="0 0 10 0">)" + rect, "viewBox must have a positive size"},
+      {"no size.svg", svg + ">" + rect, "has no size"},
+      {"unclosed.svg", svg + R"(width="10" height="10")", "no <svg> element"},
+      // Read as the rasteriser reads it: tags end at the first '>', the last
+      // of a repeated attribute counts, a percentage of the root is nothing.
+      {"percent.svg", svg + R"(width="100%" height="10">)" + rect, "width and height must be positive"},
+      {"spaced.svg", svg + R"(width=" 10" height="10">)" + rect, "width and height must be positive"},
+      {"repeated.svg", svg + R"(width="10" height="10" width="0">)" + rect, "width and height must be positive"},
+      {"two roots.svg", svg + R"(width="10" height="10">)" + svg + R"(width="0" height="0">)" + rect,
+       "more than one <svg> element"},
+      {"root in a comment.svg", R"(<!-- > <svg width="0"> -->)" + svg + R"(width="10" height="10">)" + rect,
+       "more than one <svg> element"},
+      {"inside defs.svg", "<defs>" + svg + R"(width="10" height="10">)" + rect, "the first element is not <svg>"},
+      {"viewbox percent.svg", svg + R"(viewBox="0 0 10% 10">)" + rect, "viewBox must have a positive size"},
+      {"many.svg", many, "more than 2048 elements"},
+      {"huge.svg", svg + R"(width="10" height="10">)" + std::string(2 << 20, ' ') + rect, "larger than"},
+      {"text.png", "this is not a picture", "not a PNG picture"},
+      {"svg.png", svg + R"(width="10" height="10">)" + rect, "not a PNG picture"},
+      {"65536 wide.png", big_png, "65536x65536 pixels (at most 8192 a side)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    t.write(std::string("pictures/") + c.file, c.bytes);
+    const eng::Picture p = t.engine().resources().picture(c.file);
+    ASSERT_TRUE(p);
+    std::string why;
+    SDL_Surface* s = eng::PictureFetch::decode(p, 32, 32, &why);
+    EXPECT_EQ(s == nullptr, !c.refusal.empty()) << why;
+    if (!c.refusal.empty()) {
+      EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
+    }
+    SDL_FreeSurface(s);
+  }
+}
+
+}  // namespace test

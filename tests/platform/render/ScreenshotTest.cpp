@@ -207,4 +207,34 @@ TEST_F(Screenshot, TextTextureIsRebuiltOnlyWhenTheTextChanges) {
   EXPECT_NE(texture(), nullptr);
 }
 
+// The largest sprite a scene may have (a kilometre each way), mostly off the
+// screen: drawn as the part the screen shows, its edge where it belongs,
+// without a buffer the size of the whole sprite (sixteen gigabytes).
+TEST(ScreenshotOfAHugeSprite, ShowsItsEdgeWhereItBelongs) {
+  test::RenderTestContent t;
+  t.usual_pictures();
+  // Its right edge at x = 1 m, 64 pixels right of the centre; a tint makes
+  // the software renderer scale through its buffer.
+  t.write("scenes/huge.json", R"({"objects": [{"name": "Wall", "position": [-499, 0],
+    "components": [{"class": "Sprite", "picture": "red.png", "size": [1000, 1000], "color": "#ff8080"}]}]})");
+  t.start("huge");
+  SDL_Window* window = eng::Renderer::make_offscreen_window(1280, 720);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  {
+    eng::Renderer renderer(t.engine(), window);
+    ASSERT_TRUE(renderer.ok());
+    ASSERT_TRUE(renderer.save_png(t.file("huge.png")));
+  }
+  SDL_DestroyWindow(window);
+  Shot shot(t.file("huge.png"));
+  ASSERT_TRUE(shot.ok());
+  for (const auto& [x, red] : {std::pair{10, true}, std::pair{700, true}, std::pair{708, false}, std::pair{1270, false}}) {
+    const Rgb c = shot.at(x, 360);
+    EXPECT_EQ(c.r > 200, red) << x;
+    EXPECT_LT(c.g, 10) << x;
+  }
+  EXPECT_GT(shot.at(640, 5).r, 200);
+  EXPECT_GT(shot.at(640, 715).r, 200);
+}
+
 }  // namespace test
