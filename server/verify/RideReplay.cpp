@@ -24,10 +24,12 @@ namespace {
 // How often (in frames) a replay looks at the CPU time it has used.
 constexpr std::int64_t budget_check_frames = 64;
 
-// Commands that only automation makes: copies of scene objects and the
-// controls of the simulated providers (fills, outcomes, sign-in). A player's
-// ride holds presses, keys, clicks of shown buttons and settings only.
-bool automation_only(const std::string& verb) { return verb == "spawn" || verb == "ads" || verb == "services"; }
+// Commands that only automation makes and that change what a ride meets:
+// copies of scene objects, and the simulated ad networks' fills and outcomes
+// (a video to continue with). A player's ride holds presses, keys, clicks of
+// shown buttons, settings and the game-services client's own commands (which
+// change nothing in a ride).
+bool automation_only(const std::string& verb) { return verb == "spawn" || verb == "ads"; }
 
 // The one command of a recorded command line (the recording's checks made sure there is one).
 eng::ScriptCommand command_of(const std::string& line) {

@@ -36,7 +36,7 @@ enum class ReplayStatus {
   unreadable,     // not a recording of this game
   other_version,  // made by another version of the game or of the recording format
   too_long,       // more frames than the longest ride allowed
-  not_a_ride,     // holds commands that only automation makes (copies, provider controls)
+  not_a_ride,     // holds commands that only automation makes (copies, ad fills and outcomes)
   over_budget,    // stopped at the CPU-time budget
   failed,         // the game stopped on an error
   not_started,    // this process could not set a replay up (no scratch folder): not the ride's fault

@@ -127,6 +127,10 @@ TEST(RideVerify, AnEditedRideIsRejectedWithAReasonAPlayerCanRead) {
          r["events"].insert(r["events"].begin(), json{{"frame", 2}, {"kind", "command"}, {"line", "spawn Coin 0 0"}});
        },
        "the recording holds commands no ride makes"},
+      {"a video fill made to order", [](json& r, std::int64_t&, std::string&) {
+         r["events"].insert(r["events"].begin(), json{{"frame", 2}, {"kind", "command"}, {"line", "ads vireo ready"}});
+       },
+       "the recording holds commands no ride makes"},
       {"another version of the game", [](json& r, std::int64_t&, std::string&) { r["game_version"] = "0.9.0"; },
        "the ride was recorded by another version of the game"},
       {"another version of the recording format", [](json& r, std::int64_t&, std::string&) { r["version"] = 2; },
