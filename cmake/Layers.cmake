@@ -91,11 +91,13 @@ set(KC_PART_app_PUBLIC core headless backend)
 set(KC_PART_app_PRIVATE ui render audio store services services_sim services_net saved sound mediation run frontend)
 
 # The replay of rides for the server: the game's own simulation, headless, on
-# the caller's thread. Its header names only standard types, so the server
-# reaches the game through it alone.
+# the caller's thread. RideReplay.h names only standard types; its client of
+# the game services is one of the providers' kind (services, services_net). The
+# server may include this folder and no part behind it, so it reaches the game
+# through the replay alone.
 set(KC_PART_verify_FOLDERS server/verify)
-set(KC_PART_verify_PUBLIC)
-set(KC_PART_verify_PRIVATE core headless backend store services services_sim app)
+set(KC_PART_verify_PUBLIC services services_net)
+set(KC_PART_verify_PRIVATE core headless backend store services_sim app)
 
 # The online services' server: a program of its own beside the game. Of the
 # game it uses the replay of rides and the names of the saved keys (the

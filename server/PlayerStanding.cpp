@@ -27,14 +27,15 @@ PlayerStanding PlayerStanding::of_save(const std::string& save) {
     for (int s = 0; s < saved::upgrade_slots; ++s) {
       const auto v = keys->find(std::string(saved::upgrade_key(s)));
       if (v != keys->end() && v->is_number_integer())
-        p.levels_[static_cast<std::size_t>(s)] =
-            saved::clamp_upgrade_level(static_cast<std::int32_t>(std::clamp<std::int64_t>(v->get<std::int64_t>(), -1, 99)));
+        p.levels_[static_cast<std::size_t>(s)] = saved::clamp_upgrade_level(
+            static_cast<std::int32_t>(std::clamp<std::int64_t>(v->get<std::int64_t>(), -1, 99)));
     }
   }
   if (const auto coins = doc.find("coins"); coins != doc.end() && coins->is_object()) {
     for (const auto& [device, c] : coins->items()) {
       if (!c.is_object() || !c.contains("earned") || !c["earned"].is_number_integer()) continue;
-      p.earned_ = std::min(counter_max, p.earned_ + std::clamp<std::int64_t>(c["earned"].get<std::int64_t>(), 0, counter_max));
+      p.earned_ =
+          std::min(counter_max, p.earned_ + std::clamp<std::int64_t>(c["earned"].get<std::int64_t>(), 0, counter_max));
     }
   }
   return p;

@@ -35,8 +35,8 @@ ScoreVerifier::Settings ScoreVerifier::settings_of(const Options& o) {
   return s;
 }
 
-ScoreVerifier::ScoreVerifier(Store& store, const std::filesystem::path& content_dir, const Clock& clock,
-                             ServerLog& log, Settings settings)
+ScoreVerifier::ScoreVerifier(Store& store, const std::filesystem::path& content_dir, const Clock& clock, ServerLog& log,
+                             Settings settings)
     : store_(store), replay_(content_dir), clock_(clock), log_(log), settings_(settings) {}
 
 ScoreVerifier::~ScoreVerifier() { stop(); }

@@ -25,11 +25,11 @@ const std::string cap = "CAST($2 AS DOUBLE PRECISION)", cost = "CAST($3 AS DOUBL
                   now_us = "CAST($4 AS BIGINT)";
 const std::string refill = "LEAST(" + cap + ", rate_limits.tokens + GREATEST(0, " + now_us +
                            " - rate_limits.at_us) * CAST($5 AS DOUBLE PRECISION))";
-const std::string spend_sql =
-    "INSERT INTO rate_limits (bucket, tokens, at_us, granted) VALUES ($1, " + cap + " - " + cost + ", " + now_us +
-    ", 1) ON CONFLICT (bucket) DO UPDATE SET granted = CASE WHEN " + refill + " >= " + cost + " THEN 1 ELSE 0 END, " +
-    "tokens = " + refill + " - CASE WHEN " + refill + " >= " + cost + " THEN " + cost + " ELSE 0 END, at_us = " +
-    now_us + " RETURNING tokens, granted";
+const std::string spend_sql = "INSERT INTO rate_limits (bucket, tokens, at_us, granted) VALUES ($1, " + cap + " - " +
+                              cost + ", " + now_us + ", 1) ON CONFLICT (bucket) DO UPDATE SET granted = CASE WHEN " +
+                              refill + " >= " + cost + " THEN 1 ELSE 0 END, " + "tokens = " + refill + " - CASE WHEN " +
+                              refill + " >= " + cost + " THEN " + cost + " ELSE 0 END, at_us = " + now_us +
+                              " RETURNING tokens, granted";
 
 std::optional<std::string> new_id(const char* prefix) {
   const auto hex = Secrets::random_hex(8);
@@ -201,11 +201,11 @@ StoreStatus SqlStore::post_score(const ScorePost& post, ScoreReceipt& out) {
     if (!id) return StoreStatus::failed;
     const bool recorded = post.recording.has_value();
     out = {*id, post.score, recorded ? "pending" : "rejected", recorded ? waiting_reason : no_recording_reason, false};
-    const bool ok =
-        tx.run("INSERT INTO scores (id, board, player, score, posted_at, idem_key, state, reason, checked_at, "
-               "recording) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
-               {*id, post.board, post.player, post.score, now, post.key, out.state, out.reason,
-                recorded ? SqlValue{} : SqlValue{now}, nullable(post.recording)});
+    const bool ok = tx.run(
+        "INSERT INTO scores (id, board, player, score, posted_at, idem_key, state, reason, checked_at, "
+        "recording) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+        {*id, post.board, post.player, post.score, now, post.key, out.state, out.reason,
+         recorded ? SqlValue{} : SqlValue{now}, nullable(post.recording)});
     return ok ? StoreStatus::ok : StoreStatus::failed;
   });
 }
@@ -231,8 +231,8 @@ StoreStatus SqlStore::claim_scores(std::int64_t lease_us, std::size_t max, std::
     SqlResult r;
     if (!tx.run(sql, {*claim, now + lease_us, now, static_cast<std::int64_t>(max)}, r)) return StoreStatus::failed;
     for (std::size_t i = 0; i < r.rows.size(); ++i) {
-      ClaimedScore c{r.text(i, 0), r.text(i, 1), r.text(i, 2), *claim, r.integer(i, 3), r.integer(i, 4),
-                     r.integer(i, 5), std::nullopt, "{}"};
+      ClaimedScore c{r.text(i, 0),    r.text(i, 1),    r.text(i, 2), *claim, r.integer(i, 3),
+                     r.integer(i, 4), r.integer(i, 5), std::nullopt, "{}"};
       if (!r.null(i, 6)) c.recording = r.text(i, 6);
       SqlResult save;
       if (!tx.run("SELECT data FROM saves WHERE player = $1", {c.player}, save)) return StoreStatus::failed;
@@ -268,9 +268,10 @@ StoreStatus SqlStore::finish_score(const ClaimedScore& claim, bool verified, con
 StoreStatus SqlStore::defer_score(const ClaimedScore& claim, std::int64_t until_us) {
   return transact(true, [&](Transaction& tx) {
     // A clean give-back: the taking does not count against the score.
-    return tx.run("UPDATE scores SET lease_until = $3, attempts = attempts - 1 WHERE id = $1 AND claim = $2 "
-                  "AND state = 'pending'",
-                  {claim.id, claim.claim, until_us})
+    return tx.run(
+               "UPDATE scores SET lease_until = $3, attempts = attempts - 1 WHERE id = $1 AND claim = $2 "
+               "AND state = 'pending'",
+               {claim.id, claim.claim, until_us})
                ? StoreStatus::ok
                : StoreStatus::failed;
   });
@@ -374,7 +375,7 @@ StoreStatus SqlStore::spend_rate(const std::string& bucket, double per_minute, d
 StoreStatus SqlStore::prune_rates(std::int64_t idle_us) {
   return transact(true, [&](Transaction& tx) {
     return tx.run("DELETE FROM rate_limits WHERE at_us < $1", {clock_.now_us() - idle_us}) ? StoreStatus::ok
-                                                                                            : StoreStatus::failed;
+                                                                                           : StoreStatus::failed;
   });
 }
 

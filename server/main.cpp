@@ -59,9 +59,9 @@ int main(int argc, char** argv) {
   if (!catalog.load(options.catalog.empty() ? content / "config" / "identifiers.json" : options.catalog, error))
     return fail(error);
   kcs::Clock clock;
-  const auto store = kcs::StoreOpener::open(options.database, options.data_dir,
-                                            static_cast<std::size_t>(options.threads + options.verify_threads), clock,
-                                            error);
+  const auto store =
+      kcs::StoreOpener::open(options.database, options.data_dir,
+                             static_cast<std::size_t>(options.threads + options.verify_threads), clock, error);
   if (!store) return fail(error);
   kcs::ServerLog log;
   kcs::ScoreVerifier verifier(*store, content, clock, log, kcs::ScoreVerifier::settings_of(options));

@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
 constexpr const char* board = "KvC7x2Qm9LrT4pWzB1";
-constexpr int verify_threads = 2;  // per server process in the scaling rows
+constexpr int verify_threads = 2;     // per server process in the scaling rows
 constexpr double scaling_work_s = 4;  // the seconds of replays each scaling run is sized for
 constexpr int paced_posts = 1000, paced_rate = 100, pollers = 200;
 constexpr int load_players = 10'000, load_connections = 64;
@@ -144,8 +144,7 @@ std::int64_t count(kcs::PgConnection& db, const std::string& sql) {
 // Waits until no score of `db` is pending (or `timeout_s`); the seconds it took.
 double wait_verified(kcs::PgConnection& db, double timeout_s) {
   const auto t0 = Clock::now();
-  while (count(db, "SELECT COUNT(*) FROM scores WHERE state = 'pending'") != 0 && since(t0) < timeout_s)
-    sleep_s(0.01);
+  while (count(db, "SELECT COUNT(*) FROM scores WHERE state = 'pending'") != 0 && since(t0) < timeout_s) sleep_s(0.01);
   return since(t0);
 }
 
@@ -153,16 +152,20 @@ double wait_verified(kcs::PgConnection& db, double timeout_s) {
 bool insert_pending(kcs::PgConnection& db, const Ride& ride, int m) {
   kcs::SqlResult r;
   const std::int64_t n = m;
-  const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
-                       std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto now =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   return db.begin(true) &&
-         db.run("INSERT INTO players (id, name, created_at, seen_at) SELECT 'p_bench' || g, 'Rider', 0, 0 "
-                "FROM generate_series(1, CAST($1 AS INTEGER)) g",
-                {n}, r) == kcs::SqlStatus::ok &&
-         db.run("INSERT INTO scores (id, board, player, score, posted_at, idem_key, state, reason, recording) "
-                "SELECT 's_bench' || g, CAST($2 AS TEXT), 'p_bench' || g, CAST($3 AS BIGINT), CAST($4 AS BIGINT) + g, "
-                "'k' || g, 'pending', 'waiting for its replay', CAST($5 AS TEXT) FROM generate_series(1, CAST($1 AS INTEGER)) g",
-                {n, std::string(board), ride.score, now, ride.recording}, r) == kcs::SqlStatus::ok &&
+         db.run(
+             "INSERT INTO players (id, name, created_at, seen_at) SELECT 'p_bench' || g, 'Rider', 0, 0 "
+             "FROM generate_series(1, CAST($1 AS INTEGER)) g",
+             {n}, r) == kcs::SqlStatus::ok &&
+         db.run(
+             "INSERT INTO scores (id, board, player, score, posted_at, idem_key, state, reason, recording) "
+             "SELECT 's_bench' || g, CAST($2 AS TEXT), 'p_bench' || g, CAST($3 AS BIGINT), CAST($4 AS BIGINT) + g, "
+             "'k' || g, 'pending', 'waiting for its replay', CAST($5 AS TEXT) FROM generate_series(1, CAST($1 AS "
+             "INTEGER)) g",
+             {n, std::string(board), ride.score, now, ride.recording}, r) == kcs::SqlStatus::ok &&
          db.commit();
 }
 
@@ -177,8 +180,8 @@ double per_core(const Ride& ten, std::vector<ServicesRow>& rows) {
   const kcs::ReplayLimits limits;
   const auto first = replay.play(ten.recording, limits);  // the one-time set-up, and a check
   if (first.status != kcs::ReplayStatus::replayed || first.reports.empty() || first.reports.back().score != ten.score) {
-    rows.push_back({"Verifications a second per core, ten-minute rides", "", "the ride did not replay", "", "", "-",
-                    "**no**"});
+    rows.push_back(
+        {"Verifications a second per core, ten-minute rides", "", "the ride did not replay", "", "", "-", "**no**"});
     return 0;
   }
   const double cpu0 = kcs::RideReplay::thread_cpu_seconds();
@@ -254,8 +257,8 @@ std::vector<std::string> sign_up(const std::vector<Server>& procs, int n, int co
 }
 
 std::string score_body(const Ride& ride, const std::string& key) {
-  return R"({"score": )" + std::to_string(ride.score) + R"(, "key": ")" + key + R"(", "recording": )" +
-         ride.recording + "}";
+  return R"({"score": )" + std::to_string(ride.score) + R"(, "key": ")" + key + R"(", "recording": )" + ride.recording +
+         "}";
 }
 
 const std::string scores_path = std::string("/v1/leaderboards/") + board + "/scores";
@@ -265,10 +268,9 @@ const std::string my_rank_path = std::string("/v1/leaderboards/") + board + "?li
 void post_to_rank(const std::string& binary, const Ride& ride, test::PgCluster& cluster, const fs::path& work,
                   std::vector<ServicesRow>& rows) {
   const std::string url = cluster.database();
-  std::vector<Server> procs =
-      start_servers(binary, 3, url, work / "paced",
-                    {"--verify-threads", std::to_string(verify_threads), "--rate-per-address", "0", "--rate-per-token", "0",
-                     "--threads", "64"});
+  std::vector<Server> procs = start_servers(binary, 3, url, work / "paced",
+                                            {"--verify-threads", std::to_string(verify_threads), "--rate-per-address",
+                                             "0", "--rate-per-token", "0", "--threads", "64"});
   const std::string measure = "Post to rank on the board, p99, at 100 posts a second";
   if (procs.empty()) return rows.push_back({measure, "", "the servers did not start", "", "", "-", "**no**"});
   const std::vector<std::string> tokens = sign_up(procs, paced_posts, 16);
@@ -279,8 +281,8 @@ void post_to_rank(const std::string& binary, const Ride& ride, test::PgCluster& 
     threads.emplace_back([&, w] {
       httplib::Client c = client(procs[static_cast<std::size_t>(w) % 3].port);
       for (int k = w; k < paced_posts; k += pollers) {
-        const auto due = t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                                  static_cast<double>(k) / paced_rate));
+        const auto due = t0 + std::chrono::duration_cast<Clock::duration>(
+                                  std::chrono::duration<double>(static_cast<double>(k) / paced_rate));
         std::this_thread::sleep_until(due);
         const std::string& token = tokens[static_cast<std::size_t>(k)];
         const auto p = c.Post(scores_path.c_str(), auth(token), score_body(ride, "paced-" + std::to_string(k)),
@@ -290,7 +292,8 @@ void post_to_rank(const std::string& binary, const Ride& ride, test::PgCluster& 
           const auto r = c.Get(my_rank_path.c_str(), auth(token));
           const json b = r && r->status == 200 ? json::parse(r->body, nullptr, false) : json();
           if (b.is_object() && b["me"].is_object()) {
-            latency[static_cast<std::size_t>(k)] = std::chrono::duration<double, std::milli>(Clock::now() - due).count();
+            latency[static_cast<std::size_t>(k)] =
+                std::chrono::duration<double, std::milli>(Clock::now() - due).count();
             break;
           }
           std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -304,9 +307,8 @@ void post_to_rank(const std::string& binary, const Ride& ride, test::PgCluster& 
     if (l >= 0) seen.push_back(l);
   const double p99 = seen.size() == latency.size() ? quantile(seen, 0.99) : 1e9;
   rows.push_back({measure,
-                  "three processes on one PostgreSQL, " + std::to_string(verify_threads) +
-                      " verifier threads each; " + std::to_string(paced_posts) +
-                      " players post a recorded ride (" + std::to_string(ride.score) +
+                  "three processes on one PostgreSQL, " + std::to_string(verify_threads) + " verifier threads each; " +
+                      std::to_string(paced_posts) + " players post a recorded ride (" + std::to_string(ride.score) +
                       " m) on a schedule, each then reads its rank every 20 ms; from when the post was due",
                   fmt("p50 %.0f ms", quantile(seen, 0.5)) + fmt(", p99 %.0f ms", quantile(seen, 0.99)) +
                       fmt(", max %.0f ms", quantile(seen, 1.0)) +
@@ -321,8 +323,10 @@ struct Kind {
   void add(double l, int status) {
     std::lock_guard lock(m);
     ms.push_back(l);
-    if (status == 429) ++limited;
-    else if (status < 200 || status >= 300) ++errors;
+    if (status == 429)
+      ++limited;
+    else if (status < 200 || status >= 300)
+      ++errors;
   }
 };
 
@@ -336,9 +340,9 @@ std::string kind_figure(const char* name, Kind& k, double s) {
 void load_run(const std::string& binary, const Ride& ride, test::PgCluster& cluster, const fs::path& work,
               std::vector<ServicesRow>& rows) {
   const std::string url = cluster.database();
-  std::vector<Server> procs = start_servers(binary, 3, url, work / "load",
-                                            {"--verify-threads", std::to_string(verify_threads), "--rate-per-address",
-                                             "0", "--threads", "48"});
+  std::vector<Server> procs =
+      start_servers(binary, 3, url, work / "load",
+                    {"--verify-threads", std::to_string(verify_threads), "--rate-per-address", "0", "--threads", "48"});
   const std::string measure = "Load run, 10,000 simulated players, three processes";
   if (procs.empty()) return rows.push_back({measure, "", "the servers did not start", "", "", "-", "**no**"});
   auto db = connect(url);
@@ -362,22 +366,19 @@ void load_run(const std::string& binary, const Ride& ride, test::PgCluster& clus
         const std::string& token = tokens[rng() % tokens.size()];
         const int dice = static_cast<int>(rng() % 100);
         const auto at = Clock::now();
-        httplib::Result r;
-        Kind* kind = &reads;
-        if (dice < 15) {
-          kind = &posts;
-          r = c.Post(scores_path.c_str(), auth(token), score_body(ride, "load-" + std::to_string(w) + "-" + std::to_string(n++)),
-                     "application/json");
-          if (r && r->status == 202) {
-            mine.push_back(json::parse(r->body).value("id", ""));
-            owners.push_back(token);
-          }
-        } else if (dice < 20 && !mine.empty()) {
-          kind = &looks;
-          const std::size_t i = rng() % mine.size();
-          r = c.Get((scores_path + "/" + mine[i]).c_str(), auth(owners[i]));
-        } else {
-          r = c.Get(my_rank_path.c_str(), auth(token));
+        Kind* kind = dice < 15 ? &posts : dice < 20 && !mine.empty() ? &looks : &reads;
+        const std::size_t look = mine.empty() ? 0 : rng() % mine.size();
+        const httplib::Result r = [&] {
+          if (kind == &posts)
+            return c.Post(scores_path.c_str(), auth(token),
+                          score_body(ride, "load-" + std::to_string(w) + "-" + std::to_string(n++)),
+                          "application/json");
+          if (kind == &looks) return c.Get((scores_path + "/" + mine[look]).c_str(), auth(owners[look]));
+          return c.Get(my_rank_path.c_str(), auth(token));
+        }();
+        if (kind == &posts && r && r->status == 202) {
+          mine.push_back(json::parse(r->body).value("id", ""));
+          owners.push_back(token);
         }
         if (!r) ++failed_transport;
         kind->add(std::chrono::duration<double, std::milli>(Clock::now() - at).count(), r ? r->status : 0);
@@ -404,7 +405,8 @@ void load_run(const std::string& binary, const Ride& ride, test::PgCluster& clus
                       fmt("%.0f s", load_s) + " or " + std::to_string(load_max_requests) + " requests",
                   fmt("%.0f players signed up", static_cast<double>(signed_up)) + fmt(" in %.1f s; ", signup_s) +
                       kind_figure("posts", posts, s) + "; " + kind_figure("reads", reads, s) + "; " +
-                      kind_figure("looks", looks, s) + fmt("; verifications %.0f/s", static_cast<double>(verified) / s) +
+                      kind_figure("looks", looks, s) +
+                      fmt("; verifications %.0f/s", static_cast<double>(verified) / s) +
                       fmt(" (%.0f still pending at the end)", static_cast<double>(backlog)) +
                       fmt("; %.0f errors", static_cast<double>(errors)),
                   "-", "-", "0 errors but 429", errors == 0 && signed_up == load_players ? "yes" : "**no**"});
@@ -424,7 +426,8 @@ std::vector<ServicesRow> verify_rows(const std::string& server, const std::strin
   const double rate1 = per_core(ten, rows);
   test::PgCluster cluster;
   if (!cluster.ok()) {
-    rows.push_back({"Verified scores on PostgreSQL", "", "no PostgreSQL cluster: " + cluster.why(), "", "", "-", "**no**"});
+    rows.push_back(
+        {"Verified scores on PostgreSQL", "", "no PostgreSQL cluster: " + cluster.why(), "", "", "-", "**no**"});
     return rows;
   }
   if (rate1 > 0) scaling(server, ten, rate1, cluster, dir, rows);

@@ -113,7 +113,8 @@ bool Recording::parse(const std::string& text, const std::string& name, Recordin
       r.kind = e["kind"].get<std::string>();
       if (r.frame < last) return bad(at + "events are not in frame order");
       if (r.frame > out.end_frame)
-        return bad(at + "frame " + std::to_string(r.frame) + " is after \"end_frame\" " + std::to_string(out.end_frame));
+        return bad(at + "frame " + std::to_string(r.frame) + " is after \"end_frame\" " +
+                   std::to_string(out.end_frame));
       last = r.frame;
       if (r.kind == "pointer") {
         if (!e.contains("x") || !e["x"].is_number() || !e.contains("y") || !e["y"].is_number())

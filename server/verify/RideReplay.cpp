@@ -15,6 +15,7 @@
 #include "platform/headless/Recording.h"
 #include "platform/headless/Script.h"
 #include "platform/services/sim/SimulatedServices.h"
+#include "server/verify/ReplayServicesClient.h"
 #include "server/verify/ScratchFolder.h"
 
 namespace kcs {
@@ -61,13 +62,13 @@ bool read_into(const std::string& text, const std::filesystem::path& content, co
     return refuse(ReplayStatus::other_version, "recorded by game version \"" + eng::printable(out.game_version, 40) +
                                                    "\", this is " + RideReplay::game_version());
   if (rec.end_frame > limits.max_frames)
-    return refuse(ReplayStatus::too_long, std::to_string(rec.end_frame) + " frames, at most " +
-                                              std::to_string(limits.max_frames) + " allowed");
+    return refuse(ReplayStatus::too_long,
+                  std::to_string(rec.end_frame) + " frames, at most " + std::to_string(limits.max_frames) + " allowed");
   for (const eng::RecordedEvent& e : rec.events) {
     if (e.kind != "command") continue;
     const eng::ScriptCommand c = command_of(e.line);
-    if (automation_only(c.verb)) return refuse(ReplayStatus::not_a_ride, "a \"" + c.verb + "\" command at frame " +
-                                                                            std::to_string(e.frame));
+    if (automation_only(c.verb))
+      return refuse(ReplayStatus::not_a_ride, "a \"" + c.verb + "\" command at frame " + std::to_string(e.frame));
     std::int32_t value = 0;
     if (c.verb == "set" && c.args.size() == 2) {
       const std::string& v = c.args[1];
@@ -79,21 +80,20 @@ bool read_into(const std::string& text, const std::filesystem::path& content, co
   return true;
 }
 
-// Notes each score the game reports, with the frame it was made in, and stops
-// the replay at its CPU budget.
+// Notes the scores the game reported in each frame, and stops the replay at
+// its CPU budget.
 class Watch {
  public:
-  Watch(eng::SimGameServicesClient* client, ReplayResult& out, double budget)
+  Watch(const ReplayServicesClient& client, ReplayResult& out, double budget)
       : client_(client), out_(out), start_(RideReplay::thread_cpu_seconds()), budget_(budget) {}
 
   // After each frame.
   void frame_done(eng::Engine& engine) {
     const std::int64_t frame = engine.time().frame();
     out_.frames_run = frame;
-    if (client_ && client_->score_posts() > seen_) {
-      seen_ = client_->score_posts();
-      const auto& last = client_->scores_posted().back();
-      out_.reports.push_back({last.value("leaderboard", ""), last.value("score", std::int64_t{0}), frame});
+    for (; seen_ < client_.reports().size(); ++seen_) {
+      const auto& r = client_.reports()[seen_];
+      out_.reports.push_back({r.leaderboard, r.score, r.frame});
     }
     if (frame % budget_check_frames == 0 && spent() > budget_) {
       out_.status = ReplayStatus::over_budget;
@@ -103,9 +103,9 @@ class Watch {
   double spent() const { return RideReplay::thread_cpu_seconds() - start_; }
 
  private:
-  eng::SimGameServicesClient* client_;
+  const ReplayServicesClient& client_;
   ReplayResult& out_;
-  std::uint64_t seen_ = 0;
+  std::size_t seen_ = 0;
   double start_, budget_;
 };
 
@@ -138,17 +138,14 @@ ReplayResult RideReplay::play(const std::string& recording, const ReplayLimits& 
   eng::Engine engine(config, eng::replay_parts());
   register_game_classes(engine.registry());
   for (const auto& [k, v] : rec.settings) engine.settings().write(k, v);
-  const auto services = eng::make_simulated_services(engine);
-  eng::SimGameServicesClient* client = services->sim_game_services();
-  // The ride's player was signed in (their score was posted): the replay's
-  // client is too from the start, so that the game reports the score. Being
-  // signed in changes nothing else in a ride.
-  if (client) {
-    client->initialize(eng::GameServicesClientConfiguration::Builder().Build());
-    client->activate();
-    client->set_signed_in(true);
-  }
-  Watch watch(client, out, limits.cpu_seconds);
+  // The game's own providers, the game-services client aside: this one notes
+  // the scores the game reports.
+  std::shared_ptr<ReplayServicesClient> client;
+  const auto services = eng::make_simulated_services(engine, [&](const eng::ServicesConfig& c) {
+    client = std::make_shared<ReplayServicesClient>(engine, c.game_services.leaderboard_title);
+    return client;
+  });
+  Watch watch(*client, out, limits.cpu_seconds);
   eng::set_services(engine, services);
   if (std::string err = engine.start(rec.scene); !err.empty()) return out.detail = eng::printable(err, 300), out;
   out.status = ReplayStatus::replayed;

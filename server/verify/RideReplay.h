@@ -46,7 +46,7 @@ struct ReplayResult {
   ReplayStatus status = ReplayStatus::failed;
   std::string detail;  // what was wrong, for the server's log
   std::string game_version;
-  std::int64_t frames = 0;  // the recording's length
+  std::int64_t frames = 0;                                     // the recording's length
   std::vector<std::pair<std::string, std::int32_t>> settings;  // the settings it starts from
   std::vector<std::pair<std::string, std::int32_t>> sets;      // values its "set" commands write
   std::vector<ReportedScore> reports;

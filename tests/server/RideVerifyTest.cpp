@@ -109,7 +109,8 @@ TEST(RideVerify, AnEditedRideIsRejectedWithAReasonAPlayerCanRead) {
       {"one coin more to start with than the player ever earned",
        [](json& r, std::int64_t&, std::string& save) {
          r["settings"]["stored_coins"] = 1001;
-         save = R"({"format": 1, "keys": {}, "coins": {"dev-a": {"earned": 700, "spent": 0}, "dev-b": {"earned": 300}}})";
+         save =
+             R"({"format": 1, "keys": {}, "coins": {"dev-a": {"earned": 700, "spent": 0}, "dev-b": {"earned": 300}}})";
        },
        "the ride starts with more coins than the player has earned"},
       {"an upgrade level the player never bought",
@@ -123,11 +124,13 @@ TEST(RideVerify, AnEditedRideIsRejectedWithAReasonAPlayerCanRead) {
          r["events"].insert(r["events"].begin(), json{{"frame", 2}, {"kind", "command"}, {"line", "set Image0 5"}});
        },
        "the ride starts with upgrade levels the player never bought"},
-      {"a copy of a coin", [](json& r, std::int64_t&, std::string&) {
+      {"a copy of a coin",
+       [](json& r, std::int64_t&, std::string&) {
          r["events"].insert(r["events"].begin(), json{{"frame", 2}, {"kind", "command"}, {"line", "spawn Coin 0 0"}});
        },
        "the recording holds commands no ride makes"},
-      {"a video fill made to order", [](json& r, std::int64_t&, std::string&) {
+      {"a video fill made to order",
+       [](json& r, std::int64_t&, std::string&) {
          r["events"].insert(r["events"].begin(), json{{"frame", 2}, {"kind", "command"}, {"line", "ads vireo ready"}});
        },
        "the recording holds commands no ride makes"},
@@ -135,7 +138,10 @@ TEST(RideVerify, AnEditedRideIsRejectedWithAReasonAPlayerCanRead) {
        "the ride was recorded by another version of the game"},
       {"another version of the recording format", [](json& r, std::int64_t&, std::string&) { r["version"] = 2; },
        "the ride was recorded by another version of the game"},
-      {"not a recording", [](json& r, std::int64_t&, std::string&) { r = json{{"seed", "one"}}; },
+      {"not a recording",
+       [](json& r, std::int64_t&, std::string&) {
+         r = json{{"seed", "one"}};
+       },
        "the recording is not a ride of this game"},
   };
   Judge judge;
@@ -168,10 +174,10 @@ TEST(RideVerify, UpgradesAndCoinsTheSaveShowsAreTheRidesToStartFrom) {
           "coins": {"dev-a": {"earned": 700, "spent": 650}, "dev-b": {"earned": 300, "spent": 0}, "x": 5}})");
   using F = kcs::PlayerStanding::Finding;
   const std::pair<std::vector<std::pair<std::string, std::int32_t>>, F> cases[] = {
-      {{{"Image0", 5}, {"Image1", 5}, {"stored_coins", 1000}}, F::fits},   // levels held to 5, coins ever earned
-      {{{"Image1", 7}}, F::fits},                                          // read as 5, as the game reads it
+      {{{"Image0", 5}, {"Image1", 5}, {"stored_coins", 1000}}, F::fits},  // levels held to 5, coins ever earned
+      {{{"Image1", 7}}, F::fits},                                         // read as 5, as the game reads it
       {{{"Image4", 1}}, F::upgrades_not_bought},
-      {{{"Image3", 1}}, F::upgrades_not_bought},                           // absent: never bought
+      {{{"Image3", 1}}, F::upgrades_not_bought},  // absent: never bought
       {{{"stored_coins", 1001}}, F::coins_not_earned},
       {{{"HighestDistance", 99999}, {"arrived", 5000}, {"sound", 1}}, F::fits},  // nothing a replay gains from
   };

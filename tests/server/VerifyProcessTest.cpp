@@ -53,7 +53,7 @@ TEST(VerifyProcesses, ThreeProcessesVerifyEveryScoreExactlyOnceThoughOneIsKilled
   const std::string url = cluster.database();
   ASSERT_FALSE(url.empty());
   test::TempContent dir;
-  const std::vector<std::string> flags = {"--verify-threads", "2",  "--verify-lease", "2",
+  const std::vector<std::string> flags = {"--verify-threads",   "2", "--verify-lease",   "2",
                                           "--rate-per-address", "0", "--rate-per-token", "0"};
   std::vector<std::unique_ptr<test::ServiceProcess>> procs;
   for (int n = 0; n < 3; ++n) {
@@ -73,9 +73,10 @@ TEST(VerifyProcesses, ThreeProcessesVerifyEveryScoreExactlyOnceThoughOneIsKilled
     const std::string token = c.sign_up();
     const std::pair<json, std::int64_t> kinds[] = {{good, ride.score}, {good, ride.score + 1}, {no_jump, ride.score}};
     for (int k = 0; k < 3; ++k) {
-      const test::Answer a = c.post(scores_path(), json{{"score", kinds[k].second}, {"key", "ride-" + std::to_string(k)},
-                                                         {"recording", kinds[k].first}},
-                                    token);
+      const test::Answer a =
+          c.post(scores_path(),
+                 json{{"score", kinds[k].second}, {"key", "ride-" + std::to_string(k)}, {"recording", kinds[k].first}},
+                 token);
       ASSERT_EQ(a.status, 202) << a.body;
       ASSERT_EQ(a.body["state"], "pending");
       posts.push_back({token, a.body["id"], k == 0});

@@ -10,7 +10,6 @@ void GameServicesReports::achievement(const std::string& achievement_id) {
 }
 
 void GameServicesReports::score(const std::string& leaderboard_id, std::int64_t score, bool accepted) {
-  ++score_posts_;
   scores_.push_back(nlohmann::ordered_json{{"leaderboard", leaderboard_id}, {"score", score}, {"accepted", accepted}});
   if (scores_.size() > kept_posts) scores_.erase(scores_.begin());
 }

@@ -20,15 +20,12 @@ class GameServicesReports {
   const std::vector<std::string>& achievements() const { return achievements_; }
   // The last posts (at most kept_posts), oldest first.
   const nlohmann::ordered_json& scores() const { return scores_; }
-  // Every score post of the session, however many were let go.
-  std::uint64_t score_posts() const { return score_posts_; }
 
   static constexpr std::size_t kept_posts = 64;
 
  private:
   std::vector<std::string> achievements_;
   nlohmann::ordered_json scores_ = nlohmann::ordered_json::array();
-  std::uint64_t score_posts_ = 0;
 };
 
 }  // namespace eng

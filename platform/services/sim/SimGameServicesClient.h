@@ -62,7 +62,6 @@ class SimGameServicesClient : public GameServicesClient {
   // Reports that reached the client in this session, oldest first.
   const std::vector<std::string>& achievements_reported() const { return reports_.achievements(); }
   const nlohmann::ordered_json& scores_posted() const { return reports_.scores(); }
-  std::uint64_t score_posts() const { return reports_.score_posts(); }
   GameServicesScreen& screen() { return screen_; }
   Log& log() override { return log_; }
   ProviderThread& thread() { return thread_; }
