@@ -29,9 +29,10 @@ using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
 constexpr const char* board = "KvC7x2Qm9LrT4pWzB1";
-constexpr int verify_threads = 2;     // per server process in the scaling rows
+constexpr int verify_threads = 2;     // per server process in the rows of three processes
+constexpr int scaling_threads = 1;    // per server process in the scaling row: one core each
 constexpr double scaling_work_s = 4;  // the seconds of replays each scaling run is sized for
-constexpr int paced_posts = 1000, paced_rate = 100, pollers = 200;
+constexpr int paced_posts = 1000, paced_rate = 100, pollers = 150;  // fewer than the servers' threads
 constexpr int load_players = 10'000, load_connections = 64;
 constexpr double load_s = 20;
 constexpr long load_max_requests = 400'000;
@@ -213,9 +214,9 @@ void scaling(const std::string& binary, const Ride& ten, double rate1, test::PgC
   for (int k = 1; k <= 3; ++k) {
     const std::string url = cluster.database();
     std::vector<Server> procs = start_servers(binary, k, url, work / ("scale" + std::to_string(k)),
-                                              {"--verify-threads", std::to_string(verify_threads)});
+                                              {"--verify-threads", std::to_string(scaling_threads)});
     auto db = connect(url);
-    const int m = std::max(12, static_cast<int>(rate1 * verify_threads * k * scaling_work_s));
+    const int m = std::max(12, static_cast<int>(rate1 * scaling_threads * k * scaling_work_s));
     if (procs.empty() || !db || !insert_pending(*db, ten, m)) {
       stop_all(procs);
       rows.push_back({"Verification throughput, 1 to 3 processes", "", "a run did not start", "", "", "-", "**no**"});
@@ -233,8 +234,8 @@ void scaling(const std::string& binary, const Ride& ten, double rate1, test::PgC
   for (std::size_t k = 1; k < rates.size(); ++k) worst = std::min(worst, rates[k] / ((k + 1) * rates[0]));
   rows.push_back({"Verification throughput, 1 to 3 processes",
                   "kovan-services processes on one PostgreSQL (throwaway cluster, fsync on), " +
-                      std::to_string(verify_threads) +
-                      " verifier threads each; ten-minute rides made pending at once, timed until none is",
+                      std::to_string(scaling_threads) +
+                      " verifier thread each; ten-minute rides made pending at once, timed until none is",
                   figure, "linear: k x the one process's", fmt("%.2fx", worst), ">= 0.8x of linear",
                   worst >= 0.8 ? "yes" : "**no**"});
 }
