@@ -16,8 +16,7 @@ soak-ride: deps
 tsan: deps
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan
-	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tools/tsan.supp" \
-	  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
 	  ./build/tsan/tests/kc-tests --gtest_filter='$(TSAN_TESTS)'
 
 # `make soak` runs the store kill campaign (mk/reliability.mk) and the hour-long ride.

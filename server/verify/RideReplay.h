@@ -6,7 +6,12 @@
 // itself reported to its leaderboard during the replay, with their frames.
 //
 // Replays on different threads run side by side: the game's singletons are
-// per thread. A recording of another game version, one longer than the longest
+// per thread, and the engine keeps nothing else between engines but counters
+// that only make ids unique. Box2D shares two things between its worlds: the
+// table of contact kinds it fills on its first contact (ScoreVerifier replays
+// a short ride before its workers start) and call statistics that every
+// world bumps unlocked and none reads back (the counts race, the steps do
+// not). A recording of another game version, one longer than the longest
 // ride allowed, or one holding commands no player's ride makes is refused
 // unplayed; a replay stops when it has used its CPU-time budget.
 #pragma once
