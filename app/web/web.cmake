@@ -18,7 +18,9 @@ set_target_properties(kovan-cycling PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${KC_WE
 # Every content file is a link input, so a changed picture repacks the data.
 file(GLOB_RECURSE KC_WEB_CONTENT CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")
 set(KC_WEB_PRE_JS "${CMAKE_SOURCE_DIR}/platform/store/BrowserStorage.js")
-set_property(TARGET kovan-cycling APPEND PROPERTY LINK_DEPENDS ${KC_WEB_CONTENT} ${KC_WEB_PRE_JS})
+# After the storage: it gates the storage's copies to IndexedDB to one tab.
+set(KC_WEB_LOCK_JS "${CMAKE_SOURCE_DIR}/platform/store/BrowserFolderLock.js")
+set_property(TARGET kovan-cycling APPEND PROPERTY LINK_DEPENDS ${KC_WEB_CONTENT} ${KC_WEB_PRE_JS} ${KC_WEB_LOCK_JS})
 
 target_link_options(kovan-cycling PRIVATE
   -pthread
@@ -42,6 +44,7 @@ target_link_options(kovan-cycling PRIVATE
   # JavaScript helpers SDL's audio calls (emscripten's own SDL port adds them too).
   "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/app/web/library_funcs.json"
   "SHELL:--pre-js ${KC_WEB_PRE_JS}"
+  "SHELL:--pre-js ${KC_WEB_LOCK_JS}"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/content/ASSETS.md")
 

@@ -1,7 +1,9 @@
 // One physics step of a street: 60 colliders moved by their transforms, a
 // remover at the left edge, a ground and one dynamic rider. The scene's world
 // (mirroring, freezes, non-dynamic pairs, contact dispatch) against a bare
-// Box2D world holding the same bodies and moving them the same way.
+// Box2D world holding the same bodies and moving them the same way. And a
+// pile of copies made at one spot (as a script's spawns may make it): the
+// step that finds its pairs, every two of them one, costs as many pairs.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
@@ -65,6 +67,36 @@ void BM_SceneWorldStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SceneWorldStep);
+
+void BM_PileAtOneSpot(benchmark::State& state) {
+  test::TempContent dir;
+  dir.scene("Street", R"({"objects":[]})");
+  eng::Engine engine(dir.config(), eng::platform_parts());
+  engine.start("Street");
+  eng::Scene& scene = *engine.scene();
+  eng::PhysicsWorld& world = eng::PhysicsWorld::of(scene);
+  const auto n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<eng::GameObject*> pile;
+    for (int i = 0; i < n; ++i) {
+      eng::GameObject& o = scene.create_object("Cone", "dead", nullptr);
+      o.set_local_position({12, -2, 0});
+      o.add<eng::BoxCollider>();
+      pile.push_back(&o);
+    }
+    engine.frame(0);  // wakes them
+    state.ResumeTiming();
+    world.step(step_dt);
+    world.dispatch_contacts();
+    state.PauseTiming();
+    for (eng::GameObject* o : pile) o->destroy();
+    engine.frame(0);
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_PileAtOneSpot)->RangeMultiplier(2)->Range(32, 256)->Complexity(benchmark::oNSquared);
 
 b2Body* bare_box(b2World& world, b2BodyType type, b2Vec2 at, b2Vec2 size, bool sensor) {
   b2BodyDef bd;

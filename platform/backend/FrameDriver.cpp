@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/backend/QuitSignals.h"
 #include "platform/core/Engine.h"
 
 namespace eng {
@@ -14,7 +15,7 @@ FrameDriver::FrameDriver(Engine& engine, Hook before_frame) : engine_(engine), b
 bool FrameDriver::step() {
   if (before_) before_(engine_);
   engine_.frame(frame_time);
-  return !engine_.quit_requested();
+  return !engine_.quit_requested() && QuitSignals::received() == 0;
 }
 
 bool FrameDriver::steps(std::int64_t n) {

@@ -50,7 +50,7 @@ class FrameDriver {
   explicit FrameDriver(Engine& engine, Hook before_frame = {});
 
   // Runs one frame (the hook, then the engine's frame); false once the game
-  // has asked to quit.
+  // has asked to quit or a signal has asked it to end (QuitSignals).
   bool step();
   // Runs up to `n` frames; false when the game asked to quit on the way.
   bool steps(std::int64_t n);

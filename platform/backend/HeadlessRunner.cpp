@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/backend/FrameDriver.h"
+#include "platform/backend/QuitSignals.h"
 #include "platform/core/Engine.h"
 #include "platform/core/InputLimits.h"
 #include "platform/core/JsonText.h"
@@ -68,7 +69,8 @@ class Run {
       if (!window_) return std::string("screenshot: no offscreen window: ") + SDL_GetError();
       renderer_ = std::make_unique<Renderer>(engine_, window_);
     }
-    return renderer_->save_png(file, width, height) ? "" : "screenshot: could not write \"" + file + "\"";
+    std::string why;
+    return renderer_->save_png(file, width, height, &why) ? "" : "screenshot: cannot write \"" + file + "\": " + why;
   }
 
   Engine& engine_;
@@ -107,10 +109,11 @@ void apply_recorded_events(Engine& engine, const Recording& replay, std::size_t&
 }
 
 int run_headless(Engine& engine, const HeadlessOptions& options, std::ostream& out) {
+  QuitSignals::install();
   Run run(engine, out, options.before_frame, options.max_frames);
   if (options.replay) {
     std::size_t next = 0;
-    while (engine.time().frame() < options.replay->end_frame && !engine.quit_requested()) {
+    while (engine.time().frame() < options.replay->end_frame && !engine.quit_requested() && !QuitSignals::received()) {
       apply_recorded_events(engine, *options.replay, next);
       if (!run.frame()) break;
     }
@@ -122,9 +125,12 @@ int run_headless(Engine& engine, const HeadlessOptions& options, std::ostream& o
       std::cerr << "kovan-cycling: script line " << c.line << ": " << printable(err, 2000) << "\n";
       return 1;
     }
-    if (engine.quit_requested()) break;
+    if (engine.quit_requested() || QuitSignals::received()) break;
   }
-  if (!engine.quit_requested() && options.seconds > 0) run.frames(frames_in(options.seconds));
+  if (!engine.quit_requested() && !QuitSignals::received() && options.seconds > 0)
+    run.frames(frames_in(options.seconds));
+  // Ended by a signal: the caller makes the last save as after a quit.
+  if (QuitSignals::received()) return QuitSignals::exit_status();
   if (!engine.failure().empty()) {
     std::cerr << "kovan-cycling: " << printable(engine.failure(), 2000) << "\n";
     return 1;

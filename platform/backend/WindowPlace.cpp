@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <system_error>
 
+#include "platform/core/AtomicFile.h"
+#include "platform/core/DataFile.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 
@@ -20,30 +20,20 @@ bool overlaps(const WindowPlace& p, const DisplayArea& d) {
   return p.x < d.x + d.w && d.x < p.x + p.w && p.y < d.y + d.h && d.y < p.y + p.h;
 }
 
-// Renames a file that does not read aside; the log text of where it went.
-std::string keep_aside(const std::filesystem::path& file) {
-  std::error_code ec;
-  std::filesystem::path kept;
-  for (int n = 1; n < 100000; ++n) {
-    kept = file.string() + ".damaged-" + std::to_string(n);
-    if (!std::filesystem::exists(std::filesystem::symlink_status(kept, ec))) break;
-  }
-  std::filesystem::rename(file, kept, ec);
-  return ec ? "it could not be kept aside (" + ec.message() + ")" : "kept as " + kept.string();
-}
-
 }  // namespace
 
-WindowPlace read_window_place(const std::filesystem::path& data_dir, WindowPlace defaults, Log& log) {
+WindowPlace read_window_place(const std::filesystem::path& data_dir, WindowPlace defaults, Log& log,
+                              bool holds_folder) {
   WindowPlace p = defaults;
   const std::filesystem::path file = data_dir / file_name;
+  if (holds_folder) AtomicFile::remove_leftovers(file);  // of a save cut short
   std::string text;
-  const int err = read_regular_file(file, text, max_file_size);
+  const int err = DataFile::read(file, text, max_file_size);
   if (err != ENOENT) {
     std::string why;
     nlohmann::json j;
     if (err != 0) {
-      why = read_error_text(err, max_file_size);
+      why = DataFile::error_text(err, max_file_size);
     } else if (why = parse_json_text(text, j); why.empty()) {
       // Four whole numbers; anything else is damage.
       int* fields[] = {&p.x, &p.y, &p.w, &p.h};
@@ -59,7 +49,8 @@ WindowPlace read_window_place(const std::filesystem::path& data_dir, WindowPlace
       }
     }
     if (!why.empty()) {
-      log.error(std::string("window: ") + file_name + " is damaged (" + why + "); " + keep_aside(file) +
+      const std::string aside = holds_folder ? DataFile::keep_aside(file) : "it is left as it is";
+      log.error(std::string("window: ") + file_name + " is damaged (" + why + "); " + aside +
                 "; the window opens at its default place");
       p = defaults;
     }
@@ -98,31 +89,16 @@ WindowPlace fit_window_place(WindowPlace p, const std::vector<DisplayArea>& disp
 
 WindowPlace load_window_place(const std::filesystem::path& data_dir, WindowPlace defaults,
                               const std::vector<DisplayArea>& displays, Log& log) {
-  return fit_window_place(read_window_place(data_dir, defaults, log), displays, log);
+  return fit_window_place(read_window_place(data_dir, defaults, log, true), displays, log);
 }
 
 bool save_window_place(const std::filesystem::path& data_dir, const WindowPlace& place, Log& log) {
   const std::filesystem::path file = data_dir / file_name;
-  const std::filesystem::path temp = file.string() + ".tmp";
-  std::error_code ec;
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << nlohmann::json{{"x", place.x}, {"y", place.y}, {"w", place.w}, {"h", place.h}}.dump() << "\n";
-    out.flush();
-    if (!out) {
-      out.close();
-      std::filesystem::remove(temp, ec);
-      log.error("window: cannot write " + temp.string() + "; the window's place is not kept");
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    log.error("window: cannot replace " + file.string() + " (" + ec.message() + "); the window's place is not kept");
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
+  const std::string text = nlohmann::json{{"x", place.x}, {"y", place.y}, {"w", place.w}, {"h", place.h}}.dump() + "\n";
+  const AtomicFile::Result r = AtomicFile::replace(file, text);
+  if (r.ok()) return true;
+  log.error("window: cannot write " + file.string() + " (" + r.text() + "); the window's place is not kept");
+  return false;
 }
 
 }  // namespace eng

@@ -4,9 +4,10 @@
 // What is read is held to the displays: a size larger than the usable area of
 // the display the window lands on is cut down to it (a 16384x16384 window
 // would need gigabytes of frame buffers), and a place that is on no display is
-// dropped for the centre. A file that does not read is kept aside as
-// "window.json.damaged-N" with a log line and the defaults are used. A save
-// that cannot be written leaves no temporary file behind.
+// dropped for the centre. A file that does not read (a link and anything but
+// a regular file included) is kept aside as "window.json.damaged-N" with a
+// log line and the defaults are used. Saves replace the file whole
+// (AtomicFile); one that cannot be written leaves no temporary file behind.
 #pragma once
 
 #include <climits>
@@ -33,8 +34,9 @@ struct DisplayArea {
 WindowPlace load_window_place(const std::filesystem::path& data_dir, WindowPlace defaults,
                               const std::vector<DisplayArea>& displays, Log& log);
 // The two halves of it: what window.json holds (or `defaults`), read before
-// the displays are known, and that place held to `displays`.
-WindowPlace read_window_place(const std::filesystem::path& data_dir, WindowPlace defaults, Log& log);
+// the displays are known, and that place held to `displays`. A damaged file
+// is kept aside only by the copy that `holds_folder`.
+WindowPlace read_window_place(const std::filesystem::path& data_dir, WindowPlace defaults, Log& log, bool holds_folder);
 WindowPlace fit_window_place(WindowPlace place, const std::vector<DisplayArea>& displays, Log& log);
 
 // Writes `place` to window.json of `data_dir` by atomic replacement; false,

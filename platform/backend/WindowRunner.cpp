@@ -15,6 +15,8 @@
 #include "platform/backend/EventInput.h"
 #include "platform/backend/FrameDriver.h"
 #include "platform/backend/GlDriverWarmUp.h"
+#include "platform/backend/LastSave.h"
+#include "platform/backend/QuitSignals.h"
 #include "platform/backend/SoftwareGl.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Settings.h"
@@ -46,7 +48,7 @@ class WindowLoop {
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     double accumulator = frame_time;  // the first frame is due at once
-    while (!quit_ && !engine_.quit_requested()) {
+    while (!quit_ && !engine_.quit_requested() && !QuitSignals::received()) {
       if (paused()) {
         run_leave_frame(driver);
         // Some video drivers poll inside SDL_WaitEventTimeout; a short sleep
@@ -105,6 +107,7 @@ class WindowLoop {
       if (wait > 0) SDL_Delay(static_cast<Uint32>(std::ceil(wait * 1000.0)));
     }
     engine_.settings().flush();
+    if (QuitSignals::received()) return QuitSignals::exit_status();
     return engine_.failure().empty() ? 0 : 1;
   }
 
@@ -230,6 +233,8 @@ std::vector<DisplayArea> display_areas() {
 
 void save_geometry(Engine& engine, SDL_Window* window) {
   if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED)) return;
+  // A second copy of the game leaves the folder to the first.
+  if (!engine.settings().holds_folder()) return;
   WindowPlace p;
   SDL_GetWindowPosition(window, &p.x, &p.y);
   SDL_GetWindowSize(window, &p.w, &p.h);
@@ -249,6 +254,8 @@ std::string start_window_video() {
 }
 
 int run_window(Engine& engine, const WindowOptions& opts) {
+  QuitSignals::install();
+  const LastSave last_save(engine.settings());
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   WindowPlace defaults;
@@ -266,7 +273,7 @@ int run_window(Engine& engine, const WindowOptions& opts) {
   // under X11, whose video start takes as long; at the size window.json holds:
   // should the display cut that down, the renderer decodes the pictures at its
   // size. Elsewhere they start once the display's size is known.
-  WindowPlace g = read_window_place(engine.config().data_dir, defaults, engine.log());
+  WindowPlace g = read_window_place(engine.config().data_dir, defaults, engine.log(), engine.settings().holds_folder());
   std::unique_ptr<PictureFetch> fetch;
   const auto start_fetch = [&] {
     fetch = std::make_unique<PictureFetch>(Renderer::first_frame_pictures(

@@ -3,7 +3,9 @@ list(APPEND KC_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FrameDriver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GlDriverWarmUp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HeadlessRunner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LastSave.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlatformParts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QuitSignals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptExecutor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoftwareGl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowPlace.cpp

@@ -1,11 +1,6 @@
 #include "platform/core/JsonText.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <system_error>
+#include "platform/core/DataFile.h"
 
 namespace eng {
 namespace {
@@ -51,40 +46,9 @@ std::string check_json_text(std::string_view text) {
 }
 
 int read_regular_file(const std::filesystem::path& path, std::string& out, std::size_t max_size) {
-  out.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return errno;
-  struct stat st {};
-  int e = 0;
-  if (::fstat(fd, &st) != 0) {
-    e = errno;
-  } else if (!S_ISREG(st.st_mode)) {
-    e = EISDIR;
-  } else if (static_cast<std::size_t>(st.st_size) > max_size) {
-    e = EFBIG;
-  }
-  char buf[8192];
-  while (e == 0) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      e = errno;
-    } else if (n == 0) {
-      break;
-    } else {
-      out.append(buf, static_cast<std::size_t>(n));
-      if (out.size() > max_size) e = EFBIG;
-    }
-  }
-  ::close(fd);
-  if (e != 0) out.clear();
-  return e;
+  return DataFile::read(path, out, max_size, DataFile::Links::follow);
 }
 
-std::string read_error_text(int error, std::size_t max_size) {
-  if (error == EISDIR) return "not a regular file";
-  if (error == EFBIG) return "larger than " + std::to_string(max_size) + " bytes";
-  return std::system_category().message(error);
-}
+std::string read_error_text(int error, std::size_t max_size) { return DataFile::error_text(error, max_size); }
 
 }  // namespace eng

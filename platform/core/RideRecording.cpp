@@ -5,7 +5,6 @@ namespace {
 // Room for the inputs of a long session (a tap every second for over an
 // hour), so that noting one never reallocates mid-ride.
 constexpr std::size_t reserved_events = 4096;
-
 const char* kind_of(Input::Press p) {
   switch (p) {
     case Input::Press::fire1: return "tap";
@@ -15,11 +14,11 @@ const char* kind_of(Input::Press p) {
   }
   return "pointer";
 }
+
 }  // namespace
 
 void RideRecording::begin(std::uint64_t first_seed, std::string first_scene,
-                          std::vector<std::pair<std::string, std::int32_t>> first_settings,
-                          std::int64_t engine_frame) {
+                          std::vector<std::pair<std::string, std::int32_t>> first_settings, std::int64_t engine_frame) {
   seed = first_seed;
   scene = std::move(first_scene);
   game_version = KC_VERSION;

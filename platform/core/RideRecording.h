@@ -2,8 +2,8 @@
 // scene on, so that it can be written down (--record) or handed on with a
 // score: the seed, the first scene and the settings it started from, the
 // game's version, and every input with the frame it went into (taps, the back
-// key, the player leaving the game, pointer presses, and the automation lines of keys, clicks and the
-// commands that change state). Nothing is noted per frame, only per input,
+// key, the player leaving the game, pointer presses, and the automation lines
+// of keys, clicks and the commands that change state). Nothing is noted per frame, only per input,
 // and room for a long session is made up front.
 #pragma once
 

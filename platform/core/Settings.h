@@ -25,6 +25,10 @@ class Settings {
   virtual std::string close() = 0;
   // Every key and value, in key order.
   virtual std::vector<std::pair<std::string, std::int32_t>> snapshot() const = 0;
+  // False when another running copy of the game holds the data folder: this
+  // copy then writes nothing there (the window's place and the game-services
+  // file ask before they save). Settings kept in no folder hold it.
+  virtual bool holds_folder() const { return true; }
 };
 
 }  // namespace eng

@@ -1,8 +1,10 @@
 list(APPEND KC_PLATFORM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AtomicFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Attachments.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClassBuilder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClickAction.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Component.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DataFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Engine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameObject.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InputLimits.cpp

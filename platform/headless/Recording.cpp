@@ -1,8 +1,8 @@
 #include "platform/headless/Recording.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/InputLimits.h"
 #include "platform/core/JsonText.h"
@@ -39,16 +39,10 @@ std::string Recording::check_scene(const std::vector<std::string>& scenes) const
 
 bool Recording::save(const std::filesystem::path& file, std::string& error) const {
   const nlohmann::ordered_json j = to_json(end_frame);
-  std::error_code ec;
-  const auto status = std::filesystem::status(file, ec);
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    error = "cannot write the recording \"" + file.string() + "\": not a regular file";
-    return false;
-  }
-  std::ofstream out(file);
-  out << j.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
-  if (!out) {
-    error = "cannot write the recording \"" + file.string() + "\"";
+  // Written whole or not at all: a full disk leaves an older recording as it was.
+  const std::string text = j.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  if (std::string why = AtomicFile::write_output(file, text); !why.empty()) {
+    error = "cannot write the recording \"" + file.string() + "\": " + why;
     return false;
   }
   return true;

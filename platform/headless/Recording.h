@@ -39,6 +39,8 @@ struct Recording : RideRecording {
   // Empty when the recording's scene is one of `scenes` (the content's), else why not.
   std::string check_scene(const std::vector<std::string>& scenes) const;
 
+  // Writes the recording whole or not at all (a link is followed to its file,
+  // anything but a regular file refused); false with `error` when it cannot.
   bool save(const std::filesystem::path& file, std::string& error) const;
   static bool load(const std::filesystem::path& file, Recording& out, std::string& error);
   // The same checks on a recording's text (one that came with a score); the

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -123,9 +124,8 @@ bool positive_box(std::string_view value) {
 }  // namespace
 
 std::string PictureBudget::check_vector(std::string_view text) {
-  if (text.size() > max_vector_bytes)
-    return "the SVG is larger than " + std::to_string(max_vector_bytes) + " bytes";
-  if (std::count(text.begin(), text.end(), '<') > static_cast<std::ptrdiff_t>(max_vector_elements))
+  if (text.size() > max_vector_bytes) return "the SVG is larger than " + std::to_string(max_vector_bytes) + " bytes";
+  if (elements(text) > max_vector_elements)
     return "the SVG has more than " + std::to_string(max_vector_elements) + " elements";
   std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   while (i < text.size() && space(text[i])) ++i;
@@ -151,8 +151,30 @@ std::string PictureBudget::check_vector(std::string_view text) {
   return {};
 }
 
+std::size_t PictureBudget::elements(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '<'));
+}
+
+bool PictureBudget::heavy(std::size_t elements, int w, int h) {
+  return static_cast<double>(elements) * w * h > heavy_raster_work;
+}
+
+std::string PictureBudget::check_trials(double t1, double p1, double t2, double p2, double pixels) {
+  // A part that grows with the pixels, read off the two trials, and one that
+  // does not (never less than nothing).
+  const double per_pixel = p2 > p1 ? std::max(0.0, (t2 - t1) / (p2 - p1)) : t2 / std::max(p2, 1.0);
+  const double fixed = std::max(0.0, t2 - per_pixel * p2);
+  const double whole = fixed + per_pixel * pixels;
+  if (whole <= max_raster_seconds) return {};
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "the SVG would take about %.0f s to rasterise at %.0f pixels (at most %.0f s)", whole,
+                pixels, max_raster_seconds);
+  return buf;
+}
+
 std::string PictureBudget::check_bitmap(std::string_view bytes) {
-  if (bytes.size() > max_bitmap_bytes) return "the picture is larger than " + std::to_string(max_bitmap_bytes) + " bytes";
+  if (bytes.size() > max_bitmap_bytes)
+    return "the picture is larger than " + std::to_string(max_bitmap_bytes) + " bytes";
   constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
   // The signature, then the IHDR chunk: its length, its name, width and height.
   if (bytes.size() < 24 || !bytes.starts_with(signature) || bytes.substr(12, 4) != "IHDR") return "not a PNG picture";

@@ -3,6 +3,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
 #include <string>
 #include <utility>
 
@@ -94,6 +97,45 @@ SDL_Surface* rasterise(const std::string& svg, int w, int h) {
   return s;
 }
 
+// The CPU time this thread has used, in seconds: a trial raster is timed by
+// the work it did, not by how long others kept the core.
+double thread_seconds() {
+#if defined(CLOCK_THREAD_CPUTIME_ID)
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+#else
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+#endif
+}
+
+// A trial raster of `svg` of about `area` pixels in the proportions of `w` x
+// `h`: the CPU time it took and the pixels it has, or false when it failed.
+bool trial(const std::string& svg, int w, int h, double area, double& seconds, double& pixels) {
+  const double k = std::sqrt(area / (static_cast<double>(w) * h));
+  const int tw = std::max(1, static_cast<int>(w * k)), th = std::max(1, static_cast<int>(h * k));
+  const double start = thread_seconds();
+  SDL_Surface* s = rasterise(svg, tw, th);
+  seconds = thread_seconds() - start;
+  if (!s) return false;
+  pixels = static_cast<double>(s->w) * s->h;
+  SDL_FreeSurface(s);
+  return true;
+}
+
+// Empty when the SVG can be rasterised at `w` x `h` within the budget. A heavy
+// one is tried at two small sizes first: the time a raster takes is a part
+// that grows with its pixels and one that does not, and the two trials tell
+// both apart.
+std::string within_budget(const std::string& svg, int w, int h) {
+  if (!PictureBudget::heavy(PictureBudget::elements(svg), w, h)) return {};
+  const double area = static_cast<double>(w) * h;
+  double t1 = 0, p1 = 0, t2 = 0, p2 = 0;
+  if (!trial(svg, w, h, std::min(area / 64, 4096.0), t1, p1) || !trial(svg, w, h, std::min(area / 16, 16384.0), t2, p2))
+    return IMG_GetError();
+  return PictureBudget::check_trials(t1, p1, t2, p2, area);
+}
+
 }  // namespace
 
 SDL_Surface* PictureFetch::decode(const Picture& p, int w, int h, std::string* why) {
@@ -117,6 +159,7 @@ SDL_Surface* PictureFetch::decode(const Picture& p, int w, int h, std::string* w
   // rasteriser keeps the picture's proportions: rasterised to the exact width
   // (or, when that falls short of the height, to the exact height), the other
   // side is brought to size once here rather than on every draw.
+  if (std::string no = within_budget(bytes, w, h); !no.empty()) return refuse(std::move(no));
   s = rasterise(bytes, w, 0);
   if (s && s->h < h) {
     SDL_FreeSurface(s);

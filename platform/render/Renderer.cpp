@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Overlay.h"
 #include "platform/core/Scene.h"
@@ -13,6 +14,7 @@
 #include "platform/render/FrameSignature.h"
 #include "platform/render/Image.h"
 #include "platform/render/ParticleEmitter.h"
+#include "platform/render/PngEncoder.h"
 #include "platform/render/ScreenCanvas.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/TextLabel.h"
@@ -593,9 +595,14 @@ void Renderer::draw_frame() {
   SDL_RenderPresent(r);
 }
 
-bool Renderer::save_png(const std::filesystem::path& file, int width, int height) {
+bool Renderer::save_png(const std::filesystem::path& file, int width, int height, std::string* error) {
+  const auto failed = [&](std::string why) {
+    engine_.log().error("render: cannot write the screenshot \"" + file.string() + "\": " + why);
+    if (error) *error = std::move(why);
+    return false;
+  };
   SDL_Renderer* r = device_->renderer;
-  if (!r) return false;
+  if (!r) return failed("no renderer");
   const int w = width, h = height;
   if (target_ && (target_w_ != w || target_h_ != h)) {
     SDL_DestroyTexture(target_);
@@ -606,18 +613,19 @@ bool Renderer::save_png(const std::filesystem::path& file, int width, int height
     target_w_ = w;
     target_h_ = h;
   }
-  if (!target_ || SDL_SetRenderTarget(r, target_) != 0) {
-    engine_.log().error(std::string("render: no picture to draw the screenshot into: ") + SDL_GetError());
-    return false;
-  }
+  if (!target_ || SDL_SetRenderTarget(r, target_) != 0)
+    return failed(std::string("no picture to draw the screenshot into: ") + SDL_GetError());
   draw_scene(w, h);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
   const bool read = s && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) == 0;
   SDL_SetRenderTarget(r, nullptr);
-  const bool saved = read && IMG_SavePNG(s, file.c_str()) == 0;
-  if (!saved) engine_.log().error("render: cannot write the screenshot \"" + file.string() + "\"");
+  std::string png;
+  const bool encoded = read && PngEncoder::encode(s, png);
   if (s) SDL_FreeSurface(s);
-  return saved;
+  if (!encoded) return failed(std::string("the picture could not be made: ") + SDL_GetError());
+  // Written whole or not at all: a full disk leaves no cut-short file.
+  if (std::string why = AtomicFile::write_output(file, png); !why.empty()) return failed(why);
+  return true;
 }
 
 }  // namespace eng

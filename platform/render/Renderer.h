@@ -55,8 +55,10 @@ class Renderer {
   // screen need not be redrawn. Emitting particles and animated provider
   // screens always change it.
   std::uint64_t signature() const;
-  // Draws the current state into a 1280x720 picture and writes it as PNG.
-  bool save_png(const std::filesystem::path& file, int width = 1280, int height = 720);
+  // Draws the current state into a picture of this size and writes it as PNG,
+  // whole or not at all; false with a log line (and why, into `error`) when
+  // the file cannot be written.
+  bool save_png(const std::filesystem::path& file, int width = 1280, int height = 720, std::string* error = nullptr);
   // The pictures the current scene shows on its first frame in a window of
   // this size, for a PictureFetch started before the window is made.
   static std::vector<PictureFetch::Want> first_frame_pictures(Engine& engine, int window_w, int window_h);

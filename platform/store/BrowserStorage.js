@@ -253,8 +253,8 @@ function kcSame(a, b) {
 function kcChanges() {
   var put = {}, drop = [], here = {}, any = false;
   FS.readdir(kcFolder).forEach(function (name) {
-    // A temporary file is there only in the middle of a save.
-    if (name === '.' || name === '..' || /\.tmp$/.test(name)) return;
+    // A temporary file ("settings.kv.tmp-PID-N") is there only in the middle of a save.
+    if (name === '.' || name === '..' || /\.tmp(-[^\/]*)?$/.test(name)) return;
     var path = kcFolder + '/' + name, st = FS.stat(path);
     if (!FS.isFile(st.mode)) return;
     here[name] = true;

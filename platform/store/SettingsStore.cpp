@@ -1,8 +1,6 @@
 #include "platform/store/SettingsStore.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -10,15 +8,17 @@
 #include <cstdio>
 #include <system_error>
 
-#include "platform/core/JsonText.h"
+#include "platform/core/DataFile.h"
 #include "platform/core/Log.h"
+#include "platform/store/DataFolderLock.h"
 
 namespace eng {
 namespace {
 
-constexpr std::string_view header_line = "#kovan-cycling settings 1\n";
+// Every format starts with this and its number on the first line.
+constexpr std::string_view header_prefix = "#kovan-cycling settings ";
 constexpr std::string_view crc_prefix = "#crc32 ";
-constexpr std::size_t max_file_size = 1 << 20;
+constexpr std::size_t crc_line_size = 16;  // "#crc32 XXXXXXXX\n"
 
 constexpr std::array<std::uint32_t, 256> make_crc_table() {
   std::array<std::uint32_t, 256> table{};
@@ -38,48 +38,18 @@ std::uint32_t crc32(std::string_view data) {
   return c ^ 0xFFFFFFFFu;
 }
 
-std::string error_text(int error) {
-  return error == EISDIR ? "not a regular file" : std::system_category().message(error);
-}
+constexpr std::size_t decimal_digits(int n) { return n < 10 ? 1 : 1 + decimal_digits(n / 10); }
+// "#kovan-cycling settings 1\n"
+constexpr std::size_t header_size = header_prefix.size() + decimal_digits(SettingsStore::format_version) + 1;
+// What the values' lines may fill of a file of the largest size.
+constexpr std::size_t room_for_lines = SettingsStore::max_file_size - header_size - crc_line_size;
+
+std::string error_text(int error) { return DataFile::error_text(error, SettingsStore::max_file_size); }
 
 // Reads a whole file without blocking (a FIFO in its place is refused, not
 // waited on); 0 or the errno of the failure (EFBIG when implausibly large).
-int read_file(const std::filesystem::path& path, std::string& out) {
-  return read_regular_file(path, out, max_file_size);
-}
-
-// Writes all of `text` to `fd`; 0 or errno.
-int write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
-
-// Flushes a folder so that renames in it are on disk; 0 or errno. Filesystems
-// that cannot flush a folder (EINVAL) count as flushed.
-int flush_folder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int e = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  return e == EINVAL ? 0 : e;
-}
-
-// Replaces `path` by `text` through `temp` (no test hooks); 0 or errno.
-int replace_file(const std::filesystem::path& path, const std::filesystem::path& temp,
-                 std::string_view text) {
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
-  int e = write_all(fd, text);
-  if (e == 0 && ::fsync(fd) != 0) e = errno;
-  if (::close(fd) != 0 && e == 0) e = errno;
-  if (e == 0 && ::rename(temp.c_str(), path.c_str()) != 0) e = errno;
-  if (e != 0) ::unlink(temp.c_str());
-  return e;
+int read_file(const std::filesystem::path& path, std::string& out, DataFile::Links links = DataFile::Links::refuse) {
+  return DataFile::read(path, out, SettingsStore::max_file_size, links);
 }
 
 std::filesystem::path with_suffix(const std::filesystem::path& p, std::string_view suffix) {
@@ -102,23 +72,9 @@ bool parse_entry(std::string_view line, std::string_view& key, std::int32_t& val
 }  // namespace
 
 SettingsStore::SettingsStore(std::filesystem::path folder, Log& log)
-    : folder_(std::move(folder)), file_(folder_ / "settings.kv"), log_(log) {
-  // A settings file that is a symbolic link (kept in a dotfiles folder, say)
-  // is saved through to its target: the replacement happens beside the target,
-  // so the link stays a link.
-  std::error_code ec;
-  if (std::filesystem::is_symlink(file_, ec)) {
-    const std::filesystem::path target = std::filesystem::weakly_canonical(file_, ec);
-    if (!ec && !target.empty()) {
-      log_.info("Settings file " + file_.string() + " is a link; saving through to " + target.string() + ".");
-      file_ = target;
-      folder_ = target.parent_path();
-    }
-  }
-  backup_ = with_suffix(file_, ".bak");
-  temp_ = with_suffix(file_, ".tmp");
+    : folder_(std::move(folder)), file_(folder_ / "settings.kv"), backup_(with_suffix(file_, ".bak")), log_(log) {
   load();
-  writer_ = std::thread([this] { writer_loop(); });
+  if (not_saving_.empty()) writer_ = std::thread([this] { writer_loop(); });
 }
 
 SettingsStore::~SettingsStore() {
@@ -141,7 +97,7 @@ std::string SettingsStore::close() {
   closed_ = true;
   if (save_locked()) return {};
   // Name every value that differs from what the file holds.
-  Values on_disk;
+  Values on_disk = start_values_;
   if (main_good_)
     if (auto v = parse(saved_text_, nullptr)) on_disk = std::move(*v);
   std::string lost;
@@ -171,24 +127,63 @@ bool SettingsStore::has(std::string_view key) const {
   return values_.find(key) != values_.end();
 }
 
+std::size_t SettingsStore::line_size(std::string_view key, std::int32_t value) {
+  const auto m = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  std::size_t chars = value < 0 ? 2 : 1;
+  for (std::uint32_t p = 10; m >= p; p *= 10) {
+    ++chars;
+    if (p == 1000000000u) break;
+  }
+  return key.size() + 2 + chars;  // key, '=', the number, '\n'
+}
+
+std::size_t SettingsStore::widest_line(std::string_view key) { return key.size() + 13; }  // "=-2147483648\n"
+
+bool SettingsStore::grow_exactly(std::string_view key, std::int32_t from, std::int32_t to) {
+  const std::size_t grown = lines_size_ - line_size(key, from) + line_size(key, to);
+  if (grown > room_for_lines) return false;
+  lines_size_ = grown;
+  return true;
+}
+
 void SettingsStore::write(std::string_view key, std::int32_t value) {
   {
     std::lock_guard lock(values_lock_);
     const auto it = values_.find(key);
     if (it != values_.end()) {
-      if (it->second != value) {
+      if (it->second == value) return;
+      // While every line fits at its widest, no value can outgrow the file.
+      if (!exact_size_ || grow_exactly(key, it->second, value)) {
         it->second = value;
         generation_.fetch_add(1, std::memory_order_release);
+        return;
       }
-      return;
-    }
-    if (valid_key(key)) {
+    } else if (valid_key(key) && widest_size_ + widest_line(key) <= room_for_lines) {
       values_.emplace(std::string(key), value);
+      widest_size_ += widest_line(key);
+      if (exact_size_) lines_size_ += line_size(key, value);
       generation_.fetch_add(1, std::memory_order_release);
       return;
     }
   }
-  log_.error("Settings key refused: \"" + std::string(key) + "\"");
+  if (!valid_key(key)) {
+    log_.error("Settings key refused: \"" + std::string(key) + "\"");
+  } else {
+    log_.error("Settings value refused: \"" + std::string(key) + "\"=" + std::to_string(value) +
+               " would make the settings file larger than " + std::to_string(max_file_size) + " bytes");
+  }
+}
+
+void SettingsStore::recount() {
+  widest_size_ = 0;
+  lines_size_ = 0;
+  for (const auto& [key, value] : values_) {
+    widest_size_ += widest_line(key);
+    lines_size_ += line_size(key, value);
+  }
+  // A file read near the limit with short values: its lines are counted as
+  // they are, and new keys wait for room at their widest.
+  exact_size_ = widest_size_ > room_for_lines;
 }
 
 bool SettingsStore::flush() {
@@ -200,6 +195,8 @@ std::vector<std::pair<std::string, std::int32_t>> SettingsStore::snapshot() cons
   std::lock_guard lock(values_lock_);
   return {values_.begin(), values_.end()};
 }
+
+bool SettingsStore::holds_folder() const { return !lock_ || lock_->held(); }
 
 std::string SettingsStore::text() const {
   std::string out;
@@ -241,10 +238,12 @@ std::string SettingsStore::serialise(const Values& values) {
 }
 
 void SettingsStore::serialise_into(const Values& values, std::string& text) {
-  text.assign(header_line);
+  text.assign(header_prefix);
   char num[16];
+  auto res = std::to_chars(num, num + sizeof num, format_version);
+  text.append(num, res.ptr).push_back('\n');
   for (const auto& [key, value] : values) {
-    const auto res = std::to_chars(num, num + sizeof num, value);
+    res = std::to_chars(num, num + sizeof num, value);
     text.append(key).push_back('=');
     text.append(num, res.ptr).push_back('\n');
   }
@@ -253,10 +252,20 @@ void SettingsStore::serialise_into(const Values& values, std::string& text) {
   text.append(crc_prefix).append(crc);
 }
 
-std::optional<SettingsStore::Values> SettingsStore::parse(std::string_view text, std::string* why) {
-  const auto damaged = [why](std::string reason) -> std::optional<Values> {
-    if (why) *why = std::move(reason);
-    return std::nullopt;
+int SettingsStore::format_of(std::string_view text) {
+  if (!text.starts_with(header_prefix)) return 0;
+  const std::string_view rest = text.substr(header_prefix.size());
+  int n = 0;
+  const auto r = std::from_chars(rest.data(), rest.data() + rest.size(), n);
+  if (r.ec != std::errc{} || n < 1 || r.ptr == rest.data() + rest.size() || *r.ptr != '\n') return -1;
+  return n;
+}
+
+SettingsStore::Reading SettingsStore::read_text(std::string_view text) {
+  Reading out;
+  const auto damaged = [&out](std::string reason) {
+    out.why = std::move(reason);
+    return out;
   };
   if (text.empty()) return damaged("empty file");
   if (text.size() < 2 || text.back() != '\n') return damaged("incomplete last line");
@@ -268,14 +277,29 @@ std::optional<SettingsStore::Values> SettingsStore::parse(std::string_view text,
   std::uint32_t stored = 0;
   const std::string_view hex = crc_line.substr(crc_prefix.size());
   const auto res = std::from_chars(hex.data(), hex.data() + hex.size(), stored, 16);
-  if (res.ec != std::errc{} || res.ptr != hex.data() + hex.size())
-    return damaged("no checksum line");
+  if (res.ec != std::errc{} || res.ptr != hex.data() + hex.size()) return damaged("no checksum line");
   const std::string_view body = text.substr(0, crc_start);
   if (crc32(body) != stored) return damaged("checksum mismatch");
-  if (!body.starts_with(header_line)) return damaged("unknown format");
 
+  // The checksum holds: the header names the format, and its reader reads it.
+  out.format = format_of(body);
+  if (out.format > format_version) {
+    out.outcome = Outcome::newer;
+    return out;
+  }
+  using Reader = std::optional<Values> (*)(std::string_view, std::string*);
+  static constexpr Reader readers[format_version] = {&SettingsStore::read_format_1};
+  if (out.format < 1) return damaged("unknown format");
+  auto values = readers[out.format - 1](body.substr(body.find('\n') + 1), &out.why);
+  if (!values) return out;
+  out.outcome = Outcome::read;
+  out.values = std::move(*values);
+  return out;
+}
+
+std::optional<SettingsStore::Values> SettingsStore::read_format_1(std::string_view body, std::string* why) {
   Values values;
-  std::size_t pos = header_line.size();
+  std::size_t pos = 0;
   for (int line_no = 2; pos < body.size(); ++line_no) {
     const std::size_t end = body.find('\n', pos);
     const std::string_view line = body.substr(pos, end - pos);
@@ -283,10 +307,23 @@ std::optional<SettingsStore::Values> SettingsStore::parse(std::string_view text,
     std::string_view key;
     std::int32_t value = 0;
     const bool ok = parse_entry(line, key, value);
-    if (!ok || !values.emplace(std::string(key), value).second)
-      return damaged("bad line " + std::to_string(line_no));
+    if (!ok || !values.emplace(std::string(key), value).second) {
+      if (why) *why = "bad line " + std::to_string(line_no);
+      return std::nullopt;
+    }
   }
   return values;
+}
+
+std::optional<SettingsStore::Values> SettingsStore::parse(std::string_view text, std::string* why) {
+  Reading r = read_text(text);
+  if (r.outcome == Outcome::read) return std::move(r.values);
+  if (why && r.outcome == Outcome::newer) {
+    *why = "written by a newer version of the game (format " + std::to_string(r.format) + ")";
+  } else if (why) {
+    *why = std::move(r.why);
+  }
+  return std::nullopt;
 }
 
 SettingsStore::Values SettingsStore::salvage(std::string_view text, int& bad_lines) {
@@ -309,14 +346,15 @@ SettingsStore::Values SettingsStore::salvage(std::string_view text, int& bad_lin
 }
 
 std::string SettingsStore::keep_aside(const std::filesystem::path& file) {
-  std::filesystem::path kept;
-  for (int n = 1; n < 100000; ++n) {
-    kept = with_suffix(file_, ".damaged-" + std::to_string(n));
-    struct stat st {};
-    if (::lstat(kept.c_str(), &st) != 0) break;
-  }
-  return ::rename(file.c_str(), kept.c_str()) == 0 ? "kept as " + kept.string()
-                                                     : "it could not be kept aside (" + error_text(errno) + ")";
+  if (!holds_folder()) return "it is left for the copy that holds the folder";
+  return DataFile::keep_aside(file, file_);
+}
+
+void SettingsStore::stop_saving(std::string why) {
+  if (!not_saving_.empty()) return;  // the first reason stands
+  not_saving_ = why;
+  failure_ = std::move(why);
+  failing_ = true;
 }
 
 void SettingsStore::load() {
@@ -329,59 +367,117 @@ void SettingsStore::load() {
     failure_ = "the folder could not be created: " + ec.message();
     return;
   }
-  ::unlink(temp_.c_str());  // left by a save that was cut short
-
-  std::string text;
-  std::string why;
-  const int err = read_file(file_, text);
-  if (err == 0) {
-    if (auto v = parse(text, &why)) {
-      values_ = std::move(*v);
-      saved_text_ = std::move(text);
-      main_good_ = true;
-      return;
-    }
-    // CRLF line endings (the file went through an editor or a transfer that
-    // changed them): the same text with plain ones may check out.
-    std::string plain;
-    if (text.find("\r\n") != std::string::npos) {
-      plain.reserve(text.size());
-      for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) plain.push_back(text[i]);
-      if (auto v = parse(plain, &why)) {
-        values_ = std::move(*v);
-        generation_.store(1);  // saved again with plain line ends
-        log_.info("Settings file " + file_.string() + " has CRLF line endings; read, and saved again with plain ones.");
-        return;
-      }
-    }
-    // No checksum line, and every line reads: written by hand or by an older
-    // version. Read it; the next save adds the checksum.
-    if (why == "no checksum line") {
-      int bad = 0;
-      Values v = salvage(plain.empty() ? text : plain, bad);
-      if (bad == 0) {
-        log_.info("Settings file " + file_.string() + " has no checksum line (written by hand or by an older " +
-                  "version); its " + std::to_string(v.size()) + " values are read.");
-        values_ = std::move(v);
-        generation_.store(1);
-        return;
-      }
-      why = std::to_string(bad) + (bad == 1 ? " line does" : " lines do") + " not read, and no checksum line";
-    }
-  } else if (err == ENOENT) {
-    struct stat st {};
-    if (::lstat(backup_.c_str(), &st) != 0) return;  // first launch
+  lock_ = std::make_unique<DataFolderLock>(folder_);
+  if (!lock_->held()) {
+    stop_saving("another copy of the game is using " + folder_.string());
+    log_.info("Another copy of the game is using the data folder " + folder_.string() +
+              "; this copy plays without saving, so that copy's progress is kept.");
   } else {
-    why = "unreadable: " + error_text(err);
+    if (!lock_->note().empty()) log_.info("Settings: " + lock_->note() + "; saving without a lock.");
+    // Left by saves that were cut short.
+    AtomicFile::remove_leftovers(file_);
+    AtomicFile::remove_leftovers(backup_);
   }
 
-  // The main file is damaged or missing while a backup exists. The damaged
-  // file is kept aside before anything is written.
+  int err = 0;
+  std::string text, why;
+  struct stat st {};
+  // Neither file there is a first launch.
+  if (!load_main(err, text, why) && !(err == ENOENT && ::lstat(backup_.c_str(), &st) != 0)) recover(err, text, why);
+  recount();
+  if (!not_saving_.empty()) start_values_ = values_;
+}
+
+bool SettingsStore::load_main(int& err, std::string& text, std::string& why) {
+  struct stat st {};
+  main_is_link_ = ::lstat(file_.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  // A link is read through (its target may be a regular file that reads);
+  // anything else in the main file's place is refused unopened.
+  err = read_file(file_, text, main_is_link_ ? DataFile::Links::follow : DataFile::Links::refuse);
+  if (err != 0) {
+    why = "unreadable: " + error_text(err);
+    return false;
+  }
+  Reading r = read_text(text);
+  if (r.outcome == Outcome::newer) {
+    stop_saving(file_.filename().string() + " was written by a newer version of the game (format " +
+                std::to_string(r.format) + ")");
+    log_.info("Settings file " + file_.string() + " was written by a newer version of the game (format " +
+              std::to_string(r.format) + "); it is left as it is, and this copy plays without saving.");
+    return true;
+  }
+  bool read = r.outcome == Outcome::read;
+  if (read) {
+    values_ = std::move(r.values);
+  } else {
+    why = r.why;
+    read = adopt_readable(text, why);
+  }
+  if (read && main_is_link_) {
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::canonical(file_, ec);
+    log_.info("Settings file " + file_.string() + " is a link to " + target.string() +
+              "; its values are read and saved from now on in the data folder itself (" + target.string() +
+              " is left as it is).");
+    generation_.store(1);  // the link's place becomes a file of the folder
+    return true;
+  }
+  if (read && r.outcome == Outcome::read) {
+    saved_text_ = std::move(text);
+    main_good_ = true;
+  }
+  return read;
+}
+
+bool SettingsStore::adopt_readable(const std::string& text, std::string& why) {
+  // CRLF line endings (the file went through an editor or a transfer that
+  // changed them): the same text with plain ones may check out.
+  std::string plain;
+  if (text.find("\r\n") != std::string::npos) {
+    plain.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) plain.push_back(text[i]);
+    Reading r = read_text(plain);
+    if (r.outcome == Outcome::read) {
+      values_ = std::move(r.values);
+      generation_.store(1);  // saved again with plain line ends
+      log_.info("Settings file " + file_.string() + " has CRLF line endings; read, and saved again with plain ones.");
+      return true;
+    }
+    why = r.outcome == Outcome::newer ? "CRLF line endings in a file of a newer format" : r.why;
+  }
+  // No checksum line, and every line reads: written by hand or by an older
+  // version. Read it; the next save adds the checksum. A header of another
+  // format is not taken for that.
+  const std::string& lines = plain.empty() ? text : plain;
+  const int format = format_of(lines);
+  if (why != "no checksum line" || (format != 0 && format != format_version)) return false;
+  int bad = 0;
+  Values v = salvage(lines, bad);
+  if (bad != 0) {
+    why = std::to_string(bad) + (bad == 1 ? " line does" : " lines do") + " not read, and no checksum line";
+    return false;
+  }
+  log_.info("Settings file " + file_.string() + " has no checksum line (written by hand or by an older " +
+            "version); its " + std::to_string(v.size()) + " values are read.");
+  values_ = std::move(v);
+  generation_.store(1);
+  return true;
+}
+
+void SettingsStore::recover(int err, const std::string& text, const std::string& why) {
+  // The main file is damaged or missing while a backup may exist. The damaged
+  // file is kept aside before anything is written; a link is kept aside as a
+  // link, and what its target holds is not taken.
   std::string message;
   Values from_main;
   int main_bad = 0;
-  if (err != ENOENT) {
+  if (err != ENOENT && main_is_link_) {
+    std::error_code ec;
+    const std::string target = std::filesystem::read_symlink(file_, ec).string();
+    message = "Settings file " + file_.string() + " is a link to " + target + ", which does not read as settings (" +
+              why + "); " + keep_aside(file_) + " (the link: " + target + " is left as it is)";
+  } else if (err != ENOENT) {
     if (err == 0) from_main = salvage(text, main_bad);
     message = "Settings file " + file_.string() + " is damaged (" + why + "); " + keep_aside(file_);
   } else {
@@ -437,19 +533,26 @@ void SettingsStore::writer_loop() {
   }
 }
 
-bool SettingsStore::step(SaveStep s) const { return !hook_ || hook_(s); }
-
 void SettingsStore::report_failure(const std::string& what, int error) {
   retry_after_ = std::chrono::steady_clock::now() + retry_interval;
   failure_ = what + ": " + error_text(error);
   if (failing_) return;
   failing_ = true;
-  log_.error("Settings could not be saved to " + file_.string() + " (" + what + ": " +
-             error_text(error) + "); the values are kept in memory and the save is retried.");
+  log_.error("Settings could not be saved to " + file_.string() + " (" + what + ": " + error_text(error) +
+             "); the values are kept in memory and the save is retried.");
+}
+
+void SettingsStore::keep_backup() {
+  // The current good file becomes the backup: a second name for it (no
+  // copy), or a fresh copy where the filesystem has no hard links.
+  if (!main_good_) return;
+  const int e = AtomicFile::replace_with_link(file_, backup_);
+  if (e != 0 && e != ENOENT) AtomicFile::replace(backup_, saved_text_);
 }
 
 bool SettingsStore::save_locked() {
   if (generation_.load(std::memory_order_acquire) == saved_generation_) return true;
+  if (!not_saving_.empty()) return false;
   std::uint64_t generation = 0;
   // Room for the text is made before taking the lock, so the frame thread
   // normally waits for no allocation while the values are written out.
@@ -460,54 +563,25 @@ bool SettingsStore::save_locked() {
     generation = generation_.load(std::memory_order_relaxed);
     serialise_into(values_, text);
   }
+  keep_backup();
 
-  // Keep the current good file as the backup: a second name for it (no copy),
-  // or a fresh copy where the filesystem has no hard links.
-  if (main_good_) {
-    const std::filesystem::path backup_temp = with_suffix(backup_, ".tmp");
-    ::unlink(backup_temp.c_str());
-    if (::link(file_.c_str(), backup_temp.c_str()) == 0) {
-      if (::rename(backup_temp.c_str(), backup_.c_str()) != 0) ::unlink(backup_temp.c_str());
-    } else if (errno != ENOENT) {
-      replace_file(backup_, backup_temp, saved_text_);
-    }
-  }
-
-  if (!step(SaveStep::begin)) return false;
-  int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 && errno == ENOENT) {  // the folder went away: make it again
+  const AtomicFile::Options options{hook_, fail_writes_};
+  AtomicFile::Result r = AtomicFile::replace(file_, text, options);
+  if (r.error == ENOENT && r.step.starts_with("creating")) {  // the folder went away: make it again
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
-    fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    r = AtomicFile::replace(file_, text, options);
   }
-  if (fd < 0) {
-    report_failure("creating " + temp_.filename().string(), errno);
+  if (r.renamed) {
+    main_good_ = true;
+    main_is_link_ = false;
+    saved_text_ = std::move(text);
+  }
+  if (r.stopped) return false;
+  if (r.error != 0) {
+    report_failure(r.step, r.error);
     return false;
   }
-  const auto fail = [&](const char* what, int error) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp_.c_str());
-    report_failure(what, error);
-    return false;
-  };
-
-  if (int e = fail_writes_ ? ENOSPC : write_all(fd, text)) return fail("writing", e);
-  if (!step(SaveStep::temp_written)) {
-    ::close(fd);
-    return false;
-  }
-  if (::fsync(fd) != 0) return fail("flushing", errno);
-  const int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return fail("closing", errno);
-  if (!step(SaveStep::temp_flushed)) return false;
-  if (::rename(temp_.c_str(), file_.c_str()) != 0) return fail("renaming", errno);
-  main_good_ = true;
-  saved_text_ = std::move(text);
-  if (!step(SaveStep::renamed)) return false;
-  if (int e = flush_folder(folder_)) return fail("flushing the folder", e);
-  if (!step(SaveStep::folder_flushed)) return false;
-
   saved_generation_ = generation;
   if (failing_) {
     failing_ = false;

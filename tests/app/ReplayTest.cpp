@@ -66,33 +66,6 @@ TEST(Replay, IgnoresAndKeepsThePlayersProgress) {
   EXPECT_FALSE(std::filesystem::exists(b.data() / "settings.kv.bak"));
 }
 
-// A window played by hand rides a fresh seed each launch, and its recording
-// keeps that seed, so that the recording replays the street it rode.
-TEST(Replay, AWindowSessionRecordsTheSeedItRode) {
-  test::TempContent a;
-  std::uint64_t seeds[2] = {};
-  for (int i = 0; i < 2; ++i) {
-    const auto rec = a.data() / ("window" + std::to_string(i) + ".json");
-    const auto data = a.data() / ("d" + std::to_string(i));
-    std::filesystem::create_directories(data);
-    // The window on SDL's offscreen driver, closed after two seconds as a window
-    // manager closes it (SDL turns the signal into a quit).
-    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy timeout -s TERM 2 " +
-                            std::string(KC_GAME_BINARY) + " --scene 1 --data-dir " + data.string() + " --record " +
-                            rec.string() + " 2> " + (data / "stderr.txt").string();
-    std::system(cmd.c_str());
-    const auto file = nlohmann::json::parse(test::slurp(rec), nullptr, false);
-    ASSERT_TRUE(file.is_object()) << test::slurp(data / "stderr.txt");
-    seeds[i] = file["seed"].get<std::uint64_t>();
-    const auto replayed = test::run_game("--headless --data-dir " + data.string() + " --replay " + rec.string() +
-                                             " --script -",
-                                         "dump\n", data);
-    EXPECT_EQ(replayed.code, 0) << replayed.err;
-  }
-  EXPECT_NE(seeds[0], 1u);
-  EXPECT_NE(seeds[0], seeds[1]);
-}
-
 // The engine keeps every session's recording in memory: a ride played in
 // this process, written down from there and replayed by the game, ends in the
 // same dump.
@@ -170,6 +143,33 @@ TEST(Replay, FormatVersions) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+}
+
+// A window played by hand rides a fresh seed each launch, and its recording
+// keeps that seed, so that the recording replays the street it rode.
+TEST(Replay, AWindowSessionRecordsTheSeedItRode) {
+  test::TempContent a;
+  std::uint64_t seeds[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const auto rec = a.data() / ("window" + std::to_string(i) + ".json");
+    const auto data = a.data() / ("d" + std::to_string(i));
+    std::filesystem::create_directories(data);
+    // The window on SDL's offscreen driver, closed after two seconds as a window
+    // manager closes it (SDL turns the signal into a quit).
+    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy timeout -s TERM 2 " +
+                            std::string(KC_GAME_BINARY) + " --scene 1 --data-dir " + data.string() + " --record " +
+                            rec.string() + " 2> " + (data / "stderr.txt").string();
+    std::system(cmd.c_str());
+    const auto file = nlohmann::json::parse(test::slurp(rec), nullptr, false);
+    ASSERT_TRUE(file.is_object()) << test::slurp(data / "stderr.txt");
+    seeds[i] = file["seed"].get<std::uint64_t>();
+    const auto replayed = test::run_game("--headless --data-dir " + data.string() + " --replay " + rec.string() +
+                                             " --script -",
+                                         "dump\n", data);
+    EXPECT_EQ(replayed.code, 0) << replayed.err;
+  }
+  EXPECT_NE(seeds[0], 1u);
+  EXPECT_NE(seeds[0], seeds[1]);
 }
 
 TEST(Replay, BrokenRecordingGetsOneMessage) {

@@ -73,6 +73,11 @@ class ChildProcess {
     }
   }
 
+  // Sends `sig` to the process.
+  void signal(int sig) {
+    if (pid_ > 0) ::kill(pid_, sig);
+  }
+
   // SIGKILL now and reap the process.
   void kill_now() {
     if (pid_ <= 0) return;

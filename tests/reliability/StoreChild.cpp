@@ -6,16 +6,20 @@
 // (at most COUNT of them), value i under key "k<i % 7>", so every key only ever
 // grows. It reports on standard output, one line each, written unbuffered:
 //   "r"      the store is open, writing starts
+//   "h H"    H is 1 when this process holds the folder, 0 when another does
 //   "a I"    flush() returned true after value I was written: I is on disk
 //   "w I"    (linger) value I was written, no flush asked for
 //   "s STEP" (step) the save reached STEP; the process now sleeps to be killed
 //   "e"      every value is written; the process sleeps to be killed
 //   "d I"    (clean) the last value was I; the process now exits normally
+//   "x N"    (coins) N error lines were logged; "e" follows
 // Modes:
 //   random  writes with short pauses, flushing now and then
 //   step    as random, and the NTH save to reach STEP stops there
 //   clean   writes every value at full speed, never flushes, then returns
 //   linger  writes value BASE once and sleeps
+//   coins   adds 1 to "stored_coins" COUNT times, a millisecond apart, flushing
+//           every tenth time and at the end; then sleeps
 #include <unistd.h>
 
 #include <atomic>
@@ -78,10 +82,24 @@ int main(int argc, char** argv) {
     });
   }
   say("r");
+  say(std::string("h ") + (store.holds_folder() ? "1" : "0"));
 
   if (mode == "linger") {
     store.write(key_of(base), static_cast<std::int32_t>(base));
     say("w " + std::to_string(base));
+    sleep_until_killed();
+  }
+  if (mode == "coins") {
+    const std::int32_t start = store.read("stored_coins");
+    for (std::int32_t i = 1; i <= count; ++i) {
+      store.write("stored_coins", start + i);
+      if ((i % 10 == 0 || i == count) && store.flush()) say("a " + std::to_string(start + i));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    int errors = 0;
+    for (const auto& line : log.all()) errors += line.level == eng::Log::Level::error;
+    say("x " + std::to_string(errors));
+    say("e");
     sleep_until_killed();
   }
   if (mode == "clean") {

@@ -304,7 +304,7 @@ TEST(StoreKill, PerFrameWritesAreCoalesced) {
 TEST(StoreKill, FailedWritesKeepTheFile) {
   struct Case {
     const char* name;
-    bool injected;  // set_write_failure; otherwise the temporary file's path is blocked
+    bool injected;  // set_write_failure; otherwise the data folder's place is taken by a file
   };
   for (const Case& k : {Case{"full disk", true}, Case{"unwritable folder", false}}) {
     SCOPED_TRACE(k.name);
@@ -314,11 +314,14 @@ TEST(StoreKill, FailedWritesKeepTheFile) {
     store.write("stored_coins", 40);
     ASSERT_TRUE(store.flush());
     const std::string good = slurp(store.file());
-    const fs::path temp = dir.path() / "settings.kv.tmp";
+    // The folder moved away and a file in its place: nothing can be created
+    // there, not even by root.
+    const fs::path moved = dir.path().string() + ".moved";
     if (k.injected) {
       store.set_write_failure(true);
     } else {
-      fs::create_directory(temp);  // no file can be created under that name, not even by root
+      fs::rename(dir.path(), moved);
+      std::ofstream(dir.path()) << "a file, not a folder";
     }
     const auto start = std::chrono::steady_clock::now();
     for (int frame = 0; frame < 90; ++frame) {  // 1.5 s: past a retry
@@ -330,12 +333,13 @@ TEST(StoreKill, FailedWritesKeepTheFile) {
     }
     EXPECT_EQ(store.read("stored_coins"), 130);
     EXPECT_EQ(errors(log).size(), 1u) << (errors(log).empty() ? "" : errors(log).back());
-    EXPECT_EQ(slurp(store.file()), good);
+    EXPECT_EQ(slurp(k.injected ? store.file() : moved / "settings.kv"), good);
 
     if (k.injected) {
       store.set_write_failure(false);
     } else {
-      fs::remove(temp);
+      fs::remove(dir.path());
+      fs::rename(moved, dir.path());
     }
     EXPECT_TRUE(store.flush());
     EXPECT_EQ(errors(log).size(), 1u);

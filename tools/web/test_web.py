@@ -12,6 +12,8 @@ protocol (tools/web/cdp.py) and checks, case by case:
   - a value written stays after a reload, and after the tab is closed one
     second after writing; a damaged settings file in the browser's storage is
     one console line, and the game goes on from the backup;
+  - of two tabs open at once, the first saves; the second says so on the
+    page and never copies its progress over the first's;
   - a phone-sized landscape viewport with touch emulation: "Tap to start",
     then a touch jumps, and two fingers at once make one press; upright, the
     page asks to turn the phone and the game stands still;
@@ -451,6 +453,46 @@ class Suite(SaveCases):
         check(not d["objects"]["PausePanel"]["active"] and d["time_scale"] == 1, "Escape did not resume the ride")
         b.close_page(p)
 
+    def case_two_tabs_one_saves(self, b):
+        # The first tab holds the data folder and saves.
+        p = b.new_page()
+        p.navigate(self.url(scene="Homepage"))
+        self.wait_started(p)
+        check(p.evaluate("Module.kcHoldsFolder") is True, "the first tab does not hold the data folder")
+        persisted = p.evaluate("Module.kcPersisted")
+        self.run_cmd(p, "set stored_coins 4321")
+        deadline = time.monotonic() + 10
+        while p.evaluate("Module.kcPersisted") == persisted:
+            check(time.monotonic() < deadline, "the first tab did not save to the browser")
+            p.pump(0.1)
+        # A second tab, open at the same time, says so and never copies its progress over.
+        q = b.new_page()
+        q.navigate(self.url(scene="Homepage"))
+        self.wait_started(q)
+        check(q.evaluate("Module.kcHoldsFolder") is False, "a second tab holds the data folder too")
+        told = [t for _, t in q.console if "open in another tab" in t]
+        check(len(told) == 1, f"the second tab said {len(told)} times that it does not save: {told}")
+        print("    " + told[0])
+        check(q.evaluate("!!document.getElementById('kc-not-saving')"), "the second tab's page does not say so")
+        check(self.dump_now(q)["settings"].get("stored_coins") == 4321, "the second tab did not read the saved coins")
+        self.run_cmd(q, "set stored_coins 5")
+        q.evaluate("window.dispatchEvent(new Event('blur'))")  # a save, which would be copied at once
+        q.pump(1.5)
+        check(q.evaluate("Module.kcPersisted") == 0, "the second tab copied its progress to the browser")
+        journal = q.evaluate("localStorage.getItem('/kovan-cycling/settings.kv.journal') || ''")
+        check("stored_coins=5\n" not in journal, "the second tab wrote its progress to the journal")
+        # The first tab closes first: whatever the second wrote last would win.
+        b.close_page(p)
+        b.close_page(q)
+        # The next visit has the first tab's coins, and holds the folder again.
+        r = b.new_page()
+        r.navigate(self.url(scene="Homepage"))
+        self.wait_started(r)
+        check(r.evaluate("Module.kcHoldsFolder") is True, "the next visit does not hold the data folder")
+        coins = self.dump_now(r)["settings"].get("stored_coins")
+        check(coins == 4321, f"the next visit has {coins} coins, not the first tab's 4321")
+        b.close_page(r)
+
     @staticmethod
     def run_cmd(page, line):
         r = page.evaluate("Module.ccall('kc_command', 'number', ['number', 'string'], [Module.kcLoop, %s])"
@@ -540,8 +582,8 @@ class Suite(SaveCases):
     def run(self, only):
         cases = [(n[5:], getattr(self, n)) for n in dir(self) if n.startswith("case_")]
         order = ["startup_to_homepage", "help_once_and_slideshow", "ride_crash_game_over", "shop",
-                 "value_survives_reload_and_close", "damaged_storage", "phone_touch", "keyboard_resize_fullscreen",
-                 "keyboard_focus_ring", "controller_focus_ring", "blur_pauses_and_saves", "no_webgl_message",
+                 "value_survives_reload_and_close", "damaged_storage", "two_tabs_one_saves", "phone_touch",
+                 "keyboard_resize_fullscreen", "keyboard_focus_ring", "controller_focus_ring", "blur_pauses_and_saves", "no_webgl_message",
                  "home_matches_native", "same_dumps_as_native"]
         cases.sort(key=lambda c: order.index(c[0]) if c[0] in order else len(order))
         if only:

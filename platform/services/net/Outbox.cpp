@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/DataFile.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 
@@ -32,7 +33,7 @@ void Outbox::load() {
   const int err = file_.read(text);
   if (err == ENOENT) return;
   nlohmann::json doc;
-  std::string why = err != 0 ? read_error_text(err, 4 << 20) : parse_json_text(text, doc);
+  std::string why = err != 0 ? DataFile::error_text(err, 4 << 20) : parse_json_text(text, doc);
   if (why.empty() && !doc.is_object()) why = "not a JSON object";
   int bad = 0;
   if (why.empty()) {
@@ -50,14 +51,9 @@ void Outbox::load() {
   }
   if (why.empty() && bad == 0) return;
   // Kept aside before anything replaces it; the entries that read are kept.
-  std::filesystem::path kept = file_.path();
-  kept += ".damaged";
-  std::error_code ec;
-  std::filesystem::copy_file(file_.path(), kept, std::filesystem::copy_options::overwrite_existing, ec);
   log_.error("GameServices: " + file_.path().filename().string() + " is damaged (" +
              (why.empty() ? std::to_string(bad) + " malformed entries" : why) + "); " +
-             (ec ? "it could not be kept aside" : "kept as " + kept.filename().string()) + "; " +
-             std::to_string(entries_.size()) + " entries are kept");
+             DataFile::keep_aside(file_.path()) + "; " + std::to_string(entries_.size()) + " entries are kept");
 }
 
 bool Outbox::add(Entry entry) {

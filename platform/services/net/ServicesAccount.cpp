@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "platform/core/DataFile.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 
@@ -40,16 +41,11 @@ void ServicesAccount::load() {
     why = parse_json_text(text_, doc);
     if (why.empty() && !doc.is_object()) why = "not a JSON object";
   } else if (err != ENOENT) {
-    why = read_error_text(err, 4 << 20);
+    why = DataFile::error_text(err, 4 << 20);
   }
   if (!why.empty()) {
-    std::filesystem::path kept = file_.path();
-    kept += ".damaged";
-    std::error_code ec;
-    std::filesystem::rename(file_.path(), kept, ec);
     log_.error("GameServices: " + file_.path().filename().string() + " is damaged (" + why + "); " +
-               (ec ? "it could not be kept aside" : "kept as " + kept.filename().string()) +
-               "; this device signs in anew");
+               DataFile::keep_aside(file_.path()) + "; this device signs in anew");
     doc = ojson::object();
     text_.clear();
   }

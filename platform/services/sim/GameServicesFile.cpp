@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "platform/core/AtomicFile.h"
+#include "platform/core/DataFile.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 
@@ -14,19 +15,20 @@ namespace eng {
 
 using ojson = nlohmann::ordered_json;
 
-GameServicesFile::GameServicesFile(const std::filesystem::path& data_dir, Log& log)
-    : file_(data_dir / "game_services.json"), log_(log) {}
+GameServicesFile::GameServicesFile(const std::filesystem::path& data_dir, Log& log, bool holds_folder)
+    : file_(data_dir / "game_services.json"), log_(log), holds_folder_(holds_folder) {}
 
 GameServicesFile::Contents GameServicesFile::load() {
   Contents got;
+  if (holds_folder_) AtomicFile::remove_leftovers(file_);  // of a save cut short
   std::string text;
-  const int err = read_regular_file(file_, text, max_json_file_size);
+  const int err = DataFile::read(file_, text, max_json_file_size);
   if (err == ENOENT) return got;
   std::string why;
   int bad = 0;
   ojson doc;
   if (err != 0) {
-    why = read_error_text(err, max_json_file_size);
+    why = DataFile::error_text(err, max_json_file_size);
   } else if (why = parse_json_text(text, doc); why.empty() && !doc.is_object()) {
     why = "not a JSON object";
   }
@@ -64,15 +66,7 @@ GameServicesFile::Contents GameServicesFile::load() {
   for (auto& [board, list] : got.boards) std::sort(list.begin(), list.end(), std::greater<>());
   if (why.empty()) return got;
 
-  std::filesystem::path kept;
-  for (int n = 1; n < 100000; ++n) {
-    kept = file_.string() + ".damaged-" + std::to_string(n);
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(kept, ec))) break;
-  }
-  std::error_code ec;
-  std::filesystem::rename(file_, kept, ec);
-  const std::string aside = ec ? "it could not be kept aside (" + ec.message() + ")" : "kept as " + kept.string();
+  const std::string aside = holds_folder_ ? DataFile::keep_aside(file_) : "it is left as it is";
   log_.error("GameServices: " + file_.filename().string() + " is damaged (" + why + "); " + aside + "; " +
              (err == 0 && bad > 0 ? "the well-formed entries are kept"
                                   : std::string("starting with no achievements or scores")));
@@ -85,24 +79,11 @@ void GameServicesFile::save(const Contents& contents) {
   ojson boards = ojson::object();
   for (const auto& [board, list] : contents.boards) boards[board] = list;
   doc["leaderboards"] = boards;
+  if (!holds_folder_) return;  // another copy of the game keeps the folder
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
-  const std::filesystem::path temp = file_.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << doc.dump(2) << '\n';
-    if (!out.flush()) {
-      log_.error("GameServices: cannot write " + temp.string());
-      out.close();
-      std::filesystem::remove(temp, ec);  // no half-written file left behind
-      return;
-    }
-  }
-  std::filesystem::rename(temp, file_, ec);
-  if (ec) {
-    log_.error("GameServices: cannot replace " + file_.string() + ": " + ec.message());
-    std::filesystem::remove(temp, ec);
-  }
+  const AtomicFile::Result r = AtomicFile::replace(file_, doc.dump(2) + "\n");
+  if (!r.ok()) log_.error("GameServices: cannot write " + file_.string() + " (" + r.text() + ")");
 }
 
 }  // namespace eng

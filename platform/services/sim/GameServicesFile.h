@@ -3,9 +3,11 @@
 // posted scores across launches, so its screens show the truth.
 //
 // The file is read entry by entry: a malformed entry is skipped and the well
-// formed ones are kept. A file that does not read, or has a malformed entry,
-// is kept aside as "game_services.json.damaged-N" (with one log line) before
-// anything replaces it. Writes go to a temporary file renamed over the old one.
+// formed ones are kept. A file that does not read (a link and anything but a
+// regular file included), or has a malformed entry, is kept aside as
+// "game_services.json.damaged-N" (with one log line) before anything replaces
+// it. Saves replace the file whole (AtomicFile). A copy of the game that does
+// not hold the data folder reads the file and leaves it alone.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,7 @@ class GameServicesFile {
     std::map<std::string, std::vector<std::int64_t>> boards;
   };
 
-  GameServicesFile(const std::filesystem::path& data_dir, Log& log);
+  GameServicesFile(const std::filesystem::path& data_dir, Log& log, bool holds_folder);
 
   // What the file holds (nothing when it is missing or unreadable).
   Contents load();
@@ -35,6 +37,7 @@ class GameServicesFile {
  private:
   std::filesystem::path file_;
   Log& log_;
+  bool holds_folder_;
 };
 
 }  // namespace eng

@@ -7,12 +7,12 @@
 namespace eng {
 
 OffGameServicesClient::OffGameServicesClient(const ServicesConfig& config, const std::filesystem::path& data_dir,
-                                             MainQueue& queue, Log& log)
+                                             bool holds_folder, MainQueue& queue, Log& log)
     : sign_in_seconds_(config.game_services.sign_in_seconds),
       report_seconds_(config.game_services.report_seconds),
       log_(log),
       thread_("GameServices", queue, log),
-      unlocked_(GameServicesFile(data_dir, log).load().unlocked) {}
+      unlocked_(GameServicesFile(data_dir, log, holds_folder).load().unlocked) {}
 
 OffGameServicesClient::~OffGameServicesClient() { thread_.stop(); }
 

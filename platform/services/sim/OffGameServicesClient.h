@@ -29,8 +29,9 @@ class MainQueue;
 
 class OffGameServicesClient : public GameServicesClient {
  public:
-  OffGameServicesClient(const ServicesConfig& config, const std::filesystem::path& data_dir, MainQueue& queue,
-                        Log& log);
+  // `holds_folder`: whether this copy of the game may write its data folder.
+  OffGameServicesClient(const ServicesConfig& config, const std::filesystem::path& data_dir, bool holds_folder,
+                        MainQueue& queue, Log& log);
   ~OffGameServicesClient() override;
   OffGameServicesClient(const OffGameServicesClient&) = delete;
   OffGameServicesClient& operator=(const OffGameServicesClient&) = delete;

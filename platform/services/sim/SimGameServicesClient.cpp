@@ -14,8 +14,12 @@ constexpr const char* player_name = "You";
 }  // namespace
 
 SimGameServicesClient::SimGameServicesClient(const ServicesConfig& config, const std::filesystem::path& data_dir,
-                                       MainQueue& queue, Log& log)
-    : config_(config), file_(data_dir, log), log_(log), thread_("GameServices", queue, log), kept_(file_.load()) {}
+                                             bool holds_folder, MainQueue& queue, Log& log)
+    : config_(config),
+      file_(data_dir, log, holds_folder),
+      log_(log),
+      thread_("GameServices", queue, log),
+      kept_(file_.load()) {}
 
 SimGameServicesClient::~SimGameServicesClient() { thread_.stop(); }
 

@@ -32,8 +32,9 @@ class MainQueue;
 
 class SimGameServicesClient : public GameServicesClient {
  public:
-  SimGameServicesClient(const ServicesConfig& config, const std::filesystem::path& data_dir, MainQueue& queue,
-                     Log& log);
+  // `holds_folder`: whether this copy of the game may write its data folder.
+  SimGameServicesClient(const ServicesConfig& config, const std::filesystem::path& data_dir, bool holds_folder,
+                        MainQueue& queue, Log& log);
   ~SimGameServicesClient() override;
   SimGameServicesClient(const SimGameServicesClient&) = delete;
   SimGameServicesClient& operator=(const SimGameServicesClient&) = delete;

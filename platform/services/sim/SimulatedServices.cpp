@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Overlay.h"
+#include "platform/core/Settings.h"
 
 namespace eng {
 
@@ -34,12 +35,14 @@ SimulatedServices::SimulatedServices(Engine& engine, const ServicesConfig& confi
     hosted_ = hosted.get();
     game_services_ = std::move(hosted);
   } else if (config.game_services.enabled) {
-    auto sim = std::make_shared<SimGameServicesClient>(config, engine.config().data_dir, engine.main_queue(),
+    auto sim = std::make_shared<SimGameServicesClient>(config, engine.config().data_dir,
+                                                       engine.settings().holds_folder(), engine.main_queue(),
                                                        engine.log());
     sim_game_services_ = sim.get();
     game_services_ = std::move(sim);
   } else {
-    auto off = std::make_shared<OffGameServicesClient>(config, engine.config().data_dir, engine.main_queue(),
+    auto off = std::make_shared<OffGameServicesClient>(config, engine.config().data_dir,
+                                                       engine.settings().holds_folder(), engine.main_queue(),
                                                        engine.log());
     off_game_services_ = off.get();
     game_services_ = std::move(off);

@@ -132,4 +132,22 @@ TEST(PictureBudget, RefusesDamagedAndOversizedPictures) {
   }
 }
 
+// An SVG within the element budget whose every element covers the whole
+// picture costs its elements times its pixels: at the largest raster it would
+// take minutes, and two small trial rasters find that out first.
+TEST(PictureBudget, RefusesAPictureTooSlowToRasterise) {
+  test::RenderTestContent t;
+  std::string heavy = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)";
+  for (int i = 0; i < 2000; ++i) heavy += R"(<path d="M0 0L100 0L100 100L0 100Z" fill="#ff0000"/>)";
+  heavy += "</svg>";
+  t.write("pictures/heavy.svg", heavy);
+  const eng::Picture p = t.engine().resources().picture("heavy.svg");
+  std::string why;
+  SDL_Surface* small = eng::PictureFetch::decode(p, 24, 24, &why);
+  EXPECT_NE(small, nullptr) << why;  // a few pixels of it are cheap
+  SDL_FreeSurface(small);
+  EXPECT_EQ(eng::PictureFetch::decode(p, 4096, 4096, &why), nullptr);
+  EXPECT_NE(why.find("would take about"), std::string::npos) << why;
+}
+
 }  // namespace test

@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -45,6 +46,15 @@ std::string with_checksum(const std::string& body) {
   std::snprintf(crc, sizeof crc, "#crc32 %08x\n",
                 static_cast<unsigned>(SettingsStore::checksum(text)));
   return text + crc;
+}
+
+// A second store opened on a folder that a live store holds says so in one
+// information line and nothing else.
+void expect_only_the_other_copy_line(const Log& log) {
+  const auto lines = log.all();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].level, Log::Level::info);
+  EXPECT_EQ(lines[0].text.rfind("Another copy of the game is using the data folder ", 0), 0u) << lines[0].text;
 }
 
 class SettingsStoreTest : public ::testing::Test {
@@ -361,24 +371,30 @@ TEST_F(SettingsStoreTest, BothFilesDamagedAreBothKeptAside) {
   EXPECT_EQ(slurp(dir_ / "settings.kv.damaged-2"), backup_text);
 }
 
-// A settings file that is a link is saved through to its target; the link
-// stays a link.
-TEST_F(SettingsStoreTest, ALinkedFileIsSavedThroughToItsTarget) {
+// A settings file that is a link to a file that reads (kept in a dotfiles
+// folder, say) is read; the saves go to a file of the data folder in the
+// link's place, and the target outside the folder is never written.
+TEST_F(SettingsStoreTest, ALinkedFileIsReadAndNeverWrittenThrough) {
   fs::create_directories(dir_ / "dotfiles");
   fs::create_directories(dir_ / "data");
-  spill(dir_ / "dotfiles" / "kovan.kv", SettingsStore::serialise({{"coins", 4}}));
+  const std::string outside = SettingsStore::serialise({{"coins", 4}});
+  spill(dir_ / "dotfiles" / "kovan.kv", outside);
   fs::create_symlink(dir_ / "dotfiles" / "kovan.kv", dir_ / "data" / "settings.kv");
   {
     Log log;
     SettingsStore s(dir_ / "data", log);
     EXPECT_EQ(s.read("coins"), 4);
     EXPECT_TRUE(errors(log).empty());
+    ASSERT_EQ(log.all().size(), 1u);
+    EXPECT_NE(log.all()[0].text.find("is a link to"), std::string::npos) << log.all()[0].text;
     s.write("coins", 5);
     ASSERT_TRUE(s.flush());
     s.write("coins", 6);
   }
-  EXPECT_TRUE(fs::is_symlink(dir_ / "data" / "settings.kv"));
-  const auto values = SettingsStore::parse(slurp(dir_ / "dotfiles" / "kovan.kv"), nullptr);
+  EXPECT_EQ(slurp(dir_ / "dotfiles" / "kovan.kv"), outside);
+  EXPECT_EQ(fs::directory_iterator(dir_ / "dotfiles")->path().filename(), "kovan.kv");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / "data" / "settings.kv")));
+  const auto values = SettingsStore::parse(slurp(dir_ / "data" / "settings.kv"), nullptr);
   ASSERT_TRUE(values);
   EXPECT_EQ(values->at("coins"), 6);
 }
@@ -407,6 +423,70 @@ TEST_F(SettingsStoreTest, NonRegularFileIsRefusedWithoutBlocking) {
     EXPECT_TRUE(s.flush());
     EXPECT_TRUE(fs::is_regular_file(dir / "settings.kv"));
   }
+}
+
+// What the store writes it reads back: a write that would make the file
+// larger than the size a read accepts is refused with a log line, in the
+// session that fills it and in the next.
+TEST_F(SettingsStoreTest, TheFileNeverGrowsBeyondWhatAReadAccepts) {
+  const auto key = [](int i) {
+    std::string k = std::to_string(i);
+    return k + std::string(SettingsStore::max_key_length - k.size(), 'k');
+  };
+  int accepted = 0;
+  {
+    Log log;
+    SettingsStore s(dir_, log);
+    while (errors(log).empty()) {
+      s.write(key(accepted), -2000000000);
+      if (s.has(key(accepted))) ++accepted;
+    }
+    ASSERT_GT(accepted, 1000);
+    EXPECT_NE(errors(log)[0].find("would make the settings file larger than 1048576 bytes"), std::string::npos)
+        << errors(log)[0];
+    ASSERT_TRUE(s.flush());
+  }
+  EXPECT_LE(fs::file_size(dir_ / "settings.kv"), SettingsStore::max_file_size);
+  Log log;
+  SettingsStore s(dir_, log);
+  EXPECT_TRUE(log.all().empty());
+  EXPECT_EQ(s.snapshot().size(), static_cast<std::size_t>(accepted));
+  s.write(key(accepted), 1);
+  EXPECT_FALSE(s.has(key(accepted)));
+  s.write(key(0), 1);  // a value that makes its line shorter still changes
+  EXPECT_EQ(s.read(key(0)), 1);
+  EXPECT_EQ(errors(log).size(), 1u);
+}
+
+// A file read near the size limit with short values: values that lengthen
+// their lines are taken while the file still fits, then refused.
+TEST_F(SettingsStoreTest, AFullFileOfShortValuesIsHeldToTheLimit) {
+  std::map<std::string, std::int32_t, std::less<>> values;
+  char key[16];
+  // Lines of ten bytes ("k000123=0\n") up to about 60 bytes short of the limit.
+  const std::size_t around = SettingsStore::serialise({}).size();
+  for (int i = 0; around + 10 * (i + 1) + 60 < SettingsStore::max_file_size; ++i) {
+    std::snprintf(key, sizeof key, "k%06d", i);
+    values.emplace(key, 0);
+  }
+  spill(dir_ / "settings.kv", SettingsStore::serialise(values));
+  Log log;
+  {
+    SettingsStore s(dir_, log);
+    ASSERT_TRUE(log.all().empty());
+    int grown = 0;
+    for (const auto& [k, v] : values) {
+      s.write(k, -2000000000);  // ten bytes longer
+      if (s.read(k) != -2000000000) break;
+      ++grown;
+    }
+    EXPECT_GE(grown, 1);
+    EXPECT_LE(grown, 6);
+    EXPECT_EQ(errors(log).size(), 1u);
+    ASSERT_TRUE(s.flush());
+  }
+  EXPECT_LE(fs::file_size(dir_ / "settings.kv"), SettingsStore::max_file_size);
+  EXPECT_TRUE(SettingsStore::parse(slurp(dir_ / "settings.kv"), nullptr));
 }
 
 // When the last save fails, close() names every value that is not on disk.
@@ -458,10 +538,11 @@ TEST_F(SettingsStoreTest, SaveStoppedAtAnyStepLeavesALoadableFile) {
     s.write("coins", 2);
     EXPECT_FALSE(s.flush());
     {
+      // Read beside the stopped store, which still holds the folder.
       Log restart_log;
       SettingsStore restarted(dir, restart_log);
       EXPECT_EQ(restarted.read("coins"), c.expect);
-      EXPECT_TRUE(restart_log.all().empty());
+      expect_only_the_other_copy_line(restart_log);
     }
     s.set_step_hook({});
     EXPECT_TRUE(s.flush());  // the unsaved change is retried
@@ -486,11 +567,12 @@ TEST_F(SettingsStoreTest, FailedSavesLogOnceKeepTheFileAndRetry) {
   const auto errs = errors(log);
   ASSERT_EQ(errs.size(), 1u);
   EXPECT_NE(errs[0].find(s.file().string()), std::string::npos);
-  EXPECT_FALSE(fs::exists(dir_ / "settings.kv.tmp"));
+  for (const auto& e : fs::directory_iterator(dir_))  // no temporary file is left
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
   {
     Log other;
     EXPECT_EQ(SettingsStore(dir_, other).read("coins"), 1);
-    EXPECT_TRUE(other.all().empty());
+    expect_only_the_other_copy_line(other);
   }
 
   s.set_write_failure(false);
