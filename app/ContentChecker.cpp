@@ -15,6 +15,7 @@
 #include "app/GameClasses.h"
 #include "app/TempFolder.h"
 #include "frontend/ShopTags.h"
+#include "platform/audio/MixerAudio.h"
 #include "platform/backend/PlatformParts.h"
 #include "platform/core/Engine.h"
 #include "platform/render/PictureFetch.h"
@@ -207,12 +208,8 @@ struct Checker {
       SDL_FreeSurface(img);
     }
     for (const auto& c : engine.resources().loaded_clips()) {
-      SDL_AudioSpec format;
-      Uint8* buf = nullptr;
-      Uint32 len = 0;
-      if (!SDL_LoadWAV(c.data->path.c_str(), &format, &buf, &len))
-        add(c.data->path.string(), std::string("sound does not decode: ") + SDL_GetError());
-      SDL_FreeWAV(buf);
+      const std::string why = eng::MixerAudio::why_not_playable(c.data->path.string());
+      if (!why.empty()) add(c.data->path.string(), why);
     }
     check_fonts();
   }

@@ -12,6 +12,11 @@
 namespace eng {
 namespace {
 
+// The format the device opens with; every clip is converted to it.
+constexpr int device_rate = 44100;
+constexpr Uint16 device_format = AUDIO_S16SYS;
+constexpr int device_channels = 2;
+
 // A decoded clip in the clip's cache slot.
 struct ChunkCache : BackendCache {
   Mix_Chunk* chunk = nullptr;
@@ -29,6 +34,20 @@ int mix_volume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f
 
 }  // namespace
 
+std::string MixerAudio::why_not_playable(const std::string& path) {
+  SDL_AudioSpec format;
+  Uint8* buf = nullptr;
+  Uint32 len = 0;
+  if (!SDL_LoadWAV(path.c_str(), &format, &buf, &len)) return std::string("sound does not decode: ") + SDL_GetError();
+  SDL_FreeWAV(buf);
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, device_format, device_channels,
+                        device_rate) < 0)
+    return std::string("sound cannot be played (") + std::to_string(format.channels) + " channels at " +
+           std::to_string(format.freq) + " Hz): " + SDL_GetError();
+  return {};
+}
+
 std::unique_ptr<MixerAudio> MixerAudio::open(Log& log) {
   std::unique_ptr<MixerAudio> device(new MixerAudio(log));
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
@@ -38,7 +57,7 @@ std::unique_ptr<MixerAudio> MixerAudio::open(Log& log) {
     }
     device->started_audio_ = true;
   }
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  if (Mix_OpenAudio(device_rate, device_format, device_channels, 1024) != 0) {
     log.error(std::string("audio: cannot open the sound device, playing silently: ") + Mix_GetError());
     if (device->started_audio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     device->started_audio_ = false;

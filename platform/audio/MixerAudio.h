@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/AudioDevice.h"
@@ -30,6 +31,11 @@ class MixerAudio : public AudioDevice {
   void resume(int channel) override;
   void set_volume(int channel, float volume) override;
   void shutdown() override;
+
+  // Why the WAV file at `path` cannot be played by the mixer as this device
+  // opens it (it does not decode, or its format cannot be converted to the
+  // device's, such as 255 channels); empty when it can.
+  static std::string why_not_playable(const std::string& path);
 
   // True while the mixer plays (not paused) something on the channel.
   bool playing(int channel) const;

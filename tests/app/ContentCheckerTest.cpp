@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <fstream>
 #include <regex>
@@ -86,6 +87,33 @@ TEST(ContentChecker, AcceptsTheCoinMultipliersInEitherOrder) {
   for (const auto& f : check_content(dir.content())) ADD_FAILURE() << f;
 }
 
+// A PCM WAV file of 16-bit silence with the given channel count.
+std::string pcm_wav(std::uint16_t channels, std::uint32_t rate, std::uint32_t frames) {
+  std::string out;
+  auto u32 = [&out](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  auto u16 = [&out](std::uint16_t v) {
+    out += static_cast<char>(v & 0xff);
+    out += static_cast<char>(v >> 8);
+  };
+  const std::uint32_t block = channels * 2u, data = block * frames;
+  out += "RIFF";
+  u32(36 + data);
+  out += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(channels);
+  u32(rate);
+  u32(rate * block);
+  u16(static_cast<std::uint16_t>(block));
+  u16(16);
+  out += "data";
+  u32(data);
+  out += std::string(data, '\0');
+  return out;
+}
+
 // Files the game could not use pass no longer: each is decoded the way the
 // game decodes it.
 TEST(ContentChecker, ReportsFilesThatDoNotDecode) {
@@ -108,6 +136,8 @@ TEST(ContentChecker, ReportsFilesThatDoNotDecode) {
        "DejaVuSans-Bold.ttf: font"},
       {"garbage sound", "sounds/jump.wav", [](const std::string&) { return std::string("RIFF....WAVEjunk"); },
        "sound does not decode"},
+      {"a sound of 255 channels", "sounds/jump.wav", [](const std::string&) { return pcm_wav(255, 22050, 100); },
+       "jump.wav: sound cannot be played (255 channels"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
