@@ -97,7 +97,7 @@ std::string Options::usage() {
          "  --verify-lease S         seconds a process holds a score it verifies before others may\n"
          "                           take it (default 60)\n"
          "  --verify-cpu S           CPU seconds one replay may use (default 10)\n"
-         "  --longest-ride M         minutes of the longest ride accepted (default 60)\n"
+         "  --longest-ride M         minutes of the longest recording accepted (default 120)\n"
          "  --save-grace S           seconds a score waits for the cloud save that shows its upgrades\n"
          "                           and coins (default 60)\n"
          "  --quiet                  no log line per request\n"

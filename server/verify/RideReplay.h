@@ -25,7 +25,7 @@
 namespace kcs {
 
 struct ReplayLimits {
-  std::int64_t max_frames = 60LL * 60 * 60;  // an hour at 60 frames a second
+  std::int64_t max_frames = 120LL * 60 * 60;  // two hours at 60 frames a second
   double cpu_seconds = 10;
 };
 
