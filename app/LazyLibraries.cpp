@@ -115,6 +115,7 @@ KC_FORWARD(mixer, int, Mix_PlayChannel, (int channel, Mix_Chunk *chunk, int loop
 KC_FORWARD(mixer, int, Mix_Playing, (int channel), (channel))
 KC_FORWARD(mixer, void, Mix_Resume, (int channel), (channel))
 KC_FORWARD(mixer, int, Mix_Volume, (int channel, int volume), (channel, volume))
+KC_FORWARD(sdl, int, SDL_BuildAudioCVT, (SDL_AudioCVT *cvt, SDL_AudioFormat src_format, Uint8 src_channels, int src_rate, SDL_AudioFormat dst_format, Uint8 dst_channels, int dst_rate), (cvt, src_format, src_channels, src_rate, dst_format, dst_channels, dst_rate))
 KC_FORWARD(sdl, SDL_RWops *, SDL_AllocRW, (void), ())
 KC_FORWARD(sdl, SDL_Surface *, SDL_ConvertSurfaceFormat, (SDL_Surface *src, Uint32 pixel_format, Uint32 flags), (src, pixel_format, flags))
 KC_FORWARD(sdl, SDL_Surface *, SDL_CreateRGBSurfaceWithFormat, (Uint32 flags, int width, int height, int depth, Uint32 format), (flags, width, height, depth, format))
