@@ -8,7 +8,7 @@
 # The picture of who uses whom, and what each folder owns: docs/architecture.md.
 
 set(KC_PARTS core ui store physics audio render services services_sim services_net headless backend
-             saved sound mediation run frontend app server)
+             saved sound mediation run frontend app verify server)
 
 set(KC_PART_core_FOLDERS platform/core)
 set(KC_PART_core_PUBLIC)
@@ -90,7 +90,18 @@ set(KC_PART_app_FOLDERS app)
 set(KC_PART_app_PUBLIC core headless backend)
 set(KC_PART_app_PRIVATE ui render audio store services services_sim services_net saved sound mediation run frontend)
 
-# The online services' server: a program of its own beside the game.
+# The replay of rides for the server: the game's own simulation, headless, on
+# the caller's thread. RideReplay.h names only standard types; its client of
+# the game services is one of the providers' kind (services, services_net). The
+# server may include this folder and no part behind it, so it reaches the game
+# through the replay alone.
+set(KC_PART_verify_FOLDERS server/verify)
+set(KC_PART_verify_PUBLIC services services_net)
+set(KC_PART_verify_PRIVATE core headless backend store services_sim app)
+
+# The online services' server: a program of its own beside the game. Of the
+# game it uses the replay of rides and the names of the saved keys (the
+# upgrade levels and coins a replayed ride may start from).
 set(KC_PART_server_FOLDERS server)
-set(KC_PART_server_PUBLIC)
-set(KC_PART_server_PRIVATE)
+set(KC_PART_server_PUBLIC verify)
+set(KC_PART_server_PRIVATE saved)

@@ -1,6 +1,7 @@
 // KovanCyclingAdv: the identifiers of the five distance achievements and of the
 // distance leaderboard. The values are configuration (content/config), read at
-// start-up; until then they are empty.
+// start-up; until then they are empty. Each thread that runs an engine reads
+// its own (the server replays rides on several threads at once).
 #pragma once
 
 #include <string>
@@ -13,12 +14,12 @@ class KovanCyclingAdv {
  public:
   virtual ~KovanCyclingAdv() = 0;  // never instantiated
 
-  static inline std::string achievement_kovan_the_king_of_kings;
-  static inline std::string achievement_kovan_the_champ;
-  static inline std::string achievement_kovan_the_fighter;
-  static inline std::string leaderboard_best_distance;
-  static inline std::string achievement_kovan_the_prince;
-  static inline std::string achievement_kovan_the_leader;
+  static inline thread_local std::string achievement_kovan_the_king_of_kings;
+  static inline thread_local std::string achievement_kovan_the_champ;
+  static inline thread_local std::string achievement_kovan_the_fighter;
+  static inline thread_local std::string leaderboard_best_distance;
+  static inline thread_local std::string achievement_kovan_the_prince;
+  static inline thread_local std::string achievement_kovan_the_leader;
 };
 
 // Fills the six identifiers from the configuration the providers were built

@@ -32,9 +32,10 @@ void subscribe(OrbelinSdk& sdk, OrbelinSdk::State& state, const std::shared_ptr<
   });
 }
 
-// The receivers of the two purposes: the ride's and the shop's.
-PurposeReceiver* ride_receiver = nullptr;
-PurposeReceiver* shop_receiver = nullptr;
+// The receivers of the two purposes: the ride's and the shop's, of the engine
+// on this thread.
+thread_local PurposeReceiver* ride_receiver = nullptr;
+thread_local PurposeReceiver* shop_receiver = nullptr;
 
 PurposeReceiver** receiver_slot(purpose::Code code) {
   if (code == purpose::continue_ride) return &ride_receiver;

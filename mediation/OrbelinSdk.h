@@ -29,10 +29,10 @@ class OrbelinSdk : public eng::Behaviour<OrbelinSdk> {
   ~OrbelinSdk() override;
 
   // The first network's single rewarded-video service, the current
-  // interstitial and the banner.
-  static inline std::shared_ptr<eng::LumariRewardedVideo> rewardBasedVideo;
-  static inline std::shared_ptr<eng::LumariInterstitial> interstitial;
-  static inline std::shared_ptr<eng::LumariBanner> bannerView;
+  // interstitial and the banner (of the engine on this thread).
+  static inline thread_local std::shared_ptr<eng::LumariRewardedVideo> rewardBasedVideo;
+  static inline thread_local std::shared_ptr<eng::LumariInterstitial> interstitial;
+  static inline thread_local std::shared_ptr<eng::LumariBanner> bannerView;
 
   // True when the interstitial exists and has finished loading.
   bool IsReady();

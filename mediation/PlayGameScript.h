@@ -31,7 +31,7 @@ class PlayGameScript : public eng::Component {
  private:
   void OnConnetionResponse(bool authenticated);
   // The configured client, or none before the first creation step (or after
-  // the providers have gone).
+  // the providers have gone); one per thread, as the engine that set it.
   static std::shared_ptr<eng::GameServicesClient> client();
-  static inline std::weak_ptr<eng::GameServicesClient> client_;
+  static inline thread_local std::weak_ptr<eng::GameServicesClient> client_;
 };

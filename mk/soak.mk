@@ -1,9 +1,10 @@
 # The long autoplay soak and the ThreadSanitizer run of the provider hand-off.
 #   make soak-ride   an hour of game time under ASan/UBSan (SOAK_SECONDS, SOAK_SEED)
-#   make tsan        the tsan preset, then the tests of threads (hand-off, store, picture fetch) under ThreadSanitizer
+#   make tsan        the tsan preset, then the tests of threads (hand-off, store, picture fetch, rides
+#                    replayed side by side) under ThreadSanitizer
 SOAK_SECONDS ?= 3660
 SOAK_SEED ?= 7
-TSAN_TESTS := ProviderHandOff.*:ProviderThread.*:OrbelinSdk.*:PlayGameScript.*:SettingsStoreTest.*:PictureFetchTest.*
+TSAN_TESTS := ProviderHandOff.*:ProviderThread.*:OrbelinSdk.*:PlayGameScript.*:SettingsStoreTest.*:PictureFetchTest.*:RideVerify.RidesReplayedOnManyThreadsAtOnceEndAsOneReplayedAlone
 
 .PHONY: soak-ride tsan
 

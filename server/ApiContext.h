@@ -1,10 +1,12 @@
 // ApiContext: what every route reaches: the store, the game's ids, the clock,
-// the rate limits and the log.
+// the rate limits, the log and this process's score verifier (none when it
+// verifies nothing: other processes on the database do).
 #pragma once
 
 #include "server/Catalog.h"
 #include "server/Clock.h"
 #include "server/RateLimiter.h"
+#include "server/ScoreVerifier.h"
 #include "server/ServerLog.h"
 #include "server/Store.h"
 
@@ -17,6 +19,7 @@ struct ApiContext {
   RateLimiter& per_address;
   RateLimiter& per_token;
   ServerLog& log;
+  ScoreVerifier* verifier = nullptr;
 };
 
 }  // namespace kcs

@@ -13,6 +13,10 @@ nlohmann::json row_json(const BoardRow& r) {
   return {{"rank", r.rank}, {"player", r.player}, {"name", r.name}, {"score", r.score}, {"at", Clock::iso(r.at_us)}};
 }
 
+nlohmann::json receipt_json(const ScoreReceipt& r) {
+  return {{"id", r.id}, {"score", r.score}, {"state", r.state}, {"reason", r.reason}, {"duplicate", r.duplicate}};
+}
+
 nlohmann::json rows_json(const std::vector<BoardRow>& rows) {
   nlohmann::json out = nlohmann::json::array();
   for (const BoardRow& r : rows) out.push_back(row_json(r));
@@ -31,6 +35,8 @@ bool param(const httplib::Request& req, const char* name, int low, int high, int
 void LeaderboardRoutes::mount(httplib::Server& http, ApiContext& api) {
   http.Post(R"(/v1/leaderboards/([^/]+)/scores)",
             [&api](const httplib::Request& req, httplib::Response& res) { post(req, res, api); });
+  http.Get(R"(/v1/leaderboards/([^/]+)/scores/([^/]+))",
+           [&api](const httplib::Request& req, httplib::Response& res) { state(req, res, api); });
   http.Get(R"(/v1/leaderboards/([^/]+))",
            [&api](const httplib::Request& req, httplib::Response& res) { read(req, res, api); });
 }
@@ -60,8 +66,19 @@ void LeaderboardRoutes::post(const httplib::Request& req, httplib::Response& res
   const StoreStatus s = api.store.post_score(post, r);
   if (s == StoreStatus::conflict) return Reply::error(res, 409, "key already used for another score");
   if (s != StoreStatus::ok) return Requests::store_failed(res);
-  Reply::json(res, 202,
-              {{"id", r.id}, {"score", r.score}, {"state", r.state}, {"reason", r.reason}, {"duplicate", r.duplicate}});
+  if (api.verifier && r.state == "pending") api.verifier->poke();
+  Reply::json(res, 202, receipt_json(r));
+}
+
+void LeaderboardRoutes::state(const httplib::Request& req, httplib::Response& res, ApiContext& api) {
+  const auto p = Requests::player(req, res, api);
+  if (!p) return;
+  if (!api.catalog.has_leaderboard(req.matches[1])) return Reply::error(res, 404, "unknown leaderboard");
+  ScoreReceipt r;
+  const StoreStatus s = api.store.score_state(p->id, req.matches[2], r);
+  if (s == StoreStatus::not_found) return Reply::error(res, 404, "unknown score");
+  if (s != StoreStatus::ok) return Requests::store_failed(res);
+  Reply::json(res, 200, receipt_json(r));
 }
 
 bool LeaderboardRoutes::read_query(const httplib::Request& req, httplib::Response& res, BoardQuery& out, bool& around) {

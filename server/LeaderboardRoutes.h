@@ -1,6 +1,8 @@
 // LeaderboardRoutes: POST /v1/leaderboards/{id}/scores (a ride's score with
-// its recording and idempotency key) and GET /v1/leaderboards/{id} (the board,
-// all time or this week, with the player's own row and neighbours).
+// its recording and idempotency key, pending until its ride is replayed),
+// GET /v1/leaderboards/{id}/scores/{score} (one of the player's scores: its
+// state and reason) and GET /v1/leaderboards/{id} (the board, all time or this
+// week, with the player's own row and neighbours).
 #pragma once
 
 #include <httplib.h>
@@ -21,6 +23,7 @@ class LeaderboardRoutes {
 
  private:
   static void post(const httplib::Request& req, httplib::Response& res, ApiContext& api);
+  static void state(const httplib::Request& req, httplib::Response& res, ApiContext& api);
   static void read(const httplib::Request& req, httplib::Response& res, ApiContext& api);
   static bool read_post(const nlohmann::json& body, httplib::Response& res, ScorePost& out);
   static bool read_query(const httplib::Request& req, httplib::Response& res, BoardQuery& out, bool& around);

@@ -38,6 +38,16 @@ const std::map<std::string, Setter>& valued() {
       {"--allow-origin", [](Options& o, const std::string& v) { return o.allow_origins.push_back(v), !v.empty(); }},
       {"--rate-per-address", [](Options& o, const std::string& v) { return number(v, 0, 1e9, o.rate_per_address); }},
       {"--rate-per-token", [](Options& o, const std::string& v) { return number(v, 0, 1e9, o.rate_per_token); }},
+      {"--content-dir", [](Options& o, const std::string& v) { return o.content_dir = v, !v.empty(); }},
+      {"--verify-threads",
+       [](Options& o, const std::string& v) {
+         double n = 0;
+         return number(v, 0, 256, n) && n == (o.verify_threads = static_cast<int>(n));
+       }},
+      {"--verify-lease", [](Options& o, const std::string& v) { return number(v, 1, 86400, o.verify_lease_s); }},
+      {"--verify-cpu", [](Options& o, const std::string& v) { return number(v, 0.01, 3600, o.verify_cpu_s); }},
+      {"--longest-ride", [](Options& o, const std::string& v) { return number(v, 0.1, 1440, o.longest_ride_min); }},
+      {"--save-grace", [](Options& o, const std::string& v) { return number(v, 0, 86400, o.save_grace_s); }},
       {"--threads",
        [](Options& o, const std::string& v) {
          double n = 0;
@@ -82,6 +92,14 @@ std::string Options::usage() {
          "  --rate-per-address N     requests a minute from one address (default 600; 0: no limit)\n"
          "  --rate-per-token N       requests a minute with one token (default 300; 0: no limit)\n"
          "  --threads N              requests served at once (default 16)\n"
+         "  --content-dir DIR        the game's content, whose rides are replayed (default: the game's own)\n"
+         "  --verify-threads N       threads replaying rides to verify scores (default 2; 0: none here)\n"
+         "  --verify-lease S         seconds a process holds a score it verifies before others may\n"
+         "                           take it (default 60)\n"
+         "  --verify-cpu S           CPU seconds one replay may use (default 10)\n"
+         "  --longest-ride M         minutes of the longest recording accepted (default 120)\n"
+         "  --save-grace S           seconds a score waits for the cloud save that shows its upgrades\n"
+         "                           and coins (default 60)\n"
          "  --quiet                  no log line per request\n"
          "  --version                print the version\n"
          "  --help                   print this\n";

@@ -17,6 +17,9 @@ struct Options {
   std::string cert, key;
   std::filesystem::path web;
   std::filesystem::path catalog;
+  std::filesystem::path content_dir;  // the game's content, for the replays (empty: the game's own)
+  int verify_threads = 2;             // 0: this process verifies nothing
+  double verify_lease_s = 60, verify_cpu_s = 10, longest_ride_min = 120, save_grace_s = 60;
   std::vector<std::string> allow_origins;
   double rate_per_address = 600, rate_per_token = 300;  // requests a minute; 0: no limit
   int threads = 16;

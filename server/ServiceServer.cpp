@@ -6,12 +6,19 @@
 #include "server/PlayerRoutes.h"
 #include "server/Reply.h"
 #include "server/SaveRoutes.h"
+#include "server/SharedRateLimiter.h"
+#include "server/TokenBucketLimiter.h"
 
 namespace kcs {
 
 namespace {
 constexpr time_t read_timeout_s = 5, write_timeout_s = 5, keep_alive_s = 5;
 constexpr std::size_t keep_alive_requests = 1000;
+
+std::unique_ptr<RateLimiter> make_limiter(Store& store, const char* kind, double per_minute) {
+  if (store.shares_rate_limits()) return std::make_unique<SharedRateLimiter>(store, kind, per_minute);
+  return std::make_unique<TokenBucketLimiter>(per_minute);
+}
 
 std::unique_ptr<httplib::Server> make_server(const Options& o) {
   if (o.cert.empty()) return std::make_unique<httplib::Server>();
@@ -20,13 +27,13 @@ std::unique_ptr<httplib::Server> make_server(const Options& o) {
 }  // namespace
 
 ServiceServer::ServiceServer(const Options& options, Store& store, const Catalog& catalog, const Clock& clock,
-                             ServerLog& log)
+                             ServerLog& log, ScoreVerifier* verifier)
     : options_(options),
       tls_(!options.cert.empty()),
       http_(make_server(options)),
-      per_address_(options.rate_per_address),
-      per_token_(options.rate_per_token),
-      api_{store, catalog, clock, per_address_, per_token_, log},
+      per_address_(make_limiter(store, "a", options.rate_per_address)),
+      per_token_(make_limiter(store, "t", options.rate_per_token)),
+      api_{store, catalog, clock, *per_address_, *per_token_, log, verifier},
       gate_(api_, options.allow_origins, options.quiet) {
   if (!options.web.empty()) files_ = std::make_unique<StaticFiles>(options.web);
   configure();

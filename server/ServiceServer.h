@@ -10,15 +10,17 @@
 
 #include "server/ApiContext.h"
 #include "server/Options.h"
+#include "server/RateLimiter.h"
 #include "server/RequestGate.h"
 #include "server/StaticFiles.h"
-#include "server/TokenBucketLimiter.h"
 
 namespace kcs {
 
 class ServiceServer {
  public:
-  ServiceServer(const Options& options, Store& store, const Catalog& catalog, const Clock& clock, ServerLog& log);
+  // `verifier` is woken by each score posted here (none: this process verifies nothing).
+  ServiceServer(const Options& options, Store& store, const Catalog& catalog, const Clock& clock, ServerLog& log,
+                ScoreVerifier* verifier = nullptr);
 
   // False with `error` when the certificate or key did not load.
   bool ready(std::string& error) const;
@@ -37,7 +39,8 @@ class ServiceServer {
   const Options& options_;
   bool tls_;
   std::unique_ptr<httplib::Server> http_;
-  TokenBucketLimiter per_address_, per_token_;
+  // In the database when processes share it, else in this process.
+  std::unique_ptr<RateLimiter> per_address_, per_token_;
   ApiContext api_;
   RequestGate gate_;
   std::unique_ptr<StaticFiles> files_;

@@ -1,6 +1,7 @@
 #include "server/SqlStore.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "server/ScoreBoard.h"
 #include "server/Secrets.h"
@@ -9,7 +10,26 @@ namespace kcs {
 
 namespace {
 constexpr int attempts = 5;
-const char* const counted_reason = "accepted without replay";
+
+// Pending scores whose lease has run out, oldest first; PostgreSQL skips the
+// rows other processes are claiming instead of waiting for them.
+const std::string claim_sql =
+    "UPDATE scores SET claim = $1, lease_until = $2, attempts = attempts + 1 WHERE id IN (SELECT id FROM scores "
+    "WHERE state = 'pending' AND lease_until <= $3 ORDER BY posted_at, id LIMIT $4";
+const std::string claim_returns = ") RETURNING id, board, player, score, posted_at, attempts, recording";
+
+// The token bucket of one key, refilled for the time since its last use and
+// spent in one statement, the row locked for its length (PostgreSQL only:
+// SQLite's store keeps its limits in the process).
+const std::string cap = "CAST($2 AS DOUBLE PRECISION)", cost = "CAST($3 AS DOUBLE PRECISION)",
+                  now_us = "CAST($4 AS BIGINT)";
+const std::string refill = "LEAST(" + cap + ", rate_limits.tokens + GREATEST(0, " + now_us +
+                           " - rate_limits.at_us) * CAST($5 AS DOUBLE PRECISION))";
+const std::string spend_sql = "INSERT INTO rate_limits (bucket, tokens, at_us, granted) VALUES ($1, " + cap + " - " +
+                              cost + ", " + now_us + ", 1) ON CONFLICT (bucket) DO UPDATE SET granted = CASE WHEN " +
+                              refill + " >= " + cost + " THEN 1 ELSE 0 END, " + "tokens = " + refill + " - CASE WHEN " +
+                              refill + " >= " + cost + " THEN " + cost + " ELSE 0 END, at_us = " + now_us +
+                              " RETURNING tokens, granted";
 
 std::optional<std::string> new_id(const char* prefix) {
   const auto hex = Secrets::random_hex(8);
@@ -179,14 +199,81 @@ StoreStatus SqlStore::post_score(const ScorePost& post, ScoreReceipt& out) {
     }
     const auto id = new_id("s_");
     if (!id) return StoreStatus::failed;
-    out = {*id, post.score, "verified", counted_reason, false};
+    const bool recorded = post.recording.has_value();
+    out = {*id, post.score, recorded ? "pending" : "rejected", recorded ? waiting_reason : no_recording_reason, false};
     const bool ok = tx.run(
-                        "INSERT INTO scores (id, board, player, score, posted_at, idem_key, state, reason, checked_at, "
-                        "recording) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $5, $9)",
-                        {*id, post.board, post.player, post.score, now, post.key, out.state, out.reason,
-                         nullable(post.recording)}) &&
-                    ScoreBoard::count(tx, post.board, post.player, post.score, now, *id);
+        "INSERT INTO scores (id, board, player, score, posted_at, idem_key, state, reason, checked_at, "
+        "recording) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+        {*id, post.board, post.player, post.score, now, post.key, out.state, out.reason,
+         recorded ? SqlValue{} : SqlValue{now}, nullable(post.recording)});
     return ok ? StoreStatus::ok : StoreStatus::failed;
+  });
+}
+
+StoreStatus SqlStore::score_state(const std::string& player, const std::string& id, ScoreReceipt& out) {
+  return transact(false, [&](Transaction& tx) {
+    SqlResult r;
+    if (!tx.run("SELECT id, score, state, reason FROM scores WHERE id = $1 AND player = $2", {id, player}, r))
+      return StoreStatus::failed;
+    if (r.empty()) return StoreStatus::not_found;
+    out = {r.text(0, 0), r.integer(0, 1), r.text(0, 2), r.text(0, 3), false};
+    return StoreStatus::ok;
+  });
+}
+
+StoreStatus SqlStore::claim_scores(std::int64_t lease_us, std::size_t max, std::vector<ClaimedScore>& out) {
+  return transact(true, [&](Transaction& tx) {
+    out.clear();
+    const auto claim = new_id("c_");
+    if (!claim) return StoreStatus::failed;
+    const std::int64_t now = clock_.now_us();
+    const std::string sql = claim_sql + (kind_ == "postgresql" ? " FOR UPDATE SKIP LOCKED" : "") + claim_returns;
+    SqlResult r;
+    if (!tx.run(sql, {*claim, now + lease_us, now, static_cast<std::int64_t>(max)}, r)) return StoreStatus::failed;
+    for (std::size_t i = 0; i < r.rows.size(); ++i) {
+      ClaimedScore c{r.text(i, 0),    r.text(i, 1),    r.text(i, 2), *claim, r.integer(i, 3),
+                     r.integer(i, 4), r.integer(i, 5), std::nullopt, "{}"};
+      if (!r.null(i, 6)) c.recording = r.text(i, 6);
+      SqlResult save;
+      if (!tx.run("SELECT data FROM saves WHERE player = $1", {c.player}, save)) return StoreStatus::failed;
+      if (!save.empty()) c.save = save.text(0, 0);
+      out.push_back(std::move(c));
+    }
+    return StoreStatus::ok;
+  });
+}
+
+StoreStatus SqlStore::finish_score(const ClaimedScore& claim, bool verified, const std::string& reason,
+                                   bool& finished) {
+  return transact(true, [&](Transaction& tx) {
+    finished = false;
+    const std::int64_t now = clock_.now_us();
+    SqlResult r;
+    if (!tx.run("UPDATE scores SET state = $3, reason = $4, checked_at = $5, claim = NULL, lease_until = 0 "
+                "WHERE id = $1 AND claim = $2 AND state = 'pending'",
+                {claim.id, claim.claim, verified ? "verified" : "rejected", reason, now}, r))
+      return StoreStatus::failed;
+    if (r.changed != 1) return StoreStatus::ok;
+    finished = true;
+    if (!verified) return StoreStatus::ok;
+    // The player's row is locked first, as a post locks it, so that two of
+    // one player's scores are counted one after the other.
+    SqlResult locked;
+    const bool ok = tx.run("UPDATE players SET seen_at = seen_at WHERE id = $1", {claim.player}, locked) &&
+                    ScoreBoard::count(tx, claim.board, claim.player, claim.score, claim.posted_us, claim.id);
+    return ok ? StoreStatus::ok : StoreStatus::failed;
+  });
+}
+
+StoreStatus SqlStore::defer_score(const ClaimedScore& claim, std::int64_t until_us) {
+  return transact(true, [&](Transaction& tx) {
+    // A clean give-back: the taking does not count against the score.
+    return tx.run(
+               "UPDATE scores SET lease_until = $3, attempts = attempts - 1 WHERE id = $1 AND claim = $2 "
+               "AND state = 'pending'",
+               {claim.id, claim.claim, until_us})
+               ? StoreStatus::ok
+               : StoreStatus::failed;
   });
 }
 
@@ -268,6 +355,27 @@ StoreStatus SqlStore::seed_scores(const std::string& board, const std::vector<Se
       if (!ok) return StoreStatus::failed;
     }
     return StoreStatus::ok;
+  });
+}
+
+StoreStatus SqlStore::spend_rate(const std::string& bucket, double per_minute, double capacity, double cost,
+                                 RateSpend& out) {
+  return transact(true, [&](Transaction& tx) {
+    const double per_us = per_minute / 60e6;
+    SqlResult r;
+    if (!tx.run(spend_sql, {bucket, capacity, cost, clock_.now_us(), per_us}, r) || r.empty())
+      return StoreStatus::failed;
+    out.allowed = r.integer(0, 1) == 1;
+    const double missing = cost - r.real(0, 0);
+    out.retry_after_s = out.allowed ? 0 : std::max(1, static_cast<int>(std::ceil(missing / (per_minute / 60.0))));
+    return StoreStatus::ok;
+  });
+}
+
+StoreStatus SqlStore::prune_rates(std::int64_t idle_us) {
+  return transact(true, [&](Transaction& tx) {
+    return tx.run("DELETE FROM rate_limits WHERE at_us < $1", {clock_.now_us() - idle_us}) ? StoreStatus::ok
+                                                                                           : StoreStatus::failed;
   });
 }
 

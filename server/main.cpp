@@ -12,6 +12,7 @@
 #include "server/Catalog.h"
 #include "server/Clock.h"
 #include "server/Options.h"
+#include "server/ScoreVerifier.h"
 #include "server/ServerLog.h"
 #include "server/ServiceServer.h"
 #include "server/StoreOpener.h"
@@ -23,10 +24,11 @@ int fail(const std::string& why) {
   return 1;
 }
 
-std::filesystem::path default_catalog() {
-  const std::filesystem::path source = KCS_SOURCE_CATALOG;
+// The game's content: the source tree's when it is there, else the installed one.
+std::filesystem::path default_content() {
+  const std::filesystem::path source = KCS_SOURCE_CONTENT;
   std::error_code ec;
-  return std::filesystem::exists(source, ec) ? source : std::filesystem::path(KCS_INSTALL_CATALOG);
+  return std::filesystem::exists(source / "scenes", ec) ? source : std::filesystem::path(KCS_INSTALL_CONTENT);
 }
 
 // Stops the server on SIGINT, SIGTERM or SIGHUP (blocked in every thread, waited for here).
@@ -52,14 +54,19 @@ int main(int argc, char** argv) {
   if (options.help) return std::fputs(kcs::Options::usage().c_str(), stdout), 0;
   if (options.version) return std::printf("kovan-services %s\n", KCS_VERSION), 0;
   signal(SIGPIPE, SIG_IGN);
+  const std::filesystem::path content = options.content_dir.empty() ? default_content() : options.content_dir;
   kcs::Catalog catalog;
-  if (!catalog.load(options.catalog.empty() ? default_catalog() : options.catalog, error)) return fail(error);
+  if (!catalog.load(options.catalog.empty() ? content / "config" / "identifiers.json" : options.catalog, error))
+    return fail(error);
   kcs::Clock clock;
-  const auto store = kcs::StoreOpener::open(options.database, options.data_dir,
-                                            static_cast<std::size_t>(options.threads), clock, error);
+  const auto store =
+      kcs::StoreOpener::open(options.database, options.data_dir,
+                             static_cast<std::size_t>(options.threads + options.verify_threads), clock, error);
   if (!store) return fail(error);
   kcs::ServerLog log;
-  kcs::ServiceServer server(options, *store, catalog, clock, log);
+  kcs::ScoreVerifier verifier(*store, content, clock, log, kcs::ScoreVerifier::settings_of(options));
+  if (options.verify_threads > 0 && !verifier.start(error)) return fail(error);
+  kcs::ServiceServer server(options, *store, catalog, clock, log, options.verify_threads > 0 ? &verifier : nullptr);
   if (!server.ready(error)) return fail(error);
   const int port = server.bind();
   if (port < 0)
@@ -69,6 +76,8 @@ int main(int argc, char** argv) {
   std::printf("kovan-services %s listening on %s://%s:%d (%s)\n", KCS_VERSION, server.scheme(), options.host.c_str(),
               port, store->kind().c_str());
   std::fflush(stdout);
-  if (!server.run()) return fail("the server stopped unexpectedly");
+  const bool served = server.run();
+  verifier.stop();
+  if (!served) return fail("the server stopped unexpectedly");
   return 0;
 }

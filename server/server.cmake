@@ -7,6 +7,10 @@ pkg_check_modules(KCS_PQ REQUIRED IMPORTED_TARGET libpq)
 find_package(SQLite3 REQUIRED)
 find_package(OpenSSL REQUIRED)
 
+set(KC_VERIFY_SOURCES "")
+include(${CMAKE_SOURCE_DIR}/server/verify/sources.cmake)
+kc_part(verify ${KC_VERIFY_SOURCES})
+
 set(KC_SERVER_SOURCES "")
 include(${CMAKE_SOURCE_DIR}/server/sources.cmake)
 file(GLOB kcs_migrations CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/server/migrations/*.sql)
@@ -25,6 +29,6 @@ add_executable(kovan-services ${CMAKE_SOURCE_DIR}/server/main.cpp)
 target_compile_options(kovan-services PRIVATE ${KC_WARNINGS})
 target_link_libraries(kovan-services PRIVATE kc_server)
 target_compile_definitions(kovan-services PRIVATE
-  KCS_SOURCE_CATALOG="${CMAKE_SOURCE_DIR}/content/config/identifiers.json"
-  KCS_INSTALL_CATALOG="${CMAKE_INSTALL_PREFIX}/share/kovan-cycling/content/config/identifiers.json")
+  KCS_SOURCE_CONTENT="${CMAKE_SOURCE_DIR}/content"
+  KCS_INSTALL_CONTENT="${CMAKE_INSTALL_PREFIX}/share/kovan-cycling/content")
 install(TARGETS kovan-services RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

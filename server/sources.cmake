@@ -12,14 +12,17 @@ list(APPEND KC_SERVER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PgConnection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlayerRoutes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlayerStanding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Reply.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RequestGate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Requests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SaveRoutes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScoreVerifier.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScoreBoard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Secrets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ServerLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ServiceServer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SharedRateLimiter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SqlResult.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SqlStore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SqliteConnection.cpp

@@ -22,7 +22,8 @@ add_executable(kc-bench-suite
   ${CMAKE_CURRENT_LIST_DIR}/InProcessBench.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RideBench.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ServicesBench.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ServicesBench.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VerifyBench.cpp)
 target_compile_options(kc-bench-suite PRIVATE ${KC_WARNINGS})
 target_link_libraries(kc-bench-suite PRIVATE kc_all ${CMAKE_DL_LIBS})
 target_compile_definitions(kc-bench-suite PRIVATE

@@ -28,6 +28,7 @@
 #include "bench/suite/RideBench.h"
 #include "bench/suite/ServicesBench.h"
 #include "bench/suite/Timing.h"
+#include "bench/suite/VerifyBench.h"
 
 namespace fs = std::filesystem;
 using benchlog::Env;
@@ -1029,6 +1030,9 @@ int main(int argc, char** argv) {
   if (wanted("services")) {
     say("online services");
     for (auto& r : benchlog::services_rows(KC_BENCH_SERVICES, s.work))
+      rows.push_back({r.measure, r.config, r.figure, r.floor, r.ratio, r.goal, r.met});
+    say("verified scores");
+    for (auto& r : benchlog::verify_rows(KC_BENCH_SERVICES, s.game, s.work))
       rows.push_back({r.measure, r.config, r.figure, r.floor, r.ratio, r.goal, r.met});
   }
   fs::remove_all(s.work, ec);

@@ -10,6 +10,7 @@
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/TextLabel.h"
+#include "platform/store/MemorySettings.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ButtonRouter.h"
@@ -41,6 +42,17 @@ const EngineParts& platform_parts() {
       []() -> std::unique_ptr<InputRouter> { return std::make_unique<ButtonRouter>(); },
       register_platform_classes,
   };
+  return parts;
+}
+
+const EngineParts& replay_parts() {
+  static const EngineParts parts = [] {
+    EngineParts p = platform_parts();
+    p.make_settings = [](const std::filesystem::path&, Log& log) -> std::unique_ptr<Settings> {
+      return std::make_unique<MemorySettings>(log);
+    };
+    return p;
+  }();
   return parts;
 }
 

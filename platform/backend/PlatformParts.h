@@ -9,5 +9,8 @@
 namespace eng {
 
 const EngineParts& platform_parts();
+// The same parts with the settings kept in memory only (MemorySettings): a
+// session that saves nothing, such as a ride replayed on the server.
+const EngineParts& replay_parts();
 
 }  // namespace eng

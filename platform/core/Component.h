@@ -85,11 +85,12 @@ CRef<T>::CRef(T* component) : component_(component) {
 // Base of the game's classes that declare a singleton `instance`: the engine
 // never leaves it dangling. It is cleared when its object goes, and only when it
 // still points at that object, so copies of a template register and clear
-// their own.
+// their own. Each thread has its own: an engine runs on one thread, so engines
+// on other threads (the server's replays) never see each other's objects.
 template <class T>
 class Behaviour : public Component {
  public:
-  static inline T* instance = nullptr;
+  static inline thread_local T* instance = nullptr;
   void release_instance() override {
     if (instance == static_cast<T*>(this)) instance = nullptr;
   }

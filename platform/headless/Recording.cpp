@@ -54,10 +54,14 @@ bool Recording::load(const std::filesystem::path& file, Recording& out, std::str
     error = "cannot read the recording \"" + file.string() + "\" (" + read_error_text(err, max_json_file_size) + ")";
     return false;
   }
+  return parse(text, file.string(), out, error);
+}
+
+bool Recording::parse(const std::string& text, const std::string& name, Recording& out, std::string& error) {
   nlohmann::json j;
   const std::string refused = parse_json_text(text, j);
   auto bad = [&](const std::string& why) {
-    error = file.string() + ": " + why;
+    error = name + ": " + why;
     return false;
   };
   if (!refused.empty()) return bad("not a recording (" + refused + ")");
@@ -103,7 +107,8 @@ bool Recording::load(const std::filesystem::path& file, Recording& out, std::str
       r.kind = e["kind"].get<std::string>();
       if (r.frame < last) return bad(at + "events are not in frame order");
       if (r.frame > out.end_frame)
-        return bad(at + "frame " + std::to_string(r.frame) + " is after \"end_frame\" " + std::to_string(out.end_frame));
+        return bad(at + "frame " + std::to_string(r.frame) + " is after \"end_frame\" " +
+                   std::to_string(out.end_frame));
       last = r.frame;
       if (r.kind == "pointer") {
         if (!e.contains("x") || !e["x"].is_number() || !e.contains("y") || !e["y"].is_number())

@@ -1,7 +1,7 @@
 // Recording: a session written down so that it can be played back exactly:
 // the engine's recording of it (RideRecording: seed, starting scene and
 // settings, the game's version, every input with its frame: taps, the back
-// key, the player leaving the game, pointer presses, clicks and the
+// key, the player leaving the game, pointer presses, keys, clicks and the
 // automation commands that change state) and the frame it ends at.
 //
 // File format, JSON ("version" is the format's; a file without it is of
@@ -43,6 +43,9 @@ struct Recording : RideRecording {
   // anything but a regular file refused); false with `error` when it cannot.
   bool save(const std::filesystem::path& file, std::string& error) const;
   static bool load(const std::filesystem::path& file, Recording& out, std::string& error);
+  // The same checks on a recording's text (one that came with a score); the
+  // error then starts with `name`.
+  static bool parse(const std::string& text, const std::string& name, Recording& out, std::string& error);
 };
 
 }  // namespace eng

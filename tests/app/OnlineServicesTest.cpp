@@ -1,6 +1,7 @@
 // The game against its own server (kovan-services on a free loopback port,
-// SQLite): the headless game signs in, rides, posts its distance, reads the
-// board, links a second data folder that then holds the first one's progress;
+// SQLite): the headless game signs in, rides, posts its distance with the
+// ride's recording, the server replays the ride and counts it, the game reads
+// the board, links a second data folder that then holds the first one's progress;
 // scores made with the server stopped arrive once it is back, each once; two
 // devices of one player that earned and spent apart end with the same,
 // right, balance; achievements unlock and count steps on the server.
@@ -80,17 +81,33 @@ std::string token_of(const fs::path& data, const std::string& url) {
   return account(data)["accounts"][url]["token"].get<std::string>();
 }
 
-// A ride from the home screen: a few seconds, a crash, no continue, home.
+// A ride from the home screen as a player rides it, so that the server's
+// replay counts it: no jump, a crash at the first obstacle (some 30 s in),
+// no continue, home.
 const char* ride =
-    "click select_lvl.play\nuntil scene \"1\" 30\nwait 5\nspawn Cyclist -6 -2.5\n"
-    "until state.Coin_Genrator.deadValue 1 5\nwait 2\nclick Coin_Genrator.noContinue\n"
-    "until objects.GameOverPanel.active true 30\nwait 1\nclick major_distance.home\nuntil scene \"Homepage\" 20\n";
+    "click select_lvl.play\nuntil scene \"1\" 30\nwait 20\nuntil state.Coin_Genrator.deadValue 1 60\nwait 2\n"
+    "click Coin_Genrator.noContinue\nuntil objects.GameOverPanel.active true 30\nwait 1\nclick major_distance.home\n"
+    "until scene \"Homepage\" 20\n";
 
 GameResult play(const fs::path& data, const std::string& url, const std::string& script,
                 const std::string& more_args = "") {
   return run_game("--headless --seed 3 --data-dir " + data.string() + " --services " + url + " " + more_args +
                       " --script -",
                   "set HelpCounter 2\nuntil scene \"Homepage\" 20\nservices settle\n" + script, data);
+}
+
+// The server's state of a score the player posted, once it is no longer
+// pending (or after 60 s).
+std::string settled_state(const std::string& url, const std::string& token, const std::string& id) {
+  const std::string path = "/v1/leaderboards/KvC7x2Qm9LrT4pWzB1/scores/" + id;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::string state = "pending";
+  while (state == "pending" && std::chrono::steady_clock::now() < deadline) {
+    const json a = http(url, "GET", path, "", token);
+    state = a.is_object() ? a.value("state", "") : "";
+    if (state == "pending") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return state;
 }
 
 json last_dump(const GameResult& r) {
@@ -106,36 +123,47 @@ TEST(OnlineServices, RideReachesTheBoardAndTheSaveALinkedDevice) {
   ASSERT_NE(server.port(), 0);
   const fs::path a = dirs.data(), b = other.data();
 
-  const auto first = play(a, server.url(),
-                          std::string("set stored_coins 120\n") + ride +
-                              "services settle\nclick MainMenuManager.ShowLeaderBoardUI\nframes 1\nservices settle\n"
-                              "frames 1\ndump\nservices link\nservices settle\nframes 1\ndump\n");
+  const auto first = play(a, server.url(), std::string("set stored_coins 120\n") + ride + "services settle\ndump\n");
   ASSERT_EQ(first.code, 0) << first.err;
-  const json board = first.dumps().at(first.dumps().size() - 2);
+  const json posted = last_dump(first)["services"]["scores_posted"];
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0]["state"], "pending");  // the server replays the ride before it counts
+  const int distance = last_dump(first)["settings"]["HighestDistance"];
+  EXPECT_GT(distance, 0);
+  EXPECT_EQ(posted[0]["score"], distance);
+  const std::string token = token_of(a, server.url());
+  // The post again with its key answers the first post's id.
+  const json mine = http(server.url(), "POST", "/v1/leaderboards/KvC7x2Qm9LrT4pWzB1/scores",
+                         json{{"score", posted[0]["score"]}, {"key", posted[0]["key"]}}.dump(), token);
+  ASSERT_TRUE(mine.is_object());
+  EXPECT_EQ(settled_state(server.url(), token, mine["id"]), "verified");
+
+  const auto shown = play(a, server.url(),
+                          "click MainMenuManager.ShowLeaderBoardUI\nframes 1\nservices settle\nframes 1\ndump\n"
+                          "services link\nservices settle\nframes 1\ndump\n");
+  ASSERT_EQ(shown.code, 0) << shown.err;
+  const json board = shown.dumps().at(shown.dumps().size() - 2);
   const json s = board["services"];
   EXPECT_EQ(s["online"], "online");
   EXPECT_EQ(s["screen"], "leaderboard");
-  ASSERT_EQ(s["scores_posted"].size(), 1u);
-  EXPECT_EQ(s["scores_posted"][0]["state"], "verified");
-  const int distance = board["settings"]["HighestDistance"];
-  EXPECT_GT(distance, 0);
   for (const char* span : {"all", "week"}) {
     const json& rows = s["board"][span]["rows"];
     ASSERT_EQ(rows.size(), 1u) << span;
     EXPECT_EQ(rows[0], json({{"rank", 1}, {"name", s["player"]["name"]}, {"score", distance}, {"me", true}})) << span;
   }
   EXPECT_TRUE(s["outbox"].empty());
-  const std::string code = last_dump(first)["services"]["link_code"];
+  const std::string code = last_dump(shown)["services"]["link_code"];
   ASSERT_EQ(code.size(), 9u);
 
   // The secret stays in the data folder, readable by its owner only, and out of every line the game wrote.
-  const std::string token = token_of(a, server.url());
   ASSERT_EQ(token.size(), 64u);
   struct stat st {};
   ASSERT_EQ(::stat((a / "services_account.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(first.out.find(token), std::string::npos);
-  EXPECT_EQ(first.err.find(token), std::string::npos);
+  for (const GameResult* r : {&first, &shown}) {
+    EXPECT_EQ(r->out.find(token), std::string::npos);
+    EXPECT_EQ(r->err.find(token), std::string::npos);
+  }
 
   // A second data folder, linked with the code, signs in as the same player and gets the progress.
   other.write("unused", "");
@@ -178,21 +206,26 @@ TEST(OnlineServices, ScoresMadeOfflineArriveOnceWhenTheServerIsBack) {
 
   server.restart();
   ASSERT_NE(server.port(), 0);
-  const auto back = play(a, server.url(), "click MainMenuManager.ShowLeaderBoardUI\nframes 1\nservices settle\nframes 1\ndump\n");
+  const auto back = play(a, server.url(), "services settle\nframes 1\ndump\n");
   ASSERT_EQ(back.code, 0) << back.err;
-  const json b = last_dump(back)["services"];
-  EXPECT_TRUE(b["outbox"].empty());
-  const int best = std::max(json::parse(queued[0]["body"].get<std::string>())["score"].get<int>(),
-                            json::parse(queued[1]["body"].get<std::string>())["score"].get<int>());
-  ASSERT_EQ(b["board"]["all"]["rows"].size(), 1u);
-  EXPECT_EQ(b["board"]["all"]["rows"][0]["score"], best);
-  // Each queued post reached the server once: posted again, it is the same score.
+  EXPECT_TRUE(last_dump(back)["services"]["outbox"].empty());
+  // Each queued post reached the server once: posted again, it is the same
+  // score; and each ride, replayed there, counts.
   for (const auto& e : queued) {
     int status = 0;
     const json again = http(server.url(), "POST", e["path"], e["body"], token, &status);
     EXPECT_EQ(status, 202);
     EXPECT_EQ(again["duplicate"], true) << e.dump();
+    EXPECT_EQ(settled_state(server.url(), token, again["id"]), "verified");
   }
+  const auto shown =
+      play(a, server.url(), "click MainMenuManager.ShowLeaderBoardUI\nframes 1\nservices settle\nframes 1\ndump\n");
+  ASSERT_EQ(shown.code, 0) << shown.err;
+  const json b = last_dump(shown)["services"];
+  const int best = std::max(json::parse(queued[0]["body"].get<std::string>())["score"].get<int>(),
+                            json::parse(queued[1]["body"].get<std::string>())["score"].get<int>());
+  ASSERT_EQ(b["board"]["all"]["rows"].size(), 1u);
+  EXPECT_EQ(b["board"]["all"]["rows"][0]["score"], best);
 }
 
 // Two devices of one player driven through the client itself, with the server

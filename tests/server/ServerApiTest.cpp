@@ -27,7 +27,10 @@ std::string board_path(const std::string& query = "") {
 }
 std::string fighter_path() { return std::string("/v1/achievements/") + test::fighter_id(); }
 
-json score(std::int64_t s, const std::string& key) { return {{"score", s}, {"key", key}}; }
+// A post with a recording: it waits as pending until the test counts it.
+json score(std::int64_t s, const std::string& key) {
+  return {{"score", s}, {"key", key}, {"recording", {{"seed", 7}, {"scene", "1"}, {"end_frame", 60}}}};
+}
 
 class ServerApi : public testing::TestWithParam<Backend> {
  protected:
@@ -107,6 +110,7 @@ TEST_P(ServerApi, RenameKeepsGoodNamesLiterallyAndRefusesBadOnes) {
     EXPECT_EQ(c.get("/v1/players/me", token).body["name"], good);
   }
   ASSERT_EQ(c.post(scores_path(), score(10, "k"), token).status, 202);
+  ASSERT_EQ(server.count_pending(), 1);
   EXPECT_EQ(c.get(board_path()).body["top"][0]["name"], "a");
 }
 
@@ -150,22 +154,38 @@ TEST_P(ServerApi, ScorePostsCountOncePerKeyAndTheBoardKeepsEachPlayersBest) {
   KCS_START(server);
   ApiClient c = server.client();
   const std::string token = c.sign_up();
-  const Answer first =
-      c.post(scores_path(), json{{"score", 500}, {"key", "ride-1"}, {"recording", {{"seed", 7}}}}, token);
+  const Answer first = c.post(scores_path(), score(500, "ride-1"), token);
   ASSERT_EQ(first.status, 202);
-  EXPECT_EQ(first.body["state"], "verified");
+  EXPECT_EQ(first.body["state"], "pending");
+  EXPECT_EQ(first.body["reason"], "waiting for its replay");
   EXPECT_FALSE(first.body["duplicate"]);
   const Answer again = c.post(scores_path(), score(500, "ride-1"), token);
   EXPECT_EQ(again.status, 202);
   EXPECT_TRUE(again.body["duplicate"]);
   EXPECT_EQ(again.body["id"], first.body["id"]);
   EXPECT_EQ(c.post(scores_path(), score(900, "ride-1"), token).status, 409);
+  // Nothing is on the board before it is verified.
+  EXPECT_EQ(c.get(board_path(), token).body["total"], 0);
+  EXPECT_TRUE(c.get(board_path(), token).body["me"].is_null());
+  // A score without its ride's recording never counts.
+  const Answer bare = c.post(scores_path(), json{{"score", 5000}, {"key", "ride-0"}}, token);
+  EXPECT_EQ(bare.status, 202);
+  EXPECT_EQ(bare.body["state"], "rejected");
+  EXPECT_EQ(bare.body["reason"], "a score needs the recording of its ride");
+  const std::string mine = scores_path() + "/" + first.body["id"].get<std::string>();
+  EXPECT_EQ(c.get(mine, token).body["state"], "pending");
+  EXPECT_EQ(c.get(mine, c.sign_up()).status, 404);  // another player's score
+  EXPECT_EQ(server.count_pending(), 1);
+  EXPECT_EQ(c.get(mine, token).body["state"], "verified");
+  EXPECT_EQ(server.count_pending(), 0);  // verified once
 
   EXPECT_EQ(c.post(scores_path(), score(300, "ride-2"), token).status, 202);  // lower: the best stands
+  EXPECT_EQ(server.count_pending(), 1);
   Answer board = c.get(board_path(), token);
   EXPECT_EQ(board.body["total"], 1);
   EXPECT_EQ(board.body["me"]["score"], 500);
   EXPECT_EQ(c.post(scores_path(), score(700, "ride-3"), token).status, 202);
+  EXPECT_EQ(server.count_pending(), 1);
   board = c.get(board_path(), token);
   EXPECT_EQ(board.body["total"], 1);
   ASSERT_EQ(board.body["top"].size(), 1u);
@@ -197,6 +217,7 @@ TEST_P(ServerApi, ConcurrentRetriesOfOnePostCountOnce) {
   EXPECT_EQ(accepted, 80);
   EXPECT_EQ(fresh, 10);
   EXPECT_EQ(ids.size(), 10u);
+  EXPECT_EQ(server.count_pending(), 10);
   EXPECT_EQ(server.client().get(board_path(), token).body["me"]["score"], 109);
 }
 
@@ -267,6 +288,7 @@ TEST_P(ServerApi, TheWeekBoardStartsEmptyEachMondayWhileAllTimeKeepsTheBest) {
   const std::string a = c.sign_up(), b = c.sign_up();
   ASSERT_EQ(c.post(scores_path(), score(900, "a1"), a).status, 202);
   ASSERT_EQ(c.post(scores_path(), score(400, "b1"), b).status, 202);
+  ASSERT_EQ(server.count_pending(), 2);
   Answer week = c.get(board_path("span=week"), a);
   EXPECT_EQ(week.body["total"], 2);
   const std::string since = week.body["since"];
@@ -278,6 +300,7 @@ TEST_P(ServerApi, TheWeekBoardStartsEmptyEachMondayWhileAllTimeKeepsTheBest) {
   EXPECT_TRUE(week.body["me"].is_null());
   EXPECT_NE(week.body["since"], since);
   ASSERT_EQ(c.post(scores_path(), score(100, "a2"), a).status, 202);
+  ASSERT_EQ(server.count_pending(), 1);
   week = c.get(board_path("span=week"), a);
   EXPECT_EQ(week.body["me"]["score"], 100);
   EXPECT_EQ(week.body["me"]["rank"], 1);

@@ -153,6 +153,21 @@ class ServerHarness {
     return o;
   }
 
+  // Counts every pending score as verified through the store's own claim and
+  // finish, as a verifier does but without replaying rides (these tests are
+  // about the boards, RideVerifyTest about the replays). How many it counted.
+  int count_pending() {
+    int counted = 0;
+    std::vector<kcs::ClaimedScore> claimed;
+    while (store_->claim_scores(60 * kcs::Clock::second_us, 100, claimed) == kcs::StoreStatus::ok && !claimed.empty())
+      for (const auto& c : claimed) {
+        bool finished = false;
+        if (store_->finish_score(c, true, "counted by the test", finished) == kcs::StoreStatus::ok && finished)
+          ++counted;
+      }
+    return counted;
+  }
+
   bool ok() const { return port_ > 0; }
   // Why the server did not start; "skip: ..." when a test should be skipped instead.
   const std::string& why() const { return why_; }

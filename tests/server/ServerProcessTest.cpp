@@ -10,10 +10,12 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "server/SqliteConnection.h"
 #include "tests/server/PgCluster.h"
+#include "tests/server/RecordedRide.h"
 #include "tests/server/ServerHarness.h"
 #include "tests/server/ServiceProcess.h"
 
@@ -200,23 +202,43 @@ TEST(ServerProgram, TwoProcessesShareOnePostgresqlDatabase) {
   const std::string token = a.sign_up(&id);
   EXPECT_EQ(b.get("/v1/players/me", token).body["id"], id);
 
+  // The same keys posted to both at once count once; the scores, a ride the
+  // game recorded, are verified by either process and counted on the one board.
+  const test::RecordedRide ride = test::record_ride(5, 20);
+  ASSERT_GE(ride.score, 0) << ride.why;
+  const json recording = json::parse(ride.recording);
   const std::string path = std::string("/v1/leaderboards/") + test::board_id() + "/scores";
   std::atomic<int> fresh{0}, accepted{0};
+  std::mutex m;
+  std::set<std::string> ids;
   std::vector<std::thread> posters;
   for (int t = 0; t < 8; ++t)
     posters.emplace_back([&, t] {
       test::ApiClient c("127.0.0.1", t % 2 ? one.port() : two.port());
       for (int i = 0; i < 20; ++i) {
-        const test::Answer r = c.post(path, json{{"score", 100 + i}, {"key", "both-" + std::to_string(i)}}, token);
+        const test::Answer r = c.post(
+            path, json{{"score", ride.score}, {"key", "both-" + std::to_string(i)}, {"recording", recording}}, token);
         accepted += r.status == 202;
         fresh += r.status == 202 && r.body["duplicate"] == false;
+        std::lock_guard<std::mutex> lock(m);
+        if (r.status == 202) ids.insert(r.body["id"]);
       }
     });
   for (auto& p : posters) p.join();
   EXPECT_EQ(accepted, 160);
   EXPECT_EQ(fresh, 20);
+  ASSERT_EQ(ids.size(), 20u);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (const std::string& score_id : ids) {
+    std::string state = "pending";
+    while (state == "pending" && std::chrono::steady_clock::now() < deadline) {
+      state = a.get(path + "/" + score_id, token).body.value("state", "");
+      if (state == "pending") std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(state, "verified") << score_id;
+  }
   const std::string board = std::string("/v1/leaderboards/") + test::board_id();
-  EXPECT_EQ(a.get(board, token).body["me"]["score"], 119);
+  EXPECT_EQ(a.get(board, token).body["me"]["score"], ride.score);
   EXPECT_EQ(b.get(board, token).body["total"], 1);
 }
 

@@ -253,13 +253,18 @@ void NetGameServicesClient::take_save(const json& body) {
   apply(changes);
 }
 
+void NetGameServicesClient::write(const std::string& key, std::int32_t value) {
+  settings_.write(key, value);
+  if (options_.wrote) options_.wrote(key, value);
+}
+
 void NetGameServicesClient::apply(const CloudSave::Changes& changes) {
-  for (const auto& [key, value] : changes.keys) settings_.write(key, value);
+  for (const auto& [key, value] : changes.keys) write(key, value);
   if (changes.balance) {
     // Noted before and after the balance is on disk (see CloudSave).
     save_.set_pending(*changes.balance);
     keep_outbox();
-    settings_.write(save_.coin_key(), *changes.balance);
+    write(save_.coin_key(), *changes.balance);
     settings_.flush();
     save_.written(*changes.balance);
     debug("coin balance now " + std::to_string(*changes.balance));
@@ -428,7 +433,8 @@ void NetGameServicesClient::report_score(std::int64_t score, const std::string& 
   const std::string key = outbox_.make_key(account_.device());
   // The key made here is the one the post carries: queue_report makes the next.
   Outbox::Entry e{key, "score", "/v1/leaderboards/" + leaderboard_id + "/scores",
-                  json{{"score", score}, {"key", key}, {"recording", nullptr}}.dump()};
+                  json{{"score", score}, {"key", key}, {"recording", options_.recording ? options_.recording() : json()}}
+                      .dump()};
   reported_.push_back({{"leaderboard", leaderboard_id}, {"score", score}, {"key", key}, {"state", "queued"}});
   if (reported_.size() > 64) reported_.erase(reported_.begin());
   if (!outbox_.add(std::move(e))) {

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -54,6 +55,12 @@ class NetGameServicesClient : public HostedGameServicesClient {
     std::filesystem::path data_dir;
     std::vector<CloudSaveRule> rules;
     std::string link_code;  // redeemed at the first sign-in, or empty
+    // The session's recording so far, in its file form, posted with each score
+    // (the server counts a score only once its ride replays); none: null.
+    std::function<nlohmann::json()> recording = nullptr;
+    // Told of each value a cloud save's merge writes, so that the session's
+    // recording has it at the frame it changed the game.
+    std::function<void(const std::string& key, std::int32_t value)> wrote = nullptr;
   };
   static constexpr double watch_seconds = 1.0;
   // How often the cloud save is fetched for other devices' progress.
@@ -113,6 +120,8 @@ class NetGameServicesClient : public HostedGameServicesClient {
   void pull_save();
   void take_save(const nlohmann::json& body);
   void apply(const CloudSave::Changes& changes);
+  // Writes a merged value and tells Options::wrote.
+  void write(const std::string& key, std::int32_t value);
   void watch_keys();
   void pump();
   void deliver(const Outbox::Entry& entry);
