@@ -53,6 +53,7 @@ import functools
 import http.server
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -563,6 +564,31 @@ class Suite(SaveCases):
               f"{stats['off'] * 100:.2f}% of pixels off by more than 48")
         check(stats["mean"] < 4 and stats["off"] < 0.02, f"the pictures differ: {stats}")
 
+    def case_pinned_ride_hash(self, b):
+        """The seeded ten-minute autoplay ride of the native determinism test ends
+        in the same final dump in the page: the same FNV-1a hash, read from that
+        test so the two cannot drift apart."""
+        source = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "app", "DeterminismTest.cpp")
+        with open(source) as f:
+            m = re.search(r"pinned = 0x([0-9a-f]+)ull", f.read())
+        check(m is not None, "no pinned hash in " + source)
+        pinned = int(m.group(1), 16)
+        nb = cdp.Browser()
+        try:
+            p = nb.new_page()
+            p.navigate(self.url("wait 600\ndump\n", seed="11", autoplay="1"))
+            p.wait_console(lambda t: t.startswith(DONE) or t.startswith(FAILED), 300)
+            lines = [t for _, t in p.console if t.startswith("{")]
+        finally:
+            nb.close()
+        check(len(lines) == 1, f"{len(lines)} dump lines from the ride, one expected")
+        h = 0xcbf29ce484222325
+        for c in lines[0].encode():
+            h = ((h ^ c) * 0x100000001b3) & 0xffffffffffffffff
+        print(f"    final dump hash 0x{h:016x}, pinned 0x{pinned:016x}")
+        check(h == pinned, f"the page's ride ends in dump hash 0x{h:016x}, natively pinned 0x{pinned:016x}: "
+              + lines[0][:300])
+
     def case_same_dumps_as_native(self, b):
         script = ('wait 2\ntap\nwait 0.7\ntap\nwait 3\ndump\nset stored_coins 12\nwait 2\ndump\n'
                   'spawn Cone -4.6 -3.05\nuntil state.Coin_Genrator.deadValue 1 4\nwait 1\ndump\n')
@@ -613,7 +639,7 @@ class Suite(SaveCases):
         order = ["startup_to_homepage", "help_once_and_slideshow", "ride_crash_game_over", "shop",
                  "value_survives_reload_and_close", "damaged_storage", "two_tabs_one_saves", "phone_touch",
                  "keyboard_resize_fullscreen", "keyboard_focus_ring", "controller_focus_ring", "blur_pauses_and_saves", "no_webgl_message",
-                 "home_matches_native", "same_dumps_as_native"]
+                 "home_matches_native", "same_dumps_as_native", "pinned_ride_hash"]
         cases.sort(key=lambda c: order.index(c[0]) if c[0] in order else len(order))
         if only:
             cases = [c for c in cases if c[0] in only]
