@@ -330,9 +330,17 @@ class SaveCases:
         # Saving goes on, and the stray record is still there (or set aside).
         p.key("Shift", "ShiftLeft", 16)
         self.write_saved(p, "set stored_coins 557")
-        stored = self.stored(p)["records"]
-        check(values_of(stored[DB + "/settings.kv"]["text"]).get("stored_coins") == 557,
-              f"with {what} the next save did not reach IndexedDB")
+        # A copy counted above may be one that started before the value was
+        # set (the page's first save after its start): the value itself is
+        # waited for.
+        deadline = time.monotonic() + 10
+        while True:
+            stored = self.stored(p)["records"]
+            rec = stored.get(DB + "/settings.kv")
+            if rec and rec["text"] and values_of(rec["text"]).get("stored_coins") == 557:
+                break
+            check(time.monotonic() < deadline, f"with {what} the next save did not reach IndexedDB")
+            p.pump(0.1)
         if in_the_way:
             aside = [k for k in stored if k.startswith(DB + ".aside/settings.kv-")]
             check(len(aside) == 1, f"{what} was not set aside before the save: {sorted(stored)}")
