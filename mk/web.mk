@@ -4,10 +4,13 @@
 #                      (from Debian source packages), then the game both ways
 #                      and puts the page together in build/web
 #                      (tools/web/package.py): any static host serves it
-#   make web-run       serves build/web on http://127.0.0.1:8080/ (PORT=N for
-#                      another port); HOST=0.0.0.0 serves it to the local
-#                      network over HTTPS, with a self-signed certificate made
-#                      on first use in build/web-cert, or CERT=FILE KEY=FILE
+#   make web-run       serves build/web through the online services' server
+#                      (kovan-services --web) on http://127.0.0.1:8080/ (PORT=N
+#                      for another port), so the page's scores and saves go to
+#                      it; HOST=0.0.0.0 serves it to the local network over
+#                      HTTPS, with a self-signed certificate made on first use
+#                      in build/web-cert, or CERT=FILE KEY=FILE
+#   make web-run-static  the same page from a plain static server (serve.py)
 #   make test-web      builds, then drives the page in Debian's chromium,
 #                      firefox-esr and WebKitGTK (WEB_ENGINES=chromium,... for some)
 #   make bench-web     the browser's benchmark rows (also run by make bench)
@@ -19,11 +22,11 @@ WEB_JOBS ?= $(shell nproc)
 PORT ?= 8080
 HOST ?= 127.0.0.1
 WEB_ENGINES ?= chromium,firefox,webkit
-# The server `make web-run` starts; it takes --host, --port, --https, --cert,
+# The static server `make web-run-static` starts; it takes --host, --port, --https, --cert,
 # --key and the folder.
 WEB_SERVER ?= /usr/bin/python3 tools/web/serve.py
 
-.PHONY: web web-tools web-deps web-run test-web bench-web
+.PHONY: web web-tools web-deps web-run web-run-static test-web bench-web
 
 web-tools:
 	@bash tools/web/apt-setup.sh $(WEB_PACKAGES)
@@ -42,10 +45,30 @@ web: web-deps
 	@echo "The page is in build/web; 'make web-run' serves it."
 
 # Loopback is a secure context over plain HTTP; any other address needs HTTPS.
-WEB_TLS = $(if $(CERT),--cert $(CERT) --key $(KEY),$(if $(filter 127.0.0.1 localhost ::1,$(HOST)),,--https))
-web-run:
+WEB_LOOPBACK = $(filter 127.0.0.1 localhost ::1,$(HOST))
+WEB_TLS = $(if $(CERT),--cert $(CERT) --key $(KEY),$(if $(WEB_LOOPBACK),,--https))
+
+# The page from the online services' own server: one origin for the page and
+# the services (the page signs in there by itself), with the isolation headers
+# and the pre-compressed files. Its data folder is SERVICES_DATA, as for
+# `make services`.
+web-run: deps
 	@test -f build/web/index.html || { echo "build/web is empty: run 'make web' first"; exit 1; }
-	@$(WEB_SERVER) --host $(HOST) --port $(PORT) $(WEB_TLS) --cert-dir build/web-cert build/web
+	@cmake --preset release >/dev/null && cmake --build --preset release --target kovan-services >/dev/null
+	@tls="$(if $(CERT),--cert $(CERT) --key $(KEY))"; \
+	if [ -z "$$tls" ] && [ -z "$(WEB_LOOPBACK)" ]; then \
+	  set -- $$(/usr/bin/python3 tools/web/serve.py --make-cert --cert-dir build/web-cert) && tls="--cert $$1 --key $$2"; \
+	  echo "The certificate is self-signed: a browser warns once; accept it to play."; \
+	fi; \
+	./build/release/kovan-services --listen $(HOST):$(PORT) --web build/web --data-dir $(SERVICES_DATA) $$tls
+
+# The page from a plain static server (tools/web/serve.py) instead, with the
+# same HOST, PORT, CERT and KEY; NO_ISOLATION=1 leaves out the isolation
+# headers, as an ordinary static host does.
+web-run-static:
+	@test -f build/web/index.html || { echo "build/web is empty: run 'make web' first"; exit 1; }
+	@$(WEB_SERVER) --host $(HOST) --port $(PORT) $(WEB_TLS) --cert-dir build/web-cert \
+	  $(if $(NO_ISOLATION),--no-isolation) build/web
 
 # The page in each engine, against the native build of PRESET for the
 # comparisons (home screen picture, dumps of the same script and seed).

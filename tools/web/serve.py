@@ -172,7 +172,7 @@ def self_signed(folder):
     os.chmod(key, 0o600)
     with open(stamp, "w") as f:
         f.write(want + "\n")
-    print(f"serve.py: made a self-signed certificate for {want} in {folder}", flush=True)
+    print(f"serve.py: made a self-signed certificate for {want} in {folder}", file=sys.stderr, flush=True)
     return cert, key
 
 
@@ -205,8 +205,15 @@ def main():
     ap.add_argument("--cert-dir", default="build/web-cert", help="where a self-signed certificate is kept")
     ap.add_argument("--no-isolation", action="store_true", help="no COOP/COEP headers (as a plain static host)")
     ap.add_argument("--quiet", action="store_true", help="do not log each request")
-    ap.add_argument("folder")
+    ap.add_argument("--make-cert", action="store_true",
+                    help="only make (or keep) the self-signed certificate in --cert-dir and print its two files")
+    ap.add_argument("folder", nargs="?")
     a = ap.parse_args()
+    if a.make_cert:
+        print(*self_signed(a.cert_dir))
+        return 0
+    if not a.folder:
+        ap.error("the folder to serve is missing")
     if bool(a.cert) != bool(a.key):
         ap.error("--cert and --key go together")
     if not os.path.isfile(os.path.join(a.folder, "index.html")):
