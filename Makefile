@@ -1,7 +1,7 @@
 # The two commands of the README: `make run` plays, `make test` tests.
 # Each installs the Debian packages the project needs when they are missing.
 
-PACKAGES := g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
+PACKAGES := g++ cmake ninja-build pkg-config clang-format libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
             libsdl2-mixer-dev libbox2d-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev libxcb1-dev \
             fonts-dejavu-core libcurl4-openssl-dev
 PRESET ?= debug

@@ -30,7 +30,8 @@ bool valid_services_url(const std::string& url) {
 
 std::string command_line_help() {
   return "Usage: kovan-cycling [OPTIONS]\n"
-         "A 2D side-scrolling cycling runner: tap (click, touch or Space) to jump, tap again in the air to jump again.\n"
+         "A 2D side-scrolling cycling runner: tap (click, touch or Space) to jump, tap again in the air to jump "
+         "again.\n"
          "\n"
          "  --help               show this help and exit\n"
          "  --version            show the version and exit\n"

@@ -100,14 +100,16 @@ struct Checker {
       for (const auto& c : o->components())
         if (c->class_def().name == "Audiomanager" && !has_registry) {
           has_registry = true;
-          for (const auto& rec : c->class_def().field("sounds")->dump(c.get())) names.insert(rec["name"].get<std::string>());
+          for (const auto& rec : c->class_def().field("sounds")->dump(c.get()))
+            names.insert(rec["name"].get<std::string>());
         }
     for (const auto& cls : classes) {
       auto it = sounds_by_class.find(cls);
       if (it == sounds_by_class.end()) continue;
       for (const auto& snd : it->second)
         if (!names.count(snd))
-          add(file, "class \"" + cls + "\" plays the sound \"" + snd + "\", which no Audiomanager record of the scene has");
+          add(file,
+              "class \"" + cls + "\" plays the sound \"" + snd + "\", which no Audiomanager record of the scene has");
     }
 
     const auto tags = tags_in(s);

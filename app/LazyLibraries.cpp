@@ -83,10 +83,10 @@ bool load_sdl_libraries(std::string& error) {
   return true;
 }
 
-#define KC_FORWARD(LIB, RET, NAME, PARAMS, ARGS)                                            \
-  RET NAME PARAMS {                                                                          \
-    static const auto real = reinterpret_cast<decltype(&NAME)>(find_function(LIB, #NAME));        \
-    return real ARGS;                                                                        \
+#define KC_FORWARD(LIB, RET, NAME, PARAMS, ARGS)                                           \
+  RET NAME PARAMS {                                                                        \
+    static const auto real = reinterpret_cast<decltype(&NAME)>(find_function(LIB, #NAME)); \
+    return real ARGS;                                                                      \
   }
 
 extern "C" {
@@ -98,6 +98,8 @@ void SDL_Quit(void) {
   real();
 }
 
+// One forwarder a line, however long.
+// clang-format off
 KC_FORWARD(image, int, IMG_Init, (int flags), (flags))
 KC_FORWARD(image, SDL_Surface *, IMG_Load, (const char *file), (file))
 KC_FORWARD(image, SDL_Surface *, IMG_LoadSizedSVG_RW, (SDL_RWops *src, int width, int height), (src, width, height))
@@ -190,5 +192,6 @@ KC_FORWARD(ttf, void, TTF_Quit, (void), ())
 KC_FORWARD(ttf, SDL_Surface *, TTF_RenderUTF8_Blended, (TTF_Font *font, const char *text, SDL_Color fg), (font, text, fg))
 KC_FORWARD(ttf, void, TTF_SetFontHinting, (TTF_Font *font, int hinting), (font, hinting))
 KC_FORWARD(ttf, void, TTF_SetFontOutline, (TTF_Font *font, int outline), (font, outline))
+// clang-format on
 
 }  // extern "C"

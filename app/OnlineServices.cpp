@@ -10,7 +10,7 @@ std::vector<eng::CloudSaveRule> cloud_save_rules() {
   for (const saved::CloudSaveKey& k : saved::cloud_save_keys) {
     if (k.sync == saved::Sync::local) continue;
     const auto merge = k.sync == saved::Sync::device_coins ? eng::CloudSaveRule::Merge::device_coins
-                                                            : eng::CloudSaveRule::Merge::largest;
+                                                           : eng::CloudSaveRule::Merge::largest;
     rules.push_back({std::string(k.key), merge, k.lo, k.hi});
   }
   return rules;

@@ -76,8 +76,7 @@ std::string read_script(const std::string& path, std::string& text) {
   }
   const bool failed = std::ferror(f) != 0;
   if (f != stdin) std::fclose(f);
-  if (too_long)
-    return "the script " + name + " is longer than " + std::to_string(eng::max_script_length) + " bytes";
+  if (too_long) return "the script " + name + " is longer than " + std::to_string(eng::max_script_length) + " bytes";
   if (failed) return "cannot read the script " + name;
   return {};
 }
@@ -115,8 +114,7 @@ int load_script(const std::string& path, eng::HeadlessOptions& automation) {
 // own, removed when the replay ends (a replay starts from the settings it
 // recorded, whatever the data folder holds, and never writes the player's
 // progress). 0, or the exit code after its message.
-int load_replay(CommandLine& cl, const fs::path& content, eng::Recording& replay,
-                std::unique_ptr<TempFolder>& folder) {
+int load_replay(CommandLine& cl, const fs::path& content, eng::Recording& replay, std::unique_ptr<TempFolder>& folder) {
   if (cl.replay.empty()) return 0;
   std::string err;
   if (!eng::Recording::load(cl.replay, replay, err)) {
@@ -170,8 +168,10 @@ int run_game(const Backend& backend, const CommandLine& cl, eng::HeadlessOptions
   if (automation.replay)
     for (const auto& [k, v] : automation.replay->settings) engine.settings().write(k, v);
   // Offline (no --services) the game-services client is the simulated one.
-  if (cl.services.empty()) eng::set_services(engine, eng::make_simulated_services(engine));
-  else eng::set_services(engine, make_online_services(engine, cl.services, cl.link));
+  if (cl.services.empty())
+    eng::set_services(engine, eng::make_simulated_services(engine));
+  else
+    eng::set_services(engine, make_online_services(engine, cl.services, cl.link));
   if (std::string err = engine.start(first); !err.empty()) {
     std::cerr << "kovan-cycling: " << eng::printable(err, 2000) << "\n";
     return 1;

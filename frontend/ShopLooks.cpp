@@ -10,7 +10,9 @@
 #include "mediation/OrbelinSdk.h"
 
 void ShopLooks::reflect(eng::ClassBuilder<ShopLooks>& c) {
-  c.field("upgraded", &ShopLooks::upgraded).field("freeCoins", &ShopLooks::freeCoins).field("noVideo", &ShopLooks::noVideo);
+  c.field("upgraded", &ShopLooks::upgraded)
+      .field("freeCoins", &ShopLooks::freeCoins)
+      .field("noVideo", &ShopLooks::noVideo);
 }
 
 void ShopLooks::on_frame() {

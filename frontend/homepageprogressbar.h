@@ -11,10 +11,10 @@
 
 class homepageprogressbar : public eng::Component {
  public:
-  eng::ObjRef loadingBar;             // carries the fill Image
-  float currentAmount = 0.0f;         // 0 up to 100
-  eng::CRef<eng::TextLabel> text;     // the percentage
-  float speed = 0.0f;                 // fill units per second
+  eng::ObjRef loadingBar;          // carries the fill Image
+  float currentAmount = 0.0f;      // 0 up to 100
+  eng::CRef<eng::TextLabel> text;  // the percentage
+  float speed = 0.0f;              // fill units per second
 
   void on_frame() override;
 

@@ -20,7 +20,7 @@ constexpr std::int32_t first_price = 500;  // and the step between levels
 constexpr std::int32_t base_seconds = 5;
 constexpr std::int32_t seconds_per_level = 2;
 constexpr std::int32_t full_price = first_price * (saved::max_upgrade_level + 1);  // shows "Upgraded"
-constexpr float row_gap = 8.0f;  // vertical space between built rows, reference pixels
+constexpr float row_gap = 8.0f;                      // vertical space between built rows, reference pixels
 constexpr std::int32_t rows = saved::upgrade_slots;  // one row per upgrade slot
 constexpr auto marks = static_cast<std::size_t>(saved::max_upgrade_level);  // one mark per level
 

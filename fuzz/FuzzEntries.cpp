@@ -103,24 +103,25 @@ eng::Engine& run_engine() {
     delete e;
     e = nullptr;
   }
-  if (!e) e = [] {
-    std::error_code ec;
-    fs::create_directories(scratch().root() / "run" / "scenes", ec);
-    fs::create_directories(scratch().root() / "run-data", ec);
-    scratch().put("run/scenes/ride.json", run_scene);
-    fs::remove_all(scratch().root() / "run-data", ec);
-    fs::create_directories(scratch().root() / "run-data", ec);
-    // The game's pictures, sounds and configuration, for fuzzed scenes that use them.
-    for (const auto& entry : fs::directory_iterator(KC_SOURCE_CONTENT_DIR, ec))
-      if (entry.path().filename() != "scenes" && !fs::exists(scratch().root() / "run" / entry.path().filename()))
-        fs::create_symlink(entry.path(), scratch().root() / "run" / entry.path().filename(), ec);
-    eng::EngineConfig config;
-    config.content_dir = scratch().root() / "run";
-    config.data_dir = scratch().root() / "run-data";
-    auto* made = new eng::Engine(config, eng::platform_parts());
-    register_game_classes(made->registry());
-    return made;
-  }();
+  if (!e)
+    e = [] {
+      std::error_code ec;
+      fs::create_directories(scratch().root() / "run" / "scenes", ec);
+      fs::create_directories(scratch().root() / "run-data", ec);
+      scratch().put("run/scenes/ride.json", run_scene);
+      fs::remove_all(scratch().root() / "run-data", ec);
+      fs::create_directories(scratch().root() / "run-data", ec);
+      // The game's pictures, sounds and configuration, for fuzzed scenes that use them.
+      for (const auto& entry : fs::directory_iterator(KC_SOURCE_CONTENT_DIR, ec))
+        if (entry.path().filename() != "scenes" && !fs::exists(scratch().root() / "run" / entry.path().filename()))
+          fs::create_symlink(entry.path(), scratch().root() / "run" / entry.path().filename(), ec);
+      eng::EngineConfig config;
+      config.content_dir = scratch().root() / "run";
+      config.data_dir = scratch().root() / "run-data";
+      auto* made = new eng::Engine(config, eng::platform_parts());
+      register_game_classes(made->registry());
+      return made;
+    }();
   return *e;
 }
 
@@ -302,13 +303,10 @@ std::string wav_file(const std::uint8_t* data, std::size_t size) {
 }
 
 const std::vector<Target>& targets() {
-  static const std::vector<Target> all = {{"scene_file", scene_file},
-                                          {"settings_file", settings_file},
-                                          {"script", script},
-                                          {"recording", recording},
-                                          {"services_config", services_config},
-                                          {"svg_file", svg_file},
-                                          {"wav_file", wav_file}};
+  static const std::vector<Target> all = {
+      {"scene_file", scene_file}, {"settings_file", settings_file},     {"script", script},
+      {"recording", recording},   {"services_config", services_config}, {"svg_file", svg_file},
+      {"wav_file", wav_file}};
   return all;
 }
 

@@ -13,10 +13,10 @@
 
 struct OrbelinSdk::State {
   std::vector<std::function<void()>> unsubscribe;  // one per subscription
-  bool lumari_pending = false;      // a first-network video we asked for is showing
-  std::uint64_t vireo_pending = 0;  // the second-network show we wait for (0: none)
+  bool lumari_pending = false;                     // a first-network video we asked for is showing
+  std::uint64_t vireo_pending = 0;                 // the second-network show we wait for (0: none)
   std::uint64_t vireo_shows = 0;
-  bool vireo_answers = false;       // the result being handled answers vireo_pending
+  bool vireo_answers = false;  // the result being handled answers vireo_pending
   bool owns_statics = false;
 };
 
@@ -148,8 +148,7 @@ void OrbelinSdk::RequestInterstitial() {
   subscribe(*this, *state_, interstitial, &I::OnAdFailedToLoad, &OrbelinSdk::HandleInterstitialFailedToLoad);
   subscribe(*this, *state_, interstitial, &I::OnAdOpening, &OrbelinSdk::HandleInterstitialOpened);
   subscribe(*this, *state_, interstitial, &I::OnAdClosed, &OrbelinSdk::HandleInterstitialClosed);
-  subscribe(*this, *state_, interstitial, &I::OnAdLeavingApplication,
-            &OrbelinSdk::HandleInterstitialLeftApplication);
+  subscribe(*this, *state_, interstitial, &I::OnAdLeavingApplication, &OrbelinSdk::HandleInterstitialLeftApplication);
   interstitial->load(CreateAdRequest());
   engine().log().info("Request for interstitial");
 }

@@ -10,9 +10,7 @@ void nothing(bool) {}
 const char* flag(bool b) { return b ? "True" : "False"; }
 }  // namespace
 
-void PlayGameScript::reflect(eng::ClassBuilder<PlayGameScript>& c) {
-  c.op("SignIn", &PlayGameScript::SignIn);
-}
+void PlayGameScript::reflect(eng::ClassBuilder<PlayGameScript>& c) { c.op("SignIn", &PlayGameScript::SignIn); }
 
 std::shared_ptr<eng::GameServicesClient> PlayGameScript::client() { return client_.lock(); }
 

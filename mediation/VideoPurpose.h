@@ -7,8 +7,8 @@
 
 namespace purpose {
 enum Code : std::int32_t {
-  none = 0,              // a video without a reward
-  continue_ride = 500,   // continues the crashed ride
-  shop_coins = 1000,     // earns coins in the upgrade shop
+  none = 0,             // a video without a reward
+  continue_ride = 500,  // continues the crashed ride
+  shop_coins = 1000,    // earns coins in the upgrade shop
 };
 }  // namespace purpose

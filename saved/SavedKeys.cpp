@@ -23,12 +23,10 @@ std::int32_t next_sound_value(std::int32_t value) {
 
 std::int32_t add_saturating(std::int32_t balance, std::int32_t add) {
   const std::int64_t sum = std::int64_t{balance} + add;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
 }
 
-std::int32_t clamp_upgrade_level(std::int32_t level) {
-  return std::clamp<std::int32_t>(level, 0, max_upgrade_level);
-}
+std::int32_t clamp_upgrade_level(std::int32_t level) { return std::clamp<std::int32_t>(level, 0, max_upgrade_level); }
 
 }  // namespace saved

@@ -11,12 +11,12 @@
 namespace saved {
 
 namespace key {
-inline constexpr std::string_view stored_coins = "stored_coins";  // coin balance
-inline constexpr std::string_view sound = "sound";                // even: sound on
-inline constexpr std::string_view chance = "chance";    // crashes without a spare life this run
-inline constexpr std::string_view arrived = "arrived";  // current mission target, meters
+inline constexpr std::string_view stored_coins = "stored_coins";         // coin balance
+inline constexpr std::string_view sound = "sound";                       // even: sound on
+inline constexpr std::string_view chance = "chance";                     // crashes without a spare life this run
+inline constexpr std::string_view arrived = "arrived";                   // current mission target, meters
 inline constexpr std::string_view highest_distance = "HighestDistance";  // best distance, meters
-inline constexpr std::string_view help_counter = "HelpCounter";  // present once help was shown
+inline constexpr std::string_view help_counter = "HelpCounter";          // present once help was shown
 }  // namespace key
 
 // Upgrade slots, each a shop row and an "Image" key. Which power-up each slot

@@ -43,8 +43,9 @@ BareFloor* bare_floor_open(SDL_Renderer* renderer, const std::string& pictures_d
     f->labels.push_back(SDL_CreateTextureFromSurface(renderer, bg));
     float x = 0, y = 0;
     bench_label(i, x, y);
-    f->label_rects.push_back({std::round(x - static_cast<float>(bg->w) / 2), std::round(y - static_cast<float>(bg->h) / 2),
-                              static_cast<float>(bg->w), static_cast<float>(bg->h)});
+    f->label_rects.push_back({std::round(x - static_cast<float>(bg->w) / 2),
+                              std::round(y - static_cast<float>(bg->h) / 2), static_cast<float>(bg->w),
+                              static_cast<float>(bg->h)});
     SDL_FreeSurface(fg);
     SDL_FreeSurface(bg);
   }

@@ -62,8 +62,8 @@ void BM_Read(benchmark::State& state) {
   Folder folder;
   eng::Log log;
   eng::SettingsStore store(folder.path, log);
-  for (const char* k : {"stored_coins", "sound", "chance", "arrived", "HighestDistance",
-                        "HelpCounter", "Image0", "Image1", "Image2", "Image3", "Image4"})
+  for (const char* k : {"stored_coins", "sound", "chance", "arrived", "HighestDistance", "HelpCounter", "Image0",
+                        "Image1", "Image2", "Image3", "Image4"})
     store.write(k, 1);
   for (auto _ : state) benchmark::DoNotOptimize(store.read("sound"));
 }

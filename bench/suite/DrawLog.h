@@ -57,7 +57,7 @@ struct TextureBlob {
 // both directions was meant to be drawn at the texture's size: accidental.
 struct CopyCounts {
   long frames = 0;
-  long copies = 0, scaled = 0, accidental = 0, turned = 0;  // turned: rotated or flipped
+  long copies = 0, scaled = 0, accidental = 0, turned = 0;      // turned: rotated or flipped
   double pixels = 0, scaled_pixels = 0, accidental_pixels = 0;  // destination pixels
 };
 

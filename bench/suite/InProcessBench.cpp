@@ -130,7 +130,8 @@ RidePhysicsFigures ride_physics(double seconds) {
     if (engine.scene()) eng::PhysicsWorld::of(*engine.scene()).clock_steps(nullptr);
     out.steps = static_cast<double>(clock.steps);
     out.seconds = out.frames / 60;
-    if (clock.steps == 0) out.error = "no physics step in the ride";
+    if (clock.steps == 0)
+      out.error = "no physics step in the ride";
     else {
       out.world_us = static_cast<double>(clock.world_ns) / 1e3 / out.steps;
       out.box2d_us = static_cast<double>(clock.box2d_ns) / 1e3 / out.steps;

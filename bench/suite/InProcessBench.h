@@ -11,7 +11,7 @@ namespace benchlog {
 
 struct PhysicsFigures {
   double game_us = 0, bare_us = 0;  // per tick: the mean of `ticks` timed ticks each
-  int ticks = 0, period = 0;         // the two worlds take turns every `period` ticks
+  int ticks = 0, period = 0;        // the two worlds take turns every `period` ticks
   int bodies = 0, enabled = 0, fixtures = 0, dynamic = 0, moved = 0;
   // After the timed ticks: bodies enabled and contacts touching in each world.
   int game_enabled_end = 0, game_touching_end = 0, bare_enabled_end = 0, bare_touching_end = 0;
@@ -24,7 +24,7 @@ PhysicsFigures physics_tick();
 struct RidePhysicsFigures {
   double steps = 0, frames = 0, seconds = 0;
   double world_us = 0, box2d_us = 0;  // per step, the means over every step of the ride
-  double ride_s = 0;                   // wall time of the whole in-process ride (every frame's work)
+  double ride_s = 0;                  // wall time of the whole in-process ride (every frame's work)
   std::string error;
 };
 // Rides scene "1" with the autoplay bot for `seconds` of game time, timing

@@ -77,7 +77,7 @@ void note_frame(kcprobe::ProbeData& d, std::uint64_t presents_before) {
 }
 
 kcprobe::ProbeData* shared() {
-  static kcprobe::ProbeData* data = [] () -> kcprobe::ProbeData* {
+  static kcprobe::ProbeData* data = []() -> kcprobe::ProbeData* {
     const char* path = std::getenv("KC_PROBE_FILE");
     if (!path) return nullptr;
     const int fd = open(path, O_RDWR);

@@ -26,7 +26,7 @@ struct ProbeData {
   std::uint64_t first_present_ns = 0;  // CLOCK_MONOTONIC, 0 until the first present
   std::uint64_t presents = 0;
   char gl_renderer[128] = {};  // GL_RENDERER, NUL-terminated, written once after the first present
-  char sdl_renderer[32] = {};   // SDL_RendererInfo's name ("software", "opengl", ...), likewise
+  char sdl_renderer[32] = {};  // SDL_RendererInfo's name ("software", "opengl", ...), likewise
   // frames[i] is the frame that ended with present i + 2 (the first present
   // starts the count); written before `presents` counts that present.
   FrameSample frames[max_frames] = {};

@@ -27,7 +27,8 @@ namespace {
 
 std::string temp_name(const char* stem) {
   static int n = 0;
-  return (fs::temp_directory_path() / (std::string(stem) + std::to_string(getpid()) + "-" + std::to_string(n++))).string();
+  return (fs::temp_directory_path() / (std::string(stem) + std::to_string(getpid()) + "-" + std::to_string(n++)))
+      .string();
 }
 
 }  // namespace
@@ -53,8 +54,10 @@ Child start(const std::vector<std::string>& argv, const Env& env, const std::str
     if (eq) vars[std::string(*e, static_cast<std::size_t>(eq - *e))] = eq + 1;
   }
   for (const auto& [k, v] : env) {
-    if (v.empty()) vars.erase(k);
-    else vars[k] = v;
+    if (v.empty())
+      vars.erase(k);
+    else
+      vars[k] = v;
   }
   if (!probe.empty()) {
     c.probe_file = temp_name("kc-probe-");
@@ -161,8 +164,8 @@ std::vector<std::string> gl_libraries(pid_t pid) {
     const auto slash = line.rfind('/');
     if (slash == std::string::npos) continue;
     const std::string name = line.substr(slash + 1);
-    const bool gl = name.starts_with("libGL") || name.starts_with("libEGL") || name.find("_dri.so") != std::string::npos ||
-                    name.starts_with("libgallium");
+    const bool gl = name.starts_with("libGL") || name.starts_with("libEGL") ||
+                    name.find("_dri.so") != std::string::npos || name.starts_with("libgallium");
     if (gl && std::find(found.begin(), found.end(), name) == found.end()) found.push_back(name);
   }
   return found;

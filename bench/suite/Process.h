@@ -17,8 +17,8 @@ namespace benchlog {
 
 struct Child {
   pid_t pid = -1;
-  std::uint64_t started_ns = 0;     // CLOCK_MONOTONIC just before the start
-  std::string out_file;             // its standard output, when captured
+  std::uint64_t started_ns = 0;         // CLOCK_MONOTONIC just before the start
+  std::string out_file;                 // its standard output, when captured
   kcprobe::ProbeData* probe = nullptr;  // shared with the probe, when preloaded
   std::string probe_file;
 };

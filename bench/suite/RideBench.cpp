@@ -76,7 +76,8 @@ int ride_child(long frames, long skip, const std::string& draw_log) {
       std::fprintf(stderr, "kc-bench-suite: no SDL video: %s\n", SDL_GetError());
       return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("Kovan Cycling", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280, 720, 0);
+    SDL_Window* window =
+        SDL_CreateWindow("Kovan Cycling", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280, 720, 0);
     if (!window) {
       std::fprintf(stderr, "kc-bench-suite: no window: %s\n", SDL_GetError());
       return 1;

@@ -124,10 +124,18 @@ int replay(const char* file, long skip, long frames) {
       switch (op.kind) {
         case DrawOp::create: break;
         case DrawOp::destroy: dying.push_back(op.tex); break;
-        case DrawOp::blend_mode: if (t) SDL_SetTextureBlendMode(t, static_cast<SDL_BlendMode>(op.aux)); break;
-        case DrawOp::scale_mode: if (t) SDL_SetTextureScaleMode(t, static_cast<SDL_ScaleMode>(op.aux)); break;
-        case DrawOp::color_mod: if (t) SDL_SetTextureColorMod(t, op.r, op.g, op.b); break;
-        case DrawOp::alpha_mod: if (t) SDL_SetTextureAlphaMod(t, op.a); break;
+        case DrawOp::blend_mode:
+          if (t) SDL_SetTextureBlendMode(t, static_cast<SDL_BlendMode>(op.aux));
+          break;
+        case DrawOp::scale_mode:
+          if (t) SDL_SetTextureScaleMode(t, static_cast<SDL_ScaleMode>(op.aux));
+          break;
+        case DrawOp::color_mod:
+          if (t) SDL_SetTextureColorMod(t, op.r, op.g, op.b);
+          break;
+        case DrawOp::alpha_mod:
+          if (t) SDL_SetTextureAlphaMod(t, op.a);
+          break;
         case DrawOp::draw_color: SDL_SetRenderDrawColor(r, op.r, op.g, op.b, op.a); break;
         case DrawOp::draw_blend: SDL_SetRenderDrawBlendMode(r, static_cast<SDL_BlendMode>(op.aux)); break;
         case DrawOp::clear: SDL_RenderClear(r); break;
@@ -172,9 +180,10 @@ int replay(const char* file, long skip, long frames) {
           ++noted;
           int tw = 0, th = 0;
           if (t) SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
-          std::fprintf(stderr, "allocating %s: tex %d (%dx%d) src %s%dx%d dst %.2f,%.2f %.2fx%.2f angle %.1f flip %d: %llu\n",
-                       op.kind == DrawOp::copy ? "copy" : "copy_ex", op.tex, tw, th, op.has_src ? "" : "(all) ", op.src.w,
-                       op.src.h, op.dst.x, op.dst.y, op.dst.w, op.dst.h, op.angle, op.flip,
+          std::fprintf(stderr,
+                       "allocating %s: tex %d (%dx%d) src %s%dx%d dst %.2f,%.2f %.2fx%.2f angle %.1f flip %d: %llu\n",
+                       op.kind == DrawOp::copy ? "copy" : "copy_ex", op.tex, tw, th, op.has_src ? "" : "(all) ",
+                       op.src.w, op.src.h, op.dst.x, op.dst.y, op.dst.w, op.dst.h, op.angle, op.flip,
                        static_cast<unsigned long long>(n));
         }
       }
@@ -204,10 +213,12 @@ int replay(const char* file, long skip, long frames) {
   for (const auto& [id, k] : costs_of)
     std::fprintf(stderr, "tex %d %dx%d %s blend %d%s: %ld copies, %.2f Mpix a frame, %.1f us a frame\n", id, k.w, k.h,
                  SDL_GetPixelFormatName(k.format), k.blend, k.modulated ? " modulated" : "", k.copies,
-                 k.px / 1e6 / static_cast<double>(std::max(1L, frame - skip)), k.us / static_cast<double>(std::max(1L, frame - skip)));
+                 k.px / 1e6 / static_cast<double>(std::max(1L, frame - skip)),
+                 k.us / static_cast<double>(std::max(1L, frame - skip)));
   if (by_op)
     for (int k = 0; k <= DrawOp::present; ++k)
-      if (op_allocs[k]) std::fprintf(stderr, "op kind %d: %llu allocations\n", k, static_cast<unsigned long long>(op_allocs[k]));
+      if (op_allocs[k])
+        std::fprintf(stderr, "op kind %d: %llu allocations\n", k, static_cast<unsigned long long>(op_allocs[k]));
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   std::printf("renderer %s\nframes %zu\nmedian_us %.1f\np99_us %.1f\nmaxrss_kb %ld\n", info.name, costs.size(),
@@ -221,7 +232,8 @@ int replay(const char* file, long skip, long frames) {
   const benchlog::CopyCounts cc = log.count_copies(frames);
   std::printf("log_frames %ld\ncopies %ld\nscaled_copies %ld\naccidental_copies %ld\nturned_copies %ld\n", cc.frames,
               cc.copies, cc.scaled, cc.accidental, cc.turned);
-  std::printf("copied_px %.0f\nscaled_px %.0f\naccidental_px %.0f\n", cc.pixels, cc.scaled_pixels, cc.accidental_pixels);
+  std::printf("copied_px %.0f\nscaled_px %.0f\naccidental_px %.0f\n", cc.pixels, cc.scaled_pixels,
+              cc.accidental_pixels);
   SDL_DestroyRenderer(r);
   SDL_DestroyWindow(window);
   return 0;
@@ -301,9 +313,12 @@ int main(int argc, char** argv) {
   int code = 2;
   if (mode == "replay" && argc > 2)
     code = replay(argv[2], argc > 3 ? std::atol(argv[3]) : 0, argc > 4 ? std::atol(argv[4]) : 0);
-  else if (mode == "first-frame") code = first_frame();
-  else if (mode == "idle" && argc > 2) code = idle(std::atof(argv[2]));
-  else if (mode == "one-pass" && argc > 2) code = one_pass(std::atol(argv[2]));
+  else if (mode == "first-frame")
+    code = first_frame();
+  else if (mode == "idle" && argc > 2)
+    code = idle(std::atof(argv[2]));
+  else if (mode == "one-pass" && argc > 2)
+    code = one_pass(std::atol(argv[2]));
   else
     std::fprintf(stderr,
                  "usage: kc-bench-floor replay LOG [SKIP [FRAMES]] | first-frame | idle SECONDS | one-pass FRAMES\n");

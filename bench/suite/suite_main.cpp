@@ -140,9 +140,7 @@ std::string fresh_dir(const Setup& s, const std::string& name) {
   return p.string();
 }
 
-void say(const std::string& what) {
-  std::fprintf(stderr, "kc-bench-suite: %s\n", what.c_str());
-}
+void say(const std::string& what) { std::fprintf(stderr, "kc-bench-suite: %s\n", what.c_str()); }
 
 // Today's draw list (recorded from the renderer before its copies were made
 // exact), unpacked on first use; empty when it cannot be.
@@ -236,7 +234,8 @@ void software_ride(Setup& s, std::vector<Row>& rows, std::map<std::string, doubl
   }
   {
     const double a = f.game.at("cpu_median_us"), b = f.fixed.at("cpu_median_us");
-    rows.push_back({"Ride frame in the bench's tight loop against today's draw list, median", cfg, fmt("%.2f ms", a / 1000),
+    rows.push_back({"Ride frame in the bench's tight loop against today's draw list, median", cfg,
+                    fmt("%.2f ms", a / 1000),
                     fmt("%.2f ms (bare SDL replay of the draw calls recorded before the copies were made exact, "
                         "bench/data)",
                         b / 1000),
@@ -383,7 +382,7 @@ Env peer_env(const Setup& s, const Env& env, const std::string& renderer, const 
 }
 
 std::vector<std::string> peer_argv(const Setup& s, const fs::path& home, bool level) {
-  std::vector<std::string> argv = {s.peer, "--userdir", (home / "user").string(), "-w", "-g", "1280x720",
+  std::vector<std::string> argv = {s.peer,       "--userdir", (home / "user").string(), "-w", "-g", "1280x720",
                                    "--renderer", "sdl"};
   if (level) argv.push_back((fs::path("/usr/share/games/supertux2") / peer_level).string());
   return argv;
@@ -419,9 +418,7 @@ const PeerRun& peer(const Setup& s, const Env& env, bool level, const std::strin
 }
 
 // How the peer drew: the SDL renderer its probe read at its first present.
-std::string peer_drawn(const PeerRun& p) {
-  return "supertux2 --renderer sdl, " + renderer_text(p.run.renderer);
-}
+std::string peer_drawn(const PeerRun& p) { return "supertux2 --renderer sdl, " + renderer_text(p.run.renderer); }
 
 std::string peer_figure(const PeerRun& p, const std::string& what) {
   return p.missing.empty() ? what + " (" + peer_drawn(p) + ")" : p.missing;
@@ -535,14 +532,16 @@ WindowRide window_ride(const Setup& s, const Env& env, int rounds) {
                                   with_renderer(env, renderer), 30, w.floor_frames));
     if (!s.peer.empty()) {
       const fs::path home = fresh_dir(s, "peer-home");
-      peer_runs.push_back(window_frames(s, peer_argv(s, home, true), peer_env(s, env, renderer, home), w.skip,
-                                        w.floor_frames));
+      peer_runs.push_back(
+          window_frames(s, peer_argv(s, home, true), peer_env(s, env, renderer, home), w.skip, w.floor_frames));
     }
   }
   w.game = median_frames(game);
   w.floor = median_frames(floor);
-  if (s.peer.empty()) w.peer.missing = peer_missing(s);
-  else w.peer = median_frames(peer_runs);
+  if (s.peer.empty())
+    w.peer.missing = peer_missing(s);
+  else
+    w.peer = median_frames(peer_runs);
   return w;
 }
 
@@ -566,12 +565,14 @@ void window_rows(const Setup& s, const Env& env, const std::string& config, bool
                  "next";
   const std::string cfg =
       config + " for the game, the floor and the peer (game: " + renderer_text(w.game.renderer) +
-      "; floor: " + renderer_text(w.floor.renderer) + "; peer: " +
-      (peer_ok ? "supertux2 --renderer sdl, " + renderer_text(w.peer.renderer) : w.peer.missing) +
+      "; floor: " + renderer_text(w.floor.renderer) +
+      "; peer: " + (peer_ok ? "supertux2 --renderer sdl, " + renderer_text(w.peer.renderer) : w.peer.missing) +
       "). The game's own window: kovan-cycling --scene 1 --seed 1 --autoplay, its 60 Hz loop, its present, its X11 "
-      "connection; frames " + std::to_string(w.skip + 1) + "-" + std::to_string(w.skip + w.frames) + "; " + how +
+      "connection; frames " +
+      std::to_string(w.skip + 1) + "-" + std::to_string(w.skip + w.frames) + "; " + how +
       ", read by the preloaded present probe; median of " + std::to_string(w.rounds) + " runs in turns with the floor" +
-      " and the peer (" + std::to_string(w.floor_frames) + " frames each; the peer standing in its first level, no input)";
+      " and the peer (" + std::to_string(w.floor_frames) +
+      " frames each; the peer standing in its first level, no input)";
   for (const char* q : {"median", "p99"}) {
     const bool med = std::string(q) == "median";
     const auto pick = [&](const WindowFrames& f) {
@@ -603,15 +604,16 @@ void window_allocations(const std::string& config, const std::string& prefix, bo
   const double n = keep.at(prefix + "frames"), a = keep.at(prefix + "allocs");
   const double peer = keep.at(prefix + "peer_allocs");
   rows.push_back({"Heap allocations a ride frame in the game's window",
-                  config + "; malloc, calloc, realloc and aligned allocations on the presenting thread, counted by "
-                           "the preloaded present probe from one present to the next" +
+                  config +
+                      "; malloc, calloc, realloc and aligned allocations on the presenting thread, counted by "
+                      "the preloaded present probe from one present to the next" +
                       fmt(" in every one of %.0f frames of the runs above", n) +
                       " (objects made and removed, routines started and texts changed included; the scene's first " +
                       "frames not counted:" + fmt(" %.0f allocations there)", keep.at(prefix + "start_allocs")),
                   fmt("%.2f a frame", n > 0 ? a / n : 0) + fmt(" (max %.0f;", keep.at(prefix + "allocs_max")) +
                       fmt(" %.0f frames allocating)", keep.at(prefix + "allocating")),
-                  peer >= 0 ? fmt("peer %.2f a frame (its level, counted the same way)", peer) : "peer not run",
-                  "-", goal ? "0 in every frame" : "-", goal ? yes_no(a == 0) : "-"});
+                  peer >= 0 ? fmt("peer %.2f a frame (its level, counted the same way)", peer) : "peer not run", "-",
+                  goal ? "0 in every frame" : "-", goal ? yes_no(a == 0) : "-"});
 }
 
 // With `goals` false the rows only show their figures: under Xvfb the game
@@ -654,8 +656,8 @@ void startup(const Setup& s, const Env& env, const std::string& config, bool goa
     rows.push_back({c.measure,
                     config + " (" + renderer_text(renderer) + "; median of 5 starts, each with a fresh data folder)",
                     fmt("%.3f s", g),
-                    fmt("%.3f s (bare SDL window, one cleared frame, ", f) + renderer_text(floor_renderer) + over + "); " +
-                        peer_text,
+                    fmt("%.3f s (bare SDL window, one cleared frame, ", f) + renderer_text(floor_renderer) + over +
+                        "); " + peer_text,
                     ratio(g, f) + (p.missing.empty() ? fmt(" (%.2fx peer)", g / p.first_s) : std::string()), goal,
                     goals ? yes_no(g <= c.goal) : "-"});
   }
@@ -688,14 +690,15 @@ void idle(const Setup& s, const Env& env, const std::string& config, std::vector
     // The floor waits with the renderer the game presented with.
     if (fl.cpu < 0)
       fl = cpu_share(s, {s.floor, "idle", fmt("%.0f", s.idle_s + 10)}, with_renderer(env, g.renderer), 1.0, s.idle_s);
-    rows.push_back({c.name,
-                    config + " (" + renderer_text(g.renderer) + ")" +
-                        fmt(", 60 Hz loop; %.1f frames presented a second; all threads", g.fps),
-                    fmt("%.1f%% of a core", g.cpu * 100),
-                    fmt("%.2f%% (bare SDL window waiting for events); ", fl.cpu * 100) +
-                        peer_figure(p, fmt("peer at its title %.0f%%", p.run.cpu * 100)),
-                    ratio(g.cpu, fl.cpu) + (p.missing.empty() ? fmt(" (%.3fx peer)", g.cpu / p.run.cpu) : std::string()),
-                    "<= 5%", yes_no(g.cpu <= 0.05)});
+    rows.push_back(
+        {c.name,
+         config + " (" + renderer_text(g.renderer) + ")" +
+             fmt(", 60 Hz loop; %.1f frames presented a second; all threads", g.fps),
+         fmt("%.1f%% of a core", g.cpu * 100),
+         fmt("%.2f%% (bare SDL window waiting for events); ", fl.cpu * 100) +
+             peer_figure(p, fmt("peer at its title %.0f%%", p.run.cpu * 100)),
+         ratio(g.cpu, fl.cpu) + (p.missing.empty() ? fmt(" (%.3fx peer)", g.cpu / p.run.cpu) : std::string()), "<= 5%",
+         yes_no(g.cpu <= 0.05)});
   }
 }
 
@@ -703,21 +706,21 @@ void idle(const Setup& s, const Env& env, const std::string& config, std::vector
 void ride_cpu(const Setup& s, const Env& env, const std::string& config, std::vector<Row>& rows) {
   say("riding CPU, " + config);
   // A given seed: a window would ride a new street each launch.
-  const Idle g = cpu_share(
-      s, {s.game, "--data-dir", fresh_dir(s, "ride-cpu"), "--scene", "1", "--seed", "1", "--autoplay"}, env, 2.0,
-      s.idle_s);
+  const Idle g =
+      cpu_share(s, {s.game, "--data-dir", fresh_dir(s, "ride-cpu"), "--scene", "1", "--seed", "1", "--autoplay"}, env,
+                2.0, s.idle_s);
   if (g.cpu < 0) {
     rows.push_back({"CPU while riding", config, "no frame presented", "", "", "-", "-"});
     return;
   }
   const PeerRun& p = peer(s, env, true, g.renderer);
-  rows.push_back({"CPU while riding",
-                  config + " (" + renderer_text(g.renderer) + ")" +
-                      fmt(", the game's window loop; %.0f frames presented a second; all threads", g.fps),
-                  fmt("%.0f%% of a core", g.cpu * 100),
-                  peer_figure(p, fmt("peer in its level %.0f%%", p.run.cpu * 100) +
-                                     fmt(" (%.0f frames a second)", p.run.fps)),
-                  p.missing.empty() ? fmt("%.2fx peer", g.cpu / p.run.cpu) : "-", "-", "-"});
+  rows.push_back(
+      {"CPU while riding",
+       config + " (" + renderer_text(g.renderer) + ")" +
+           fmt(", the game's window loop; %.0f frames presented a second; all threads", g.fps),
+       fmt("%.0f%% of a core", g.cpu * 100),
+       peer_figure(p, fmt("peer in its level %.0f%%", p.run.cpu * 100) + fmt(" (%.0f frames a second)", p.run.fps)),
+       p.missing.empty() ? fmt("%.2fx peer", g.cpu / p.run.cpu) : "-", "-", "-"});
 }
 
 void headless_ride(const Setup& s, std::vector<Row>& rows) {
@@ -747,11 +750,9 @@ void headless_ride(const Setup& s, std::vector<Row>& rows) {
   rows.push_back({"Headless ride simulation", cfg,
                   fmt("%.0fx real time", speed) + fmt(" (%.3f s wall;", wall) + fmt(" %.3f-", walls.front()) +
                       fmt("%.3f s over the runs)", walls.back()),
-                  "real time (1x)", fmt("%.0fx", speed), fmt(">= 15000x (<= %.2f s)", goal_s),
-                  yes_no(wall <= goal_s)});
-  rows.push_back({"Peak resident memory, headless ride", cfg,
-                  mb(static_cast<double>(maxrss)), "peer not run: it has no headless mode", "-", "<= 55 MB",
-                  yes_no(maxrss <= 55 * 1024)});
+                  "real time (1x)", fmt("%.0fx", speed), fmt(">= 15000x (<= %.2f s)", goal_s), yes_no(wall <= goal_s)});
+  rows.push_back({"Peak resident memory, headless ride", cfg, mb(static_cast<double>(maxrss)),
+                  "peer not run: it has no headless mode", "-", "<= 55 MB", yes_no(maxrss <= 55 * 1024)});
 }
 
 void session_memory(const Setup& s, const benchlog::Xvfb& xvfb, std::vector<Row>& rows,
@@ -784,8 +785,9 @@ void session_memory(const Setup& s, const benchlog::Xvfb& xvfb, std::vector<Row>
     const double peer_kb = static_cast<double>(std::max(title.run.maxrss_kb, level.run.maxrss_kb));
     std::string gl_text = gl.empty() ? "no GL library mapped" : "GL libraries mapped:";
     for (const std::string& l : gl) gl_text += " " + l;
-    const std::string cfg = c.config + " (" + renderer_text(renderer) + ")" +
-                            fmt(", windowed, autoplay from start-up for %.0f s (loading, home, help, ride)", s.session_s);
+    const std::string cfg =
+        c.config + " (" + renderer_text(renderer) + ")" +
+        fmt(", windowed, autoplay from start-up for %.0f s (loading, home, help, ride)", s.session_s);
     const std::string peer_text =
         peer_ok ? "peer " + mb(peer_kb) + fmt(" (the larger of %.0f s at its title and in its level; ", 6 + s.idle_s) +
                       peer_drawn(level) + ")"
@@ -805,8 +807,9 @@ void session_memory(const Setup& s, const benchlog::Xvfb& xvfb, std::vector<Row>
     benchlog::Child fc = benchlog::start({s.floor, "first-frame"}, cpu_env, "", false);
     const double floor_kb = static_cast<double>(benchlog::finish(fc, 30).maxrss_kb);
     const double rkb = keep.at("ride_rss_kb");
-    rows.push_back({"Peak resident memory, rendered ride", std::string(cpu_config) + " (the suite's ride child, scene \"1\" only)",
-                    mb(rkb), mb(floor_kb) + " (bare SDL window and renderer)", ratio(rkb, floor_kb), "<= 55 MB",
+    rows.push_back({"Peak resident memory, rendered ride",
+                    std::string(cpu_config) + " (the suite's ride child, scene \"1\" only)", mb(rkb),
+                    mb(floor_kb) + " (bare SDL window and renderer)", ratio(rkb, floor_kb), "<= 55 MB",
                     yes_no(rkb <= 55 * 1024)});
   }
 }
@@ -818,27 +821,28 @@ void allocations(std::vector<Row>& rows, const std::map<std::string, double>& ke
   const double fn = keep.at("floor_steady_frames"), xn = keep.at("fixed_steady_frames");
   const double floor_mean = fn > 0 ? keep.at("floor_steady_allocs") / fn : 0;
   const double fixed_mean = xn > 0 ? keep.at("fixed_steady_allocs") / xn : 0;
-  rows.push_back({"Heap allocations per steady ride frame",
-                  std::string(cpu_config) +
-                      "; malloc, calloc, realloc and aligned allocations on the frame thread (SDL's and the C++ "
-                      "library's included; free not counted)" +
-                      fmt(", %.0f steady frames", n) +
-                      fmt(" of %.0f (others made or removed objects, started a routine or changed a text:",
-                          keep.at("frames")) +
-                      fmt(" %.0f allocations there)", keep.at("other_allocs")),
-                  fmt("%.2f a frame", mean) + fmt(" (max %.0f)", keep.at("steady_allocs_max")),
-                  fmt("%.2f a frame", floor_mean) + fmt(" (max %.0f; bare SDL replay of this run's draw calls,", keep.at("floor_steady_allocs_max")) +
-                      fmt(" frames making no texture); today's draw list %.2f a frame", fixed_mean),
-                  floor_mean > 0 ? ratio(mean, floor_mean) : (mean == 0 ? "-" : "n/a"), "0",
-                  yes_no(keep.at("steady_allocs") == 0)});
+  rows.push_back(
+      {"Heap allocations per steady ride frame",
+       std::string(cpu_config) +
+           "; malloc, calloc, realloc and aligned allocations on the frame thread (SDL's and the C++ "
+           "library's included; free not counted)" +
+           fmt(", %.0f steady frames", n) +
+           fmt(" of %.0f (others made or removed objects, started a routine or changed a text:", keep.at("frames")) +
+           fmt(" %.0f allocations there)", keep.at("other_allocs")),
+       fmt("%.2f a frame", mean) + fmt(" (max %.0f)", keep.at("steady_allocs_max")),
+       fmt("%.2f a frame", floor_mean) +
+           fmt(" (max %.0f; bare SDL replay of this run's draw calls,", keep.at("floor_steady_allocs_max")) +
+           fmt(" frames making no texture); today's draw list %.2f a frame", fixed_mean),
+       floor_mean > 0 ? ratio(mean, floor_mean) : (mean == 0 ? "-" : "n/a"), "0",
+       yes_no(keep.at("steady_allocs") == 0)});
 }
 
 void settings_store(const Setup& s, std::vector<Row>& rows) {
   say("settings store");
   const benchlog::StoreFigures f = benchlog::store_write();
   rows.push_back({"Settings write (existing key)", "in process, frame thread", fmt("%.1f ns", f.write_ns),
-                  fmt("%.1f ns (locked std::map assignment)", f.floor_ns), ratio(f.write_ns, f.floor_ns), "no disk wait",
-                  yes_no(f.write_ns < 10000)});
+                  fmt("%.1f ns (locked std::map assignment)", f.floor_ns), ratio(f.write_ns, f.floor_ns),
+                  "no disk wait", yes_no(f.write_ns < 10000)});
   const std::string strace = benchlog::find_program("strace");
   const std::string trace = (s.work / "store.strace").string();
   std::vector<std::string> argv = {s.self, "--store-syscalls"};
@@ -872,7 +876,8 @@ void settings_store(const Setup& s, std::vector<Row>& rows) {
     ok = num(m, "switches") == 0;
     how = "no strace: context switches of the frame thread (getrusage RUSAGE_THREAD)";
   }
-  rows.push_back({"System calls in settings writes", how + fmt(", %.0f writes in 1 s while the writer thread saves", num(m, "writes")),
+  rows.push_back({"System calls in settings writes",
+                  how + fmt(", %.0f writes in 1 s while the writer thread saves", num(m, "writes")),
                   figure + fmt(" (%.0f context switches)", num(m, "switches")), "0", "-", "0", yes_no(ok)});
 }
 
@@ -901,21 +906,21 @@ void physics(std::vector<Row>& rows) {
     return;
   }
   const bool same = f.game_enabled_end == f.bare_enabled_end && f.game_touching_end == f.bare_touching_end;
-  rows.push_back({"Physics tick of the ride",
-                  fmt("in process, scene \"1\" after 20 s of autoplay: %.0f bodies", f.bodies) +
-                      fmt(" (%.0f enabled,", f.enabled) + fmt(" %.0f dynamic,", f.dynamic) +
-                      fmt(" %.0f moved by the game each tick", f.moved) + fmt(", %.0f shapes);", f.fixtures) +
-                      " the game's step and contact dispatch, not the frame's other work;" +
-                      fmt(" the mean of %.0f ticks each,", f.ticks) + fmt(" the two worlds taking turns every %.0f;", f.period) +
-                      " at the end" +
-                      fmt(" %.0f bodies enabled", f.game_enabled_end) + fmt(" and %.0f contacts touching", f.game_touching_end) +
-                      fmt(" in the game's world, %.0f and", f.bare_enabled_end) + fmt(" %.0f in the copy", f.bare_touching_end),
-                  fmt("%.2f us", f.game_us),
-                  fmt("%.2f us (bare Box2D copy of the world as the game's stands at the same tick, the same bodies "
-                      "enabled, those moved the same way); peer not measured: its physics has no step of its own to time",
-                      f.bare_us),
-                  ratio(f.game_us, f.bare_us), "<= 1.3x, same end state",
-                  yes_no(f.game_us <= 1.3 * f.bare_us && same)});
+  rows.push_back(
+      {"Physics tick of the ride",
+       fmt("in process, scene \"1\" after 20 s of autoplay: %.0f bodies", f.bodies) +
+           fmt(" (%.0f enabled,", f.enabled) + fmt(" %.0f dynamic,", f.dynamic) +
+           fmt(" %.0f moved by the game each tick", f.moved) + fmt(", %.0f shapes);", f.fixtures) +
+           " the game's step and contact dispatch, not the frame's other work;" +
+           fmt(" the mean of %.0f ticks each,", f.ticks) + fmt(" the two worlds taking turns every %.0f;", f.period) +
+           " at the end" + fmt(" %.0f bodies enabled", f.game_enabled_end) +
+           fmt(" and %.0f contacts touching", f.game_touching_end) +
+           fmt(" in the game's world, %.0f and", f.bare_enabled_end) + fmt(" %.0f in the copy", f.bare_touching_end),
+       fmt("%.2f us", f.game_us),
+       fmt("%.2f us (bare Box2D copy of the world as the game's stands at the same tick, the same bodies "
+           "enabled, those moved the same way); peer not measured: its physics has no step of its own to time",
+           f.bare_us),
+       ratio(f.game_us, f.bare_us), "<= 1.3x, same end state", yes_no(f.game_us <= 1.3 * f.bare_us && same)});
 }
 
 void scenes(std::vector<Row>& rows) {
@@ -965,9 +970,10 @@ int main(int argc, char** argv) {
     } else if (a == "--only" && i + 1 < argc) {
       only = "," + std::string(argv[++i]) + ",";
     } else {
-      std::fprintf(stderr,
-                   "usage: kc-bench-suite [--quick] [--game PATH] [--no-peer] [--only GROUPS]\n"
-                   "  GROUPS: comma-separated, of ride, headless, startup, scenes, session, idle, store, physics, services\n");
+      std::fprintf(
+          stderr,
+          "usage: kc-bench-suite [--quick] [--game PATH] [--no-peer] [--only GROUPS]\n"
+          "  GROUPS: comma-separated, of ride, headless, startup, scenes, session, idle, store, physics, services\n");
       return 2;
     }
   }
@@ -1003,8 +1009,8 @@ int main(int argc, char** argv) {
     if (xvfb.ok()) {
       startup(s, xvfb_env(xvfb.display()), xvfb_config, true, rows);
       startup(s, xvfb_gl_env(xvfb.display()), xvfb_gl_config, false, rows);
-    }
-    else no_xvfb("Start-up to first presented frame");
+    } else
+      no_xvfb("Start-up to first presented frame");
   }
   if (wanted("scenes")) scenes(rows);
   if (wanted("session")) {

@@ -39,12 +39,8 @@ bool EventInput::handle(const SDL_Event& e) {
       press(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
       return true;
     }
-    case SDL_FINGERUP:
-      fingers_ = std::max(0, fingers_ - 1);
-      return true;
-    case SDL_KEYDOWN:
-      key(e.key);
-      return true;
+    case SDL_FINGERUP: fingers_ = std::max(0, fingers_ - 1); return true;
+    case SDL_KEYDOWN: key(e.key); return true;
     case SDL_CONTROLLERDEVICEADDED:
       if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
       return true;
@@ -56,14 +52,9 @@ bool EventInput::handle(const SDL_Event& e) {
           break;
         }
       return true;
-    case SDL_CONTROLLERBUTTONDOWN:
-      pad_button(e.cbutton.button);
-      return true;
-    case SDL_CONTROLLERAXISMOTION:
-      pad_stick(e.caxis.axis, e.caxis.value);
-      return true;
-    default:
-      return false;
+    case SDL_CONTROLLERBUTTONDOWN: pad_button(e.cbutton.button); return true;
+    case SDL_CONTROLLERAXISMOTION: pad_stick(e.caxis.axis, e.caxis.value); return true;
+    default: return false;
   }
 }
 
@@ -89,8 +80,7 @@ void EventInput::key(const SDL_KeyboardEvent& k) {
     case SDLK_SPACE:
       if (!k.repeat) in.press_command(C::accept_or_jump);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

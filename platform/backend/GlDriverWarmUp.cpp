@@ -88,7 +88,8 @@ bool GlDriverWarmUp::wanted() {
   if (set("SDL_VIDEO_GL_DRIVER") || hint_on(SDL_HINT_VIDEO_X11_FORCE_EGL)) return false;
   // Another vendor's GL, or GL through the X server: no Mesa driver in this process.
   if (access("/proc/driver/nvidia", F_OK) == 0) return false;
-  if (const char* vendor = std::getenv("__GLX_VENDOR_LIBRARY_NAME"); vendor && *vendor && std::strcmp(vendor, "mesa") != 0)
+  if (const char* vendor = std::getenv("__GLX_VENDOR_LIBRARY_NAME");
+      vendor && *vendor && std::strcmp(vendor, "mesa") != 0)
     return false;
   if (set("LIBGL_ALWAYS_INDIRECT")) return false;
   return true;

@@ -48,10 +48,8 @@ class Run {
     // The frames the command waits for run here, at once.
     for (;;) {
       switch (script_.next(err)) {
-        case ScriptExecutor::Step::done:
-          return {};
-        case ScriptExecutor::Step::failed:
-          return err;
+        case ScriptExecutor::Step::done: return {};
+        case ScriptExecutor::Step::failed: return err;
         case ScriptExecutor::Step::frame:
           if (!frame()) {
             script_.reset();

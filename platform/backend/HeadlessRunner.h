@@ -18,10 +18,10 @@ class Engine;
 
 struct HeadlessOptions {
   std::vector<ScriptCommand> script;
-  double seconds = 0;                 // frames to run after the script
-  const Recording* replay = nullptr;  // played back first, up to its last frame
+  double seconds = 0;                         // frames to run after the script
+  const Recording* replay = nullptr;          // played back first, up to its last frame
   std::function<void(Engine&)> before_frame;  // runs before every frame (the autoplay bot)
-  std::int64_t max_frames = -1;       // when not negative, the run stops after this many frames (fuzzing)
+  std::int64_t max_frames = -1;               // when not negative, the run stops after this many frames (fuzzing)
 };
 
 // Applies the recorded events that belong to the next frame (replays, in a

@@ -44,8 +44,10 @@ WindowPlace read_window_place(const std::filesystem::path& data_dir, WindowPlace
           break;
         }
         const auto v = j[names[i]].get<long long>();
-        if (v < -100000 || v > 100000) why = std::string("\"") + names[i] + "\" " + std::to_string(v) + " is out of range";
-        else *fields[i] = static_cast<int>(v);
+        if (v < -100000 || v > 100000)
+          why = std::string("\"") + names[i] + "\" " + std::to_string(v) + " is out of range";
+        else
+          *fields[i] = static_cast<int>(v);
       }
     }
     if (!why.empty()) {
@@ -82,8 +84,8 @@ WindowPlace fit_window_place(WindowPlace p, const std::vector<DisplayArea>& disp
     }
   }
   if (p.w != want_w || p.h != want_h)
-    log.info("window: a size of " + std::to_string(want_w) + "x" + std::to_string(want_h) + " does not fit the display; " +
-             std::to_string(p.w) + "x" + std::to_string(p.h) + " is used");
+    log.info("window: a size of " + std::to_string(want_w) + "x" + std::to_string(want_h) +
+             " does not fit the display; " + std::to_string(p.w) + "x" + std::to_string(p.h) + " is used");
   return p;
 }
 

@@ -155,9 +155,7 @@ class WindowLoop {
     }
     if (input_.handle(e)) return;
     switch (e.type) {
-      case SDL_QUIT:
-        quit_ = true;
-        break;
+      case SDL_QUIT: quit_ = true; break;
       case SDL_WINDOWEVENT:
         dirty_ = true;
         switch (e.window.event) {
@@ -165,19 +163,14 @@ class WindowLoop {
             lose_focus();
             focused_ = false;
             break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-            focused_ = true;
-            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
           case SDL_WINDOWEVENT_MINIMIZED:
             lose_focus();
             minimised_ = true;
             break;
           case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_MAXIMIZED:
-            minimised_ = false;
-            break;
-          default:
-            break;
+          case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
+          default: break;
         }
         break;
       case SDL_RENDER_TARGETS_RESET:
@@ -185,8 +178,7 @@ class WindowLoop {
         renderer_.on_device_reset();
         dirty_ = true;
         break;
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -232,7 +224,8 @@ std::vector<DisplayArea> display_areas() {
 }
 
 void save_geometry(Engine& engine, SDL_Window* window) {
-  if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED)) return;
+  if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED))
+    return;
   // A second copy of the game leaves the folder to the first.
   if (!engine.settings().holds_folder()) return;
   WindowPlace p;
@@ -276,8 +269,8 @@ int run_window(Engine& engine, const WindowOptions& opts) {
   WindowPlace g = read_window_place(engine.config().data_dir, defaults, engine.log(), engine.settings().holds_folder());
   std::unique_ptr<PictureFetch> fetch;
   const auto start_fetch = [&] {
-    fetch = std::make_unique<PictureFetch>(Renderer::first_frame_pictures(
-        engine, std::max(g.w, WindowPlace::min_w), std::max(g.h, WindowPlace::min_h)));
+    fetch = std::make_unique<PictureFetch>(
+        Renderer::first_frame_pictures(engine, std::max(g.w, WindowPlace::min_w), std::max(g.h, WindowPlace::min_h)));
   };
   const bool warm_gl = GlDriverWarmUp::wanted();
   if (warm_gl || software_x11()) start_fetch();

@@ -13,10 +13,10 @@
 namespace eng {
 
 struct ClickAction {
-  std::string text;       // "upgradeController.clickOnButton(2)"
-  std::string class_name; // "upgradeController"
-  std::string operation;  // "clickOnButton"
-  std::string argument;   // "2" (empty when there is none)
+  std::string text;        // "upgradeController.clickOnButton(2)"
+  std::string class_name;  // "upgradeController"
+  std::string operation;   // "clickOnButton"
+  std::string argument;    // "2" (empty when there is none)
   bool has_argument = false;
   ObjRef target;
 

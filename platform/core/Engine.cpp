@@ -37,9 +37,7 @@ Engine::~Engine() {
 
 void Engine::set_audio(std::unique_ptr<AudioDevice> device) { audio_ = std::move(device); }
 
-std::unique_ptr<AudioDevice> Engine::take_audio() {
-  return std::exchange(audio_, std::make_unique<SilentAudio>());
-}
+std::unique_ptr<AudioDevice> Engine::take_audio() { return std::exchange(audio_, std::make_unique<SilentAudio>()); }
 
 void Engine::remove_overlay(Overlay* overlay) {
   overlays_.erase(std::remove(overlays_.begin(), overlays_.end(), overlay), overlays_.end());
@@ -95,7 +93,8 @@ std::string Engine::invoke(const ClickAction& action, GameObject* source) {
   const OpDef* op = def->op(action.operation);
   if (!op) return "class \"" + action.class_name + "\" has no operation \"" + action.operation + "\"";
   if ((op->arg == OpDef::Arg::none) == action.has_argument)
-    return action.has_argument ? "\"" + action.text + "\" takes no argument" : "\"" + action.text + "\" needs an argument";
+    return action.has_argument ? "\"" + action.text + "\" takes no argument"
+                               : "\"" + action.text + "\" needs an argument";
   std::int32_t n = 0;
   if (op->arg == OpDef::Arg::integer && !parse_int32(action.argument, n))
     return "\"" + action.text + "\": the argument is not a whole number";

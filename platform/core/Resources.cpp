@@ -39,9 +39,8 @@ std::vector<std::string> Resources::scene_names() const {
   return names;
 }
 
-std::shared_ptr<const ResourceData> Resources::find(
-    std::map<std::string, std::shared_ptr<const ResourceData>>& cache, const std::filesystem::path& path,
-    const std::string& name) {
+std::shared_ptr<const ResourceData> Resources::find(std::map<std::string, std::shared_ptr<const ResourceData>>& cache,
+                                                    const std::filesystem::path& path, const std::string& name) {
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   std::error_code ec;
   // Names are relative and may not climb out of the content folder.
@@ -60,9 +59,7 @@ Picture Resources::picture(const std::string& name) {
   return Picture{find(pictures_, in_folder ? content_ / name : content_ / "pictures" / name, name)};
 }
 
-AudioClip Resources::clip(const std::string& name) {
-  return AudioClip{find(clips_, content_ / "sounds" / name, name)};
-}
+AudioClip Resources::clip(const std::string& name) { return AudioClip{find(clips_, content_ / "sounds" / name, name)}; }
 
 std::vector<Picture> Resources::folder_pictures(const std::string& folder) {
   std::vector<std::string> names;

@@ -19,8 +19,8 @@ struct BackendCache {
 };
 
 struct ResourceData {
-  std::string name;             // as written in scene files ("rider_ride_1.svg", "Sprites/01.svg")
-  std::filesystem::path path;   // full path
+  std::string name;            // as written in scene files ("rider_ride_1.svg", "Sprites/01.svg")
+  std::filesystem::path path;  // full path
   mutable std::unique_ptr<BackendCache> cache;
 };
 

@@ -26,8 +26,8 @@ struct Loader {
     if (!j.contains("name") || !j["name"].is_string()) return file + ": an object has no \"name\"";
     const std::string name = j["name"].get<std::string>();
     for (const auto& [key, value] : j.items()) {
-      static const char* known[] = {"name", "tag", "active", "persistent", "position", "rotation", "components",
-                                    "children"};
+      static const char* known[] = {"name",     "tag",      "active",     "persistent",
+                                    "position", "rotation", "components", "children"};
       bool ok = false;
       for (const char* k : known) ok = ok || key == k;
       if (!ok) return where(name) + ", field \"" + key + "\": unknown field";

@@ -93,8 +93,8 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>& out, std:
   while (std::getline(in, line)) {
     ++number;
     if (line.size() > max_line_length) {
-      error = "script line " + std::to_string(number) + ": the line is longer than " +
-              std::to_string(max_line_length) + " bytes";
+      error = "script line " + std::to_string(number) + ": the line is longer than " + std::to_string(max_line_length) +
+              " bytes";
       return false;
     }
     if (auto hash = line.find('#'); hash != std::string::npos) {
@@ -164,14 +164,14 @@ bool script_press(const std::string& verb, const std::string& name, ScriptPress&
     bool back;
     C command;
   };
-  static const Name keys[] = {{"up", false, C::up},          {"down", false, C::down},
-                              {"left", false, C::left},      {"right", false, C::right},
-                              {"tab", false, C::next},       {"shift-tab", false, C::previous},
-                              {"enter", false, C::accept},   {"space", false, C::accept_or_jump},
+  static const Name keys[] = {{"up", false, C::up},        {"down", false, C::down},
+                              {"left", false, C::left},    {"right", false, C::right},
+                              {"tab", false, C::next},     {"shift-tab", false, C::previous},
+                              {"enter", false, C::accept}, {"space", false, C::accept_or_jump},
                               {"escape", true, C::accept}};
-  static const Name pad[] = {{"up", false, C::up},       {"down", false, C::down},  {"left", false, C::left},
-                             {"right", false, C::right}, {"a", false, C::accept_or_jump},
-                             {"b", true, C::accept},     {"start", false, C::start}};
+  static const Name pad[] = {{"up", false, C::up},       {"down", false, C::down},        {"left", false, C::left},
+                             {"right", false, C::right}, {"a", false, C::accept_or_jump}, {"b", true, C::accept},
+                             {"start", false, C::start}};
   auto find = [&](const auto& table) {
     for (const Name& k : table)
       if (name == k.name) {

@@ -34,14 +34,14 @@ class Collider : public Component {
   friend class PhysicsWorld;
   b2Fixture* fixture = nullptr;
   b2Body* own_body = nullptr;
-  std::uint32_t physics_id = 0;  // arrival order in the world, 0 while not in it
-  RigidBody* host = nullptr;     // the body this is a shape of, nullptr with an own body
-  bool live = false;             // took part in the last step
-  bool moved = false;            // its own body moved or came back in this step
-  std::int32_t proxy = -1;       // its place among the non-dynamic colliders, -1 when out
-  Vec2 box_low{}, box_high{};    // with an own body: its shape's box where it is placed
-  Vec2 placed_at{};              // with an own body: where the game last put it,
-  float placed_angle = 0;        // at what angle (radians),
+  std::uint32_t physics_id = 0;          // arrival order in the world, 0 while not in it
+  RigidBody* host = nullptr;             // the body this is a shape of, nullptr with an own body
+  bool live = false;                     // took part in the last step
+  bool moved = false;                    // its own body moved or came back in this step
+  std::int32_t proxy = -1;               // its place among the non-dynamic colliders, -1 when out
+  Vec2 box_low{}, box_high{};            // with an own body: its shape's box where it is placed
+  Vec2 placed_at{};                      // with an own body: where the game last put it,
+  float placed_angle = 0;                // at what angle (radians),
   float placed_sin = 0, placed_cos = 1;  // and that angle's sine and cosine
 };
 

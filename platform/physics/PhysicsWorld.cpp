@@ -386,11 +386,14 @@ struct PhysicsWorld::Impl : b2ContactListener {
     for (RigidBody* rb : bodies) {
       const b2Body* body = body_of(*rb);
       if (!body || !body->IsEnabled()) continue;
-      for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) reach.push_back(box_at(*f, body->GetTransform()));
-      fastest = std::max(fastest, body->GetLinearVelocity().Length() + std::abs(body->GetGravityScale()) * gravity * dt);
+      for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+        reach.push_back(box_at(*f, body->GetTransform()));
+      fastest =
+          std::max(fastest, body->GetLinearVelocity().Length() + std::abs(body->GetGravityScale()) * gravity * dt);
       turning = turning || !body->IsFixedRotation();
     }
-    reach_margin = (turning ? 2.0f * b2_maxTranslation : std::min(b2_maxTranslation, 2.0f * fastest * dt)) + reach_slack;
+    reach_margin =
+        (turning ? 2.0f * b2_maxTranslation : std::min(b2_maxTranslation, 2.0f * fastest * dt)) + reach_slack;
   }
 
   // A collider with a body of its own takes part in Box2D's broad-phase only
@@ -488,7 +491,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
     for (const Candidate& k : fresh) {
       const auto end = candidates.begin() + static_cast<std::ptrdiff_t>(known);
       const auto at = std::lower_bound(candidates.begin(), end, k, by_key);
-      const bool seen = (at != end && at->pair.key == k.pair.key) || (added > 0 && fresh[added - 1].pair.key == k.pair.key);
+      const bool seen =
+          (at != end && at->pair.key == k.pair.key) || (added > 0 && fresh[added - 1].pair.key == k.pair.key);
       if (!seen) fresh[added++] = k;
     }
     candidates.resize(known + added);
@@ -508,13 +512,15 @@ struct PhysicsWorld::Impl : b2ContactListener {
     fresh.clear();
     still.UpdatePairs(this);
     merge_fresh();
-    std::erase_if(candidates, [this](const Candidate& k) { return !still.TestOverlap(k.pair.a->proxy, k.pair.b->proxy); });
+    std::erase_if(candidates,
+                  [this](const Candidate& k) { return !still.TestOverlap(k.pair.a->proxy, k.pair.b->proxy); });
     for (Candidate& k : candidates) {
       Collider& a = *k.pair.a;
       Collider& b = *k.pair.b;
       if (k.tested && !a.moved && !b.moved) continue;
-      const bool touching = b2TestOverlap(box_of(a), box_of(b)) &&
-                            b2TestOverlap(fixture_of(a)->GetShape(), 0, fixture_of(b)->GetShape(), 0, placed(a), placed(b));
+      const bool touching =
+          b2TestOverlap(box_of(a), box_of(b)) &&
+          b2TestOverlap(fixture_of(a)->GetShape(), 0, fixture_of(b)->GetShape(), 0, placed(a), placed(b));
       if (touching && !k.touching) begun.push_back({&a, &b, a.trigger || b.trigger});
       k.touching = touching;
       k.tested = true;
@@ -556,17 +562,17 @@ struct PhysicsWorld::Impl : b2ContactListener {
   }
 
   b2World world;
-  std::vector<RigidBody*> bodies;  // arrival order
+  std::vector<RigidBody*> bodies;    // arrival order
   std::vector<Collider*> colliders;  // arrival order
   std::uint32_t next_id = 1;
   bool hosts_dirty = false;
-  b2BroadPhase still;                // colliders on non-dynamic bodies
+  b2BroadPhase still;                 // colliders on non-dynamic bodies
   std::vector<Candidate> candidates;  // by key
   std::vector<Candidate> fresh;       // pairs the broad-phase found in this step
-  std::vector<Contact> begun;       // contacts begun in the last step
+  std::vector<Contact> begun;         // contacts begun in the last step
   std::vector<Contact> dispatching;
-  std::vector<b2AABB> reach;        // the dynamic bodies' shapes in this step
-  float reach_margin = 0;           // and how near another shape must be to be within their reach
+  std::vector<b2AABB> reach;  // the dynamic bodies' shapes in this step
+  float reach_margin = 0;     // and how near another shape must be to be within their reach
 };
 
 PhysicsWorld::PhysicsWorld(Scene&) : impl_(std::make_unique<Impl>()) {}
@@ -577,7 +583,8 @@ PhysicsWorld::~PhysicsWorld() = default;
 namespace {
 std::uint64_t clock_ns() {
   return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 }  // namespace
 

@@ -53,10 +53,10 @@ class RigidBody : public Component {
   bool has_pending_velocity = false;
   Vec2 pending_impulse{};
   bool in_world = false;
-  bool mass_dirty = true;        // shapes, mass or the rotation freeze changed
+  bool mass_dirty = true;  // shapes, mass or the rotation freeze changed
   float applied_mass = 0;
-  Vec2 pre_step{};               // body position before the step, for the freezes
-  Vec3 written_position{};       // object position after the last write-back
+  Vec2 pre_step{};          // body position before the step, for the freezes
+  Vec3 written_position{};  // object position after the last write-back
   float written_rotation = 0;
 };
 

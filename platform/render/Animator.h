@@ -16,8 +16,8 @@ class Sprite;
 
 struct AnimState {
   std::string name;
-  std::vector<std::string> when;      // parameters that must be true
-  std::vector<std::string> unless;    // parameters that must be false
+  std::vector<std::string> when;    // parameters that must be true
+  std::vector<std::string> unless;  // parameters that must be false
   std::vector<Picture> frames;
   float fps = 8;
 
@@ -33,7 +33,9 @@ struct AnimState {
 struct AnimParam {
   std::string name;
   bool value = false;
-  static void reflect(RecordBuilder<AnimParam>& r) { r.field("name", &AnimParam::name).field("value", &AnimParam::value); }
+  static void reflect(RecordBuilder<AnimParam>& r) {
+    r.field("name", &AnimParam::name).field("value", &AnimParam::value);
+  }
 };
 
 class Animator : public Component {

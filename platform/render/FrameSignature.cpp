@@ -70,8 +70,7 @@ std::uint64_t frame_signature(Engine& engine, const DrawClasses& classes, SDL_Re
           break;
         }
         case DrawKind::animator:
-        case DrawKind::none:
-          break;
+        case DrawKind::none: break;
       }
     }
   }

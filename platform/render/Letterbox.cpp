@@ -18,9 +18,7 @@ Letterbox Letterbox::fit(int window_w, int window_h) {
   return lb;
 }
 
-Vec2 Letterbox::to_reference(Vec2 window) const {
-  return {(window.x - x) / scale, (window.y - y) / scale};
-}
+Vec2 Letterbox::to_reference(Vec2 window) const { return {(window.x - x) / scale, (window.y - y) / scale}; }
 
 Vec2 window_to_reference(int x, int y, int window_w, int window_h) {
   return Letterbox::fit(window_w, window_h).to_reference({static_cast<float>(x), static_cast<float>(y)});

@@ -78,7 +78,7 @@ class PictureFetch {
 
   std::vector<Item> items_;
   std::vector<std::thread> workers_;
-  std::atomic<std::size_t> next_{0};     // the next item a worker takes
+  std::atomic<std::size_t> next_{0};      // the next item a worker takes
   std::atomic<std::size_t> finished_{0};  // workers done
 };
 

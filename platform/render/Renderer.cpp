@@ -63,8 +63,7 @@ void for_each_picture(const Scene& scene, const DrawClasses& k, const Letterbox&
         }
         case DrawKind::label:
         case DrawKind::animator:
-        case DrawKind::none:
-          break;
+        case DrawKind::none: break;
       }
     }
     // An animation's frames are shown by the object's sprite, at its size.
@@ -143,7 +142,8 @@ void copy(SDL_Renderer* r, SDL_Texture* t, const SDL_Rect* src, int tex_w, int t
   const double x1 = std::min<double>(from.w, (out_w - d.x) * sx), y1 = std::min<double>(from.h, (out_h - d.y) * sy);
   if (x0 >= x1 || y0 >= y1) return;
   const int cx = static_cast<int>(std::floor(x0)), cy = static_cast<int>(std::floor(y0));
-  const SDL_Rect cut{from.x + cx, from.y + cy, static_cast<int>(std::ceil(x1)) - cx, static_cast<int>(std::ceil(y1)) - cy};
+  const SDL_Rect cut{from.x + cx, from.y + cy, static_cast<int>(std::ceil(x1)) - cx,
+                     static_cast<int>(std::ceil(y1)) - cy};
   const SDL_FRect to{static_cast<float>(d.x + cx / sx), static_cast<float>(d.y + cy / sy),
                      static_cast<float>(cut.w / sx), static_cast<float>(cut.h / sy)};
   SDL_RenderCopyF(r, t, &cut, &to);
@@ -182,7 +182,8 @@ Renderer::Renderer(Engine& engine, SDL_Window* window)
     const char* accel = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     if (driver && SDL_strcasecmp(driver, "software") == 0 && (!accel || !*accel))
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    r = SDL_CreateRenderer(window_, -1,
+                           SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!r) r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   }
   if (!r) engine_.log().error(std::string("render: cannot make a renderer: ") + SDL_GetError());
@@ -321,10 +322,9 @@ void Renderer::prepare_scene() {
   // What the first frame shows is made now; every other picture the scene's
   // objects may show is decoded on worker threads meanwhile, so objects that
   // come into view later cost no decoding on the frame thread.
-  for_each_picture(*scene, classes_, lb_, true,
-                   [this](const Picture& p, float w, float h, Color tint) {
-                     warm(textures_.picture(p, w, h, PictureFetch::tints(tint)), tint);
-                   });
+  for_each_picture(*scene, classes_, lb_, true, [this](const Picture& p, float w, float h, Color tint) {
+    warm(textures_.picture(p, w, h, PictureFetch::tints(tint)), tint);
+  });
   std::vector<PictureFetch::Want> rest;
   for_each_picture(*scene, classes_, lb_, false, [&](const Picture& p, float w, float h, Color tint) {
     if (!textures_.has(p, w, h, PictureFetch::tints(tint))) rest.push_back({p, raster_px(w), raster_px(h), tint});
@@ -335,20 +335,15 @@ void Renderer::prepare_scene() {
   for (const auto& o : scene->objects())
     for (const auto& c : o->components()) {
       switch (classes_.kind(c->class_def())) {
-        case DrawKind::sprite:
-          ++world_items;
-          break;
+        case DrawKind::sprite: ++world_items; break;
         case DrawKind::emitter:
           ++world_items;
           particles_.prepare(*static_cast<const ParticleEmitter*>(c.get()));
           break;
         case DrawKind::image:
-        case DrawKind::label:
-          ++overlay_items;
-          break;
+        case DrawKind::label: ++overlay_items; break;
         case DrawKind::animator:
-        case DrawKind::none:
-          break;
+        case DrawKind::none: break;
       }
     }
   world_.reserve(world_items);
@@ -423,8 +418,7 @@ void Renderer::collect() {
           break;
         }
         case DrawKind::animator:
-        case DrawKind::none:
-          break;
+        case DrawKind::none: break;
       }
     }
   }
@@ -505,7 +499,8 @@ bool Renderer::covers_output(int out_w, int out_h) {
   const Sprite& s = *world_.front().sprite;
   const GameObject& o = s.object();
   if (o.rotation() != 0 || s.tile_period > 0 || s.flip_x || s.color.a != 255) return false;
-  const float pw = std::abs(s.size.x) * pixels_per_unit * lb_.scale, ph = std::abs(s.size.y) * pixels_per_unit * lb_.scale;
+  const float pw = std::abs(s.size.x) * pixels_per_unit * lb_.scale,
+              ph = std::abs(s.size.y) * pixels_per_unit * lb_.scale;
   if (pw <= 0 || ph <= 0) return false;
   const CachedTexture* e = textures_.picture(s.picture, pw, ph, PictureFetch::tints(s.color));
   if (!e || !e->opaque || !e->texture) return false;
@@ -617,8 +612,10 @@ void Renderer::draw_scene(int out_w, int out_h) {
   SDL_RenderSetClipRect(r, &clip);
 
   for (const WorldItem& item : world_) {
-    if (item.sprite) draw_sprite(*item.sprite);
-    else draw_particles(*item.emitter);
+    if (item.sprite)
+      draw_sprite(*item.sprite);
+    else
+      draw_particles(*item.emitter);
   }
   particles_.end();
   for (const OverlayItem& item : overlay_) draw_widget(item);

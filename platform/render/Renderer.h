@@ -79,9 +79,8 @@ class Renderer {
   void picture(const Picture& p, Rect r, Color tint, float fill = 1);
   // A text texture in `slot` for the text at `size` reference pixels: rebuilt
   // only when one of these inputs (or the window's scale) changes.
-  const CachedTexture* text_texture(std::unique_ptr<BackendCache>& slot, std::uint32_t version,
-                                    const std::string& text, float size, Color color, float outline_width,
-                                    Color outline, int align);
+  const CachedTexture* text_texture(std::unique_ptr<BackendCache>& slot, std::uint32_t version, const std::string& text,
+                                    float size, Color color, float outline_width, Color outline, int align);
   // Draws a text texture around `at` (reference point): starting there (align
   // 0), centred (1) or ending there (2), vertically centred.
   void blit_text(const CachedTexture& t, Vec2 at, int align, unsigned char alpha);
@@ -145,7 +144,7 @@ class Renderer {
   SDL_Texture* target_ = nullptr;  // the screenshot target
   int target_w_ = 0, target_h_ = 0;
   double last_now_ = -1;
-  bool texts_pending_ = false;  // the texts of labels not yet shown are still to render
+  bool texts_pending_ = false;         // the texts of labels not yet shown are still to render
   std::uint64_t prepared_serial_ = 0;  // the engine's scene serial last prepared (0: none)
   float prepared_scale_ = 0;
   std::vector<WorldItem> world_;

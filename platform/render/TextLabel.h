@@ -27,7 +27,7 @@ class TextLabel : public Widget {
   }
   void describe(json& out) const override { out["text"] = text; }
 
-  std::uint32_t version = 0;                   // bumped by set_text
+  std::uint32_t version = 0;                    // bumped by set_text
   mutable std::unique_ptr<BackendCache> cache;  // the renderer's texture
 
   // Glyphs are at most the overlay's height (720 reference pixels).

@@ -99,8 +99,8 @@ SDL_Surface* TextRaster::line_surface(const std::string& line, int pixel_size, C
   return bg;
 }
 
-SDL_Surface* TextRaster::render(const std::string& text, int pixel_size, Color color, int outline_px,
-                                Color outline, int align) {
+SDL_Surface* TextRaster::render(const std::string& text, int pixel_size, Color color, int outline_px, Color outline,
+                                int align) {
   pixel_size = std::clamp(pixel_size, 1, 512);
   outline_px = std::clamp(outline_px, 0, pixel_size);
   TTF_Font* inner = font(pixel_size, 0);

@@ -27,8 +27,7 @@ class TextRaster {
 
   // A new ARGB surface with the text at `pixel_size`, or nullptr (no font, or
   // nothing to draw). The caller frees it.
-  SDL_Surface* render(const std::string& text, int pixel_size, Color color, int outline_px, Color outline,
-                      int align);
+  SDL_Surface* render(const std::string& text, int pixel_size, Color color, int outline_px, Color outline, int align);
 
  private:
   TTF_Font* font(int pixel_size, int outline_px);

@@ -28,8 +28,8 @@ struct Raster : CachedTexture {
   // (a picture drawn at more sizes than it keeps rasters of) and bitmaps are
   // smoothed.
   void scale_for(bool svg, float drawn_w, float drawn_h) {
-    const bool exact = svg && std::abs(drawn_w - static_cast<float>(w)) < 1.0f &&
-                       std::abs(drawn_h - static_cast<float>(h)) < 1.0f;
+    const bool exact =
+        svg && std::abs(drawn_w - static_cast<float>(w)) < 1.0f && std::abs(drawn_h - static_cast<float>(h)) < 1.0f;
     const int mode = exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
     if (mode == scale_mode) return;
     scale_mode = mode;
@@ -91,13 +91,10 @@ bool all_opaque(const SDL_Surface* s) {
 Uint32 window_order(Uint32 window_format) {
   switch (window_format) {
     case SDL_PIXELFORMAT_RGB888:
-    case SDL_PIXELFORMAT_ARGB8888:
-      return SDL_PIXELFORMAT_ARGB8888;
+    case SDL_PIXELFORMAT_ARGB8888: return SDL_PIXELFORMAT_ARGB8888;
     case SDL_PIXELFORMAT_BGR888:
-    case SDL_PIXELFORMAT_ABGR8888:
-      return SDL_PIXELFORMAT_ABGR8888;
-    default:
-      return 0;
+    case SDL_PIXELFORMAT_ABGR8888: return SDL_PIXELFORMAT_ABGR8888;
+    default: return 0;
   }
 }
 

@@ -32,7 +32,8 @@ class LumariEvent {
     return last_;
   }
   void unsubscribe(int token) {
-    handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(), [token](const auto& e) { return e.first == token; }),
+    handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(),
+                                   [token](const auto& e) { return e.first == token; }),
                     handlers_.end());
   }
   void raise(const void* sender, const Args& args) const {

@@ -34,8 +34,8 @@ json read_json(const std::filesystem::path& file, Log& log) {
   json doc;
   const std::string why = parse_json_text(text, doc);
   if (!why.empty() || !doc.is_object()) {
-    log.error("services: " + file.filename().string() + " is not a JSON object" + (why.empty() ? "" : " (" + why + ")") +
-              "; using defaults");
+    log.error("services: " + file.filename().string() + " is not a JSON object" +
+              (why.empty() ? "" : " (" + why + ")") + "; using defaults");
     return json::object();
   }
   return doc;
@@ -74,8 +74,7 @@ const json& member(const json& j, const char* key) {
 }
 
 // One identifier: its text, or empty and one log line when missing or malformed.
-std::string identifier(const json& j, const char* key, const char* what, bool (*valid)(std::string_view),
-                       Log& log) {
+std::string identifier(const json& j, const char* key, const char* what, bool (*valid)(std::string_view), Log& log) {
   if (!j.is_object() || !j.contains(key) || !j[key].is_string()) {
     log.error(std::string("services: identifiers.json has no ") + what + " (\"" + key + "\"); it stays off");
     return {};

@@ -18,7 +18,7 @@ namespace eng {
 class Log;
 
 struct AdKindConfig {
-  bool available = true;     // the network has a fill for this kind
+  bool available = true;      // the network has a fill for this kind
   double load_seconds = 1.0;  // unscaled time from a load to its answer
 };
 

@@ -115,8 +115,8 @@ std::string SettingsStore::close() {
   }
   if (count > 50) lost += " and " + std::to_string(count - 50) + " more";
   return "settings could not be saved to " + file_.string() + " (" +
-         (failure_.empty() ? std::string("the save did not complete") : failure_) + "); not saved: " +
-         (lost.empty() ? std::string("nothing") : lost);
+         (failure_.empty() ? std::string("the save did not complete") : failure_) +
+         "); not saved: " + (lost.empty() ? std::string("nothing") : lost);
 }
 
 std::int32_t SettingsStore::read(std::string_view key) const {
@@ -275,8 +275,7 @@ SettingsStore::Reading SettingsStore::read_text(std::string_view text) {
   const std::size_t last = text.rfind('\n', text.size() - 2);
   const std::size_t crc_start = last == std::string_view::npos ? 0 : last + 1;
   const std::string_view crc_line = text.substr(crc_start, text.size() - 1 - crc_start);
-  if (!crc_line.starts_with(crc_prefix) || crc_line.size() != crc_prefix.size() + 8)
-    return damaged("no checksum line");
+  if (!crc_line.starts_with(crc_prefix) || crc_line.size() != crc_prefix.size() + 8) return damaged("no checksum line");
   std::uint32_t stored = 0;
   const std::string_view hex = crc_line.substr(crc_prefix.size());
   const auto res = std::from_chars(hex.data(), hex.data() + hex.size(), stored, 16);
@@ -507,8 +506,8 @@ void SettingsStore::recover(int err, const std::string& text, const std::string&
       message += "; no backup";
     }
     if (!from_main.empty()) {
-      message += "; using the " + std::to_string(from_main.size()) + " values that read (" +
-                 std::to_string(main_bad) + " bad lines skipped).";
+      message += "; using the " + std::to_string(from_main.size()) + " values that read (" + std::to_string(main_bad) +
+                 " bad lines skipped).";
       values_ = std::move(from_main);
       generation_.store(1);
     } else {

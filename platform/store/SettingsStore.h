@@ -143,8 +143,7 @@ class SettingsStore : public Settings {
   static std::uint32_t checksum(std::string_view data);
   // The values of a file text; an empty optional and `why` when it is damaged
   // or of a newer format.
-  static std::optional<std::map<std::string, std::int32_t, std::less<>>> parse(
-      std::string_view text, std::string* why);
+  static std::optional<std::map<std::string, std::int32_t, std::less<>>> parse(std::string_view text, std::string* why);
   // The format named by the text's header line; 0 when it has none.
   static int format_of(std::string_view text);
   // Every "key=value" line of `text` that reads, whatever else the text holds

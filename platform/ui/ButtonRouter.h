@@ -77,8 +77,8 @@ class ButtonRouter : public InputRouter, public Overlay {
   std::vector<ObjRef> screen_;  // the focusable buttons of the last frame
   ObjRef focus_;                // the focused button's object
   bool visible_ = false;
-  bool keys_ = false;           // the last press was a key or a controller button
-  bool registered_ = false;     // the ring is among the engine's overlays
+  bool keys_ = false;        // the last press was a key or a controller button
+  bool registered_ = false;  // the ring is among the engine's overlays
 };
 
 }  // namespace eng

@@ -10,7 +10,7 @@
 class BillBoardMove : public eng::Behaviour<BillBoardMove> {
  public:
   eng::Vec2 startpos;  // world position at creation
-  float speed = 0.0f;   // units per second, from the schedule
+  float speed = 0.0f;  // units per second, from the schedule
 
   static constexpr float wrap_limit = -12.9f;
 
@@ -18,8 +18,6 @@ class BillBoardMove : public eng::Behaviour<BillBoardMove> {
   void on_frame() override;
 
   static void reflect(eng::ClassBuilder<BillBoardMove>& c) {
-    c.instance()
-        .field("startpos", &BillBoardMove::startpos)
-        .field("speed", &BillBoardMove::speed);
+    c.instance().field("startpos", &BillBoardMove::startpos).field("speed", &BillBoardMove::speed);
   }
 };

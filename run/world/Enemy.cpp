@@ -37,7 +37,8 @@ eng::Routine Enemy::waitSpawner() {
     const eng::ObjRef chosen = draw_template(enemies);
     const std::int32_t k = engine().random().range(1, 4);
     eng::Vec3 at{};
-    if (const eng::GameObject* o = chosen.get()) at = {o->position().x + static_cast<float>(k) + 2.0f, o->position().y, 0.0f};
+    if (const eng::GameObject* o = chosen.get())
+      at = {o->position().x + static_cast<float>(k) + 2.0f, o->position().y, 0.0f};
     co_await eng::wait(1 + engine().random().range(2, 4));
     const major_distance* distance = major_distance::instance;
     if (ride_moving() && distance && distance->start >= obstacle_distance) place(chosen, at, object().rotation());
@@ -50,7 +51,8 @@ eng::Routine Enemy::waitforcoin() {
     const eng::ObjRef chosen = draw_template(Coins);
     const std::int32_t k = engine().random().range(1, 4);
     eng::Vec3 at{};
-    if (const eng::GameObject* o = chosen.get()) at = {o->position().x + static_cast<float>(k) + 2.0f, o->position().y, 0.0f};
+    if (const eng::GameObject* o = chosen.get())
+      at = {o->position().x + static_cast<float>(k) + 2.0f, o->position().y, 0.0f};
     co_await eng::wait(engine().random().range(3, 5));
     if (ride_moving()) place(chosen, at, object().rotation());
   }
@@ -76,7 +78,8 @@ eng::Routine Enemy::waitPower() {
     if (!power.empty()) {
       const std::int32_t a = engine().random().range(0, static_cast<std::int32_t>(power.size()));
       if (ride_moving() && power_allowed(a))
-        if (const eng::GameObject* o = power[static_cast<std::size_t>(a)].get()) place(o->ref(), o->position(), o->rotation());
+        if (const eng::GameObject* o = power[static_cast<std::size_t>(a)].get())
+          place(o->ref(), o->position(), o->rotation());
     }
     co_await eng::wait(engine().random().range(4, 6));
   }
@@ -88,7 +91,8 @@ eng::Routine Enemy::waitForByBy() {
     const std::int32_t k = engine().random().range(0, 5);
     if (ride_moving() && !ByBy.empty()) {
       // With a single piece that piece repeats; the turn still alternates.
-      const std::size_t index = static_cast<std::size_t>(randPower) < ByBy.size() ? static_cast<std::size_t>(randPower) : 0;
+      const std::size_t index =
+          static_cast<std::size_t>(randPower) < ByBy.size() ? static_cast<std::size_t>(randPower) : 0;
       if (const eng::GameObject* o = ByBy[index].get())
         place(o->ref(), {o->position().x + static_cast<float>(k) + 2.0f, o->position().y, 0.0f}, o->rotation());
       randPower = randPower == 0 ? 1 : 0;

@@ -51,8 +51,8 @@ class Enemy : public eng::Behaviour<Enemy> {
   void place(const eng::ObjRef& original, eng::Vec3 at, float rotation);
   bool ride_moving() const;
 
-  std::int32_t randEnemy = 0;   // template index last drawn for obstacles or coins
-  std::int32_t randPower = 0;   // which ByBy entry comes next
-  bool paused_ = false;         // paused by the back key, not yet resumed
+  std::int32_t randEnemy = 0;  // template index last drawn for obstacles or coins
+  std::int32_t randPower = 0;  // which ByBy entry comes next
+  bool paused_ = false;        // paused by the back key, not yet resumed
   bool run_before_pause_ = true;
 };

@@ -11,7 +11,7 @@
 class forGroundMove : public eng::Behaviour<forGroundMove> {
  public:
   eng::Vec2 startpos;  // world position at creation
-  float speed = 0.0f;   // units per second, from the schedule
+  float speed = 0.0f;  // units per second, from the schedule
 
   static constexpr float wrap_limit = -25.9f;
 
@@ -19,8 +19,6 @@ class forGroundMove : public eng::Behaviour<forGroundMove> {
   void on_frame() override;
 
   static void reflect(eng::ClassBuilder<forGroundMove>& c) {
-    c.instance()
-        .field("startpos", &forGroundMove::startpos)
-        .field("speed", &forGroundMove::speed);
+    c.instance().field("startpos", &forGroundMove::startpos).field("speed", &forGroundMove::speed);
   }
 };

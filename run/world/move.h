@@ -9,7 +9,7 @@
 
 class move : public eng::Behaviour<move> {
  public:
-  float speed = 0.0f;   // units per second, from the schedule
+  float speed = 0.0f;  // units per second, from the schedule
   eng::Vec2 startpos;  // world position at creation
 
   static constexpr float wrap_limit = -25.83f;
@@ -18,8 +18,6 @@ class move : public eng::Behaviour<move> {
   void on_frame() override;
 
   static void reflect(eng::ClassBuilder<move>& c) {
-    c.instance()
-        .field("speed", &move::speed)
-        .field("startpos", &move::startpos);
+    c.instance().field("speed", &move::speed).field("startpos", &move::startpos);
   }
 };

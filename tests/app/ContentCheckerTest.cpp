@@ -48,7 +48,8 @@ TEST(ContentChecker, ReportsBrokenContent) {
     const char* scene = "1.json";
   };
   const Case cases[] = {
-      {"removed sound", R"x("name":\s*"jump",(\s*)"clip")x", R"x("name": "jmup",$1"clip")x", "plays the sound \"jump\""},
+      {"removed sound", R"x("name":\s*"jump",(\s*)"clip")x", R"x("name": "jmup",$1"clip")x",
+       "plays the sound \"jump\""},
       {"misnamed tag", R"("tag":\s*"enemy_des")", R"("tag": "enemy_dest")", "tagged \"enemy_des\""},
       {"power-up order", R"("tag":\s*"parashoot")", R"("tag": "megnet")", "entry 1 is tagged \"megnet\""},
       {"not a multiplier", R"x("Power3x"(\s*,\s*"PowerStar"))x", R"x("PowerStar"$1)x",
@@ -65,7 +66,8 @@ TEST(ContentChecker, ReportsBrokenContent) {
     fs::copy(KC_SOURCE_CONTENT_DIR, dir.content(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     const fs::path scene = dir.content() / "scenes" / c.scene;
     const std::string before = read(scene);
-    const std::string after = std::regex_replace(before, std::regex(c.from), c.to, std::regex_constants::format_first_only);
+    const std::string after =
+        std::regex_replace(before, std::regex(c.from), c.to, std::regex_constants::format_first_only);
     ASSERT_NE(before, after) << c.what << ": the case no longer applies to " << c.scene;
     std::ofstream(scene) << after;
     const auto findings = check_content(dir.content());

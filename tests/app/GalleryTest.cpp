@@ -26,8 +26,7 @@ std::size_t colours(const fs::path& png) {
   SDL_FreeSurface(raw);
   std::set<Uint32> seen;
   for (int y = 0; y < s->h; y += 24)
-    for (int x = 0; x < s->w; x += 24)
-      seen.insert(static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x]);
+    for (int x = 0; x < s->w; x += 24) seen.insert(static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x]);
   SDL_FreeSurface(s);
   return seen.size();
 }

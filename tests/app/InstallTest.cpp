@@ -15,7 +15,8 @@ namespace test {
 TEST(Install, InstalledCopyPlaysAndSavesToTheDataFolder) {
   test::TempContent dir;
   const fs::path prefix = dir.data() / "prefix";
-  const std::string install = "cmake --install " + std::string(KC_BUILD_DIR) + " --prefix " + prefix.string() + " > /dev/null";
+  const std::string install =
+      "cmake --install " + std::string(KC_BUILD_DIR) + " --prefix " + prefix.string() + " > /dev/null";
   ASSERT_EQ(std::system(install.c_str()), 0);
   EXPECT_TRUE(fs::exists(prefix / "bin" / "kovan-cycling"));
   EXPECT_TRUE(fs::exists(prefix / "share" / "kovan-cycling" / "content" / "scenes" / "1.json"));

@@ -235,8 +235,8 @@ class Device {
   Device(const std::string& url, const std::string& link_code = "") : store_(dirs_.data(), log_) {
     config_ = eng::load_services_config(fs::path(KC_SOURCE_CONTENT_DIR) / "config", log_);
     client_ = std::make_unique<eng::NetGameServicesClient>(
-        config_, eng::NetGameServicesClient::Options{url, dirs_.data(), cloud_save_rules(), link_code}, store_,
-        queue_, log_);
+        config_, eng::NetGameServicesClient::Options{url, dirs_.data(), cloud_save_rules(), link_code}, store_, queue_,
+        log_);
     client_->initialize({});
     client_->activate();
   }

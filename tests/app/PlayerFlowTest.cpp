@@ -130,7 +130,7 @@ TEST(PlayerFlow, KeyboardOnly) {
       {"until scene \"Homepage\" 20\nframes 1", "select_lvl.play"},
       {"key enter\nuntil scene \"Help\" 5\nframes 1", "HelpPage.close"},
       {"key enter\nuntil scene \"1\" 30\nwait 1", ""},
-      {"key space\nframes 20", ""},  // Space is the jump in the ride
+      {"key space\nframes 20", ""},              // Space is the jump in the ride
       {"key escape\nframes 2", "Enemy.resume"},  // Escape pauses
       {"key escape\nframes 2", ""},              // and on the pause panel resumes
       {"until state.Coin_Genrator.deadValue 1 60\nwait 1.5", "Coin_Genrator.WatchVideo"},
@@ -155,7 +155,7 @@ TEST(PlayerFlow, GamepadOnly) {
       {"until scene \"Homepage\" 20\nframes 1", "select_lvl.play"},
       {"pad a\nuntil scene \"Help\" 5\nframes 1", "HelpPage.close"},
       {"pad a\nuntil scene \"1\" 30\nwait 1", ""},
-      {"pad a\nframes 20", ""},  // A is the jump in the ride
+      {"pad a\nframes 20", ""},                 // A is the jump in the ride
       {"pad start\nframes 2", "Enemy.resume"},  // Start pauses
       {"pad a\nframes 2", ""},
       {"pad start\nframes 2", "Enemy.resume"},
@@ -193,7 +193,9 @@ TEST(PlayerFlow, ScreenshotsAtWindowSizes) {
     unsigned char header[24] = {};
     png.read(reinterpret_cast<char*>(header), sizeof header);
     ASSERT_TRUE(png) << w;
-    auto be32 = [&](int at) { return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]; };
+    auto be32 = [&](int at) {
+      return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
     EXPECT_EQ(be32(16), w);
     EXPECT_EQ(be32(20), h);
   }

@@ -22,8 +22,8 @@ TEST(Replay, ReplayedRideEndsWithTheSameDump) {
   const auto rec = a.data() / "ride.json";
   const std::string script =
       "set stored_coins 120\nwait 2\ntap\nwait 0.3\ntap\nwait 3\ntap\nwait 6\ntap\nwait 4\ndump\n";
-  const auto recorded = test::run_game("--headless --scene 1 --seed 7 --data-dir " + a.data().string() +
-                                           " --record " + rec.string() + " --script -",
+  const auto recorded = test::run_game("--headless --scene 1 --seed 7 --data-dir " + a.data().string() + " --record " +
+                                           rec.string() + " --script -",
                                        script, a.data());
   ASSERT_EQ(recorded.code, 0) << recorded.err;
   const auto replayed = test::run_game(
@@ -46,8 +46,8 @@ TEST(Replay, IgnoresAndKeepsThePlayersProgress) {
   test::TempContent a, b;
   const auto rec = a.data() / "ride.json";
   const std::string script = "set stored_coins 10\nwait 2\ntap\nwait 3\ntap\nwait 6\ndump\n";
-  const auto recorded = test::run_game("--headless --scene 1 --seed 3 --data-dir " + a.data().string() +
-                                           " --record " + rec.string() + " --script -",
+  const auto recorded = test::run_game("--headless --scene 1 --seed 3 --data-dir " + a.data().string() + " --record " +
+                                           rec.string() + " --script -",
                                        script, a.data());
   ASSERT_EQ(recorded.code, 0) << recorded.err;
   // A player whose upgrades and coins differ from the recording's.
@@ -80,9 +80,10 @@ TEST(Replay, RideRecordedInMemoryReplaysToTheSameDump) {
     ASSERT_EQ(engine.start("1"), "");
     std::string err;
     eng::HeadlessOptions options;
-    ASSERT_TRUE(eng::parse_script("set stored_coins 120\nwait 2\ntap\nwait 0.3\ntap\nwait 3\ntap\nkey space\n"
-                                  "wait 6\ntap\nwait 4\ndump\n",
-                                  options.script, err))
+    ASSERT_TRUE(
+        eng::parse_script("set stored_coins 120\nwait 2\ntap\nwait 0.3\ntap\nwait 3\ntap\nkey space\n"
+                          "wait 6\ntap\nwait 4\ndump\n",
+                          options.script, err))
         << err;
     std::ostringstream out;
     ASSERT_EQ(eng::run_headless(engine, options, out), 0);
@@ -129,12 +130,11 @@ TEST(Replay, FormatVersions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto file = a.data() / "r.json";
-    std::ofstream(file) << "{" << c.version
-                        << R"("seed": 3, "scene": "1", "settings": {"stored_coins": 10},
+    std::ofstream(file) << "{" << c.version << R"("seed": 3, "scene": "1", "settings": {"stored_coins": 10},
                               "events": [{"frame": 30, "kind": "tap"}, {"frame": 40, "kind": "command", "line": "key space"}],
                               "end_frame": 90})";
-    const auto r = test::run_game("--headless --data-dir " + a.data().string() + " --replay " + file.string(),
-                                  "dump\n", a.data());
+    const auto r =
+        test::run_game("--headless --data-dir " + a.data().string() + " --replay " + file.string(), "dump\n", a.data());
     EXPECT_EQ(r.code, c.code) << r.err;
     if (c.code == 0) {
       EXPECT_EQ(r.err, "");
@@ -156,16 +156,16 @@ TEST(Replay, AWindowSessionRecordsTheSeedItRode) {
     std::filesystem::create_directories(data);
     // The window on SDL's offscreen driver, closed after two seconds as a window
     // manager closes it (SDL turns the signal into a quit).
-    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy timeout -s TERM 2 " +
-                            std::string(KC_GAME_BINARY) + " --scene 1 --data-dir " + data.string() + " --record " +
-                            rec.string() + " 2> " + (data / "stderr.txt").string();
+    const std::string cmd =
+        "SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy timeout -s TERM 2 " +
+        std::string(KC_GAME_BINARY) + " --scene 1 --data-dir " + data.string() + " --record " + rec.string() + " 2> " +
+        (data / "stderr.txt").string();
     std::system(cmd.c_str());
     const auto file = nlohmann::json::parse(test::slurp(rec), nullptr, false);
     ASSERT_TRUE(file.is_object()) << test::slurp(data / "stderr.txt");
     seeds[i] = file["seed"].get<std::uint64_t>();
-    const auto replayed = test::run_game("--headless --data-dir " + data.string() + " --replay " + rec.string() +
-                                             " --script -",
-                                         "dump\n", data);
+    const auto replayed = test::run_game(
+        "--headless --data-dir " + data.string() + " --replay " + rec.string() + " --script -", "dump\n", data);
     EXPECT_EQ(replayed.code, 0) << replayed.err;
   }
   EXPECT_NE(seeds[0], 1u);
@@ -177,7 +177,8 @@ TEST(Replay, BrokenRecordingGetsOneMessage) {
   const std::pair<const char*, const char*> cases[] = {
       {"not json", "not valid JSON"},
       {R"({"seed": 1, "scene": "1"})", "\"end_frame\""},
-      {R"({"seed": 1, "scene": "1", "end_frame": 5, "settings": {"a=b": 1}})", "the settings store takes no key \"a=b\""},
+      {R"({"seed": 1, "scene": "1", "end_frame": 5, "settings": {"a=b": 1}})",
+       "the settings store takes no key \"a=b\""},
       {R"({"seed": 1, "scene": "1", "end_frame": 5, "events": [{"frame": 3, "kind": "fly"}]})", "unknown event kind"},
       {R"({"seed": 1, "scene": "1", "end_frame": 5, "events": [{"frame": 3, "kind": "tap"}, {"frame": 1, "kind": "tap"}]})",
        "not in frame order"},
@@ -185,8 +186,8 @@ TEST(Replay, BrokenRecordingGetsOneMessage) {
   for (const auto& [text, message] : cases) {
     const auto file = a.data() / "r.json";
     std::ofstream(file) << text;
-    const auto r = test::run_game("--headless --data-dir " + a.data().string() + " --replay " + file.string(), "",
-                                  a.data());
+    const auto r =
+        test::run_game("--headless --data-dir " + a.data().string() + " --replay " + file.string(), "", a.data());
     EXPECT_EQ(r.code, 2) << text;
     EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
   }

@@ -32,7 +32,8 @@ class FrontendHarness : public ::testing::Test {
   // A new engine on the real content; `settings` are stored before the scene opens.
   void boot(const std::string& scene, const std::vector<std::pair<std::string, std::int32_t>>& settings = {}) {
     engine.reset();
-    engine = std::make_unique<eng::Engine>(eng::EngineConfig{KC_SOURCE_CONTENT_DIR, tmp.data(), 1, false}, eng::platform_parts());
+    engine = std::make_unique<eng::Engine>(eng::EngineConfig{KC_SOURCE_CONTENT_DIR, tmp.data(), 1, false},
+                                           eng::platform_parts());
     register_game_classes(engine->registry());
     for (const auto& [k, v] : settings) engine->settings().write(k, v);
     ASSERT_EQ(engine->start(scene), "");

@@ -57,10 +57,15 @@ TEST_F(UpgradeShop, RowsShowTimePriceAndMarksPerLevel) {
     const char* price;
     int off;
   } cases[] = {
-      {0, "5 Sec", "500 Coins", 0},  {1, "7 Sec", "1000 Coins", 1},  {2, "9 Sec", "1500 Coins", 2},
-      {3, "11 Sec", "2000 Coins", 3}, {4, "13 Sec", "2500 Coins", 4}, {5, "15 Sec", "Upgraded", 5},
+      {0, "5 Sec", "500 Coins", 0},
+      {1, "7 Sec", "1000 Coins", 1},
+      {2, "9 Sec", "1500 Coins", 2},
+      {3, "11 Sec", "2000 Coins", 3},
+      {4, "13 Sec", "2500 Coins", 4},
+      {5, "15 Sec", "Upgraded", 5},
       // Hand-edited levels are taken as the nearest end of 0..5.
-      {-3, "5 Sec", "500 Coins", 0}, {9, "15 Sec", "Upgraded", 5},
+      {-3, "5 Sec", "500 Coins", 0},
+      {9, "15 Sec", "Upgraded", 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
@@ -175,8 +180,8 @@ TEST_F(UpgradeShop, FreeCoinsWithoutAdMediationDoNothing) {
 TEST_F(UpgradeShop, LevelsLengthenTheCountdownsOfTheNextRide) {
   boot("1");
   ASSERT_NE(timer::instance, nullptr);
-  const float base[] = {timer::instance->temp1, timer::instance->temp2, timer::instance->temp3,
-                        timer::instance->temp4, timer::instance->temp5};
+  const float base[] = {timer::instance->temp1, timer::instance->temp2, timer::instance->temp3, timer::instance->temp4,
+                        timer::instance->temp5};
   // Double coins, triple coins, parachute, magnet, invincibility.
   boot("1", {{"Image0", 1}, {"Image1", 2}, {"Image2", 3}, {"Image3", 4}, {"Image4", 5}});
   ASSERT_NE(timer::instance, nullptr);

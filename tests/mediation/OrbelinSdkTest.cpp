@@ -76,7 +76,8 @@ TEST(OrbelinSdk, HandlersWriteTheirLines) {
   const std::vector<Case> cases = {
       {[&] { s.HandleAdLoaded(nullptr, none); }, "HandleAdLoaded event received."},
       {[&] { s.HandleAdOpened(nullptr, none); }, "HandleAdOpened event received"},
-      {[&] { s.HandleAdFailedToLoad(nullptr, fail); }, "HandleFailedToReceiveAd event received with message: net error"},
+      {[&] { s.HandleAdFailedToLoad(nullptr, fail); },
+       "HandleFailedToReceiveAd event received with message: net error"},
       {[&] { s.HandleAdClosed(nullptr, none); }, "HandleAdClosed event received"},
       {[&] { s.HandleAdLeftApplication(nullptr, none); }, "HandleAdLeftApplication event received"},
       {[&] { s.HandleInterstitialLoaded(nullptr, none); }, "HandleInterstitialLoaded event received."},
@@ -90,9 +91,13 @@ TEST(OrbelinSdk, HandlersWriteTheirLines) {
        "HandleRewardBasedVideoFailedToLoad event received with message: net error"},
       {[&] { s.HandleRewardBasedVideoOpened(nullptr, none); }, "HandleRewardBasedVideoOpened event received"},
       {[&] { s.HandleRewardBasedVideoStarted(nullptr, none); }, "HandleRewardBasedVideoStarted event received"},
-      {[&] { s.HandleRewardBasedVideoRewarded(nullptr, {10.0, "coins"}); },
+      {[&] {
+         s.HandleRewardBasedVideoRewarded(nullptr, {10.0, "coins"});
+       },
        "HandleRewardBasedVideoRewarded event received for 10 coins"},
-      {[&] { s.HandleRewardBasedVideoRewarded(nullptr, {2.5, "gems"}); },
+      {[&] {
+         s.HandleRewardBasedVideoRewarded(nullptr, {2.5, "gems"});
+       },
        "HandleRewardBasedVideoRewarded event received for 2.5 gems"},
       {[&] { s.HandleRewardBasedVideoClosed(nullptr, none); }, "HandleRewardBasedVideoClosed event received"},
       {[&] { s.HandleRewardBasedVideoLeftApplication(nullptr, none); },
@@ -148,7 +153,8 @@ TEST(OrbelinSdk, InterstitialShowsClosesAndLoadsAgain) {
   w.engine->input().press_pointer({1280 - 60, 60});  // the close control
   w.frames(3);
   EXPECT_EQ(w.dump()["ads"]["on_screen"], nullptr);
-  EXPECT_LT(w.index_of("HandleInterstitialOpened event received"), w.index_of("HandleInterstitialClosed event received"));
+  EXPECT_LT(w.index_of("HandleInterstitialOpened event received"),
+            w.index_of("HandleInterstitialClosed event received"));
   w.seconds(1.5);
   EXPECT_EQ(w.count("HandleInterstitialLoaded event received."), 2);
   EXPECT_TRUE(OrbelinSdk::instance->IsReady());
@@ -162,7 +168,7 @@ struct ContinueCase {
   const char* network;  // "lumari", "vireo", "none"
   const char* outcome;  // automation outcome, or "" for the default
   bool continues;
-  const char* line;     // a line the case must write
+  const char* line;  // a line the case must write
 };
 // Test names in ctest's listing show the case's name, not its bytes.
 void PrintTo(const ContinueCase& c, std::ostream* os) { *os << c.name; }
@@ -213,14 +219,16 @@ TEST_P(ContinueFlow, EndsTheOfferOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     BothNetworks, ContinueFlow,
-    ::testing::Values(
-        ContinueCase{"LumariWatched", "lumari", "", true, "HandleRewardBasedVideoClosed event received"},
-        ContinueCase{"LumariRewarded", "lumari", "rewarded", true, "HandleRewardBasedVideoRewarded event received for 10 coins"},
-        ContinueCase{"LumariClosedEarly", "lumari", "closed-early", false, "HandleRewardBasedVideoClosed event received"},
-        ContinueCase{"VireoFinished", "vireo", "finished", true, "The ad was successfully shown."},
-        ContinueCase{"VireoSkipped", "vireo", "skipped", false, "The ad was skipped before reaching the end."},
-        ContinueCase{"VireoFailed", "vireo", "failed", false, "The ad failed to be shown."},
-        ContinueCase{"NoVideo", "none", "", false, "Reward based video ad is not ready yet"}),
+    ::testing::Values(ContinueCase{"LumariWatched", "lumari", "", true, "HandleRewardBasedVideoClosed event received"},
+                      ContinueCase{"LumariRewarded", "lumari", "rewarded", true,
+                                   "HandleRewardBasedVideoRewarded event received for 10 coins"},
+                      ContinueCase{"LumariClosedEarly", "lumari", "closed-early", false,
+                                   "HandleRewardBasedVideoClosed event received"},
+                      ContinueCase{"VireoFinished", "vireo", "finished", true, "The ad was successfully shown."},
+                      ContinueCase{"VireoSkipped", "vireo", "skipped", false,
+                                   "The ad was skipped before reaching the end."},
+                      ContinueCase{"VireoFailed", "vireo", "failed", false, "The ad failed to be shown."},
+                      ContinueCase{"NoVideo", "none", "", false, "Reward based video ad is not ready yet"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 namespace {

@@ -166,7 +166,8 @@ TEST(PlayGameScript, SwitchedOffClientRefusesEverything) {
       fixture_scene(false, false), [](json&, json& ids) { ids["game_services"]["leaderboard_best_distance"] = "bad"; },
       root);
   ASSERT_EQ(w.start(), "");
-  EXPECT_TRUE(w.logged("services: the game-services identifier (\"leaderboard_best_distance\") is malformed; it stays off"));
+  EXPECT_TRUE(
+      w.logged("services: the game-services identifier (\"leaderboard_best_distance\") is malformed; it stays off"));
   EXPECT_EQ(w.services().sim_game_services(), nullptr);
   w.frames(1);
   EXPECT_TRUE(w.logged("Failed"));

@@ -61,7 +61,8 @@ struct ServicesWorld {
     write_file(root / "content/config/identifiers.json", ids.dump(2));
     write_file(root / "content/scenes/fixture.json", scene.dump(2));
     write_file(root / "content/scenes/empty.json", R"({"objects": []})");
-    engine = std::make_unique<eng::Engine>(eng::EngineConfig{root / "content", root / "data", 7, false}, eng::platform_parts());
+    engine = std::make_unique<eng::Engine>(eng::EngineConfig{root / "content", root / "data", 7, false},
+                                           eng::platform_parts());
     register_services_classes(engine->registry());
     engine->registry().add<Coin_Genrator>("Coin_Genrator");
     engine->registry().add<upgradeController>("upgradeController");
@@ -127,19 +128,17 @@ inline json fixture_scene(bool ride, bool shop) {
   if (ride) {
     objects.push_back(object("VideoPanel", {0, 0}));
     objects.push_back(object("GameOver", {0, 0}, json::array(), "", false));
-    objects.push_back(object("Rider", {0, 0},
-                             json::array({{{"class", "Coin_Genrator"},
-                                           {"watch_video", "VideoPanel"},
-                                           {"game_over", "GameOver"}}}),
-                             "Player"));
+    objects.push_back(
+        object("Rider", {0, 0},
+               json::array({{{"class", "Coin_Genrator"}, {"watch_video", "VideoPanel"}, {"game_over", "GameOver"}}}),
+               "Player"));
   }
   if (shop) {
     objects.push_back(object("Status", {0, 0}, json::array({{{"class", "TextLabel"}, {"text", "-"}}})));
     objects.push_back(object("Total", {0, 0}, json::array({{{"class", "TextLabel"}}})));
-    objects.push_back(object("Shop", {0, 0},
-                             json::array({{{"class", "upgradeController"},
-                                           {"leftcoins", "Status"},
-                                           {"total_samosa", "Total"}}})));
+    objects.push_back(
+        object("Shop", {0, 0},
+               json::array({{{"class", "upgradeController"}, {"leftcoins", "Status"}, {"total_samosa", "Total"}}})));
   }
   return {{"objects", objects}};
 }

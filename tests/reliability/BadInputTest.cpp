@@ -45,9 +45,9 @@ GameRun run_game(const test::TempContent& dir, const std::string& args) {
   const fs::path out = dir.data().parent_path() / "stdout.txt";
   const fs::path err = dir.data().parent_path() / "stderr.txt";
   const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" KC_GAME_BINARY
-                              "' --headless --content-dir '" + dir.content().string() + "' --data-dir '" +
-                              dir.data().string() + "' " + args + " >'" + out.string() + "' 2>'" +
-                              err.string() + "' </dev/null";
+                              "' --headless --content-dir '" +
+                              dir.content().string() + "' --data-dir '" + dir.data().string() + "' " + args + " >'" +
+                              out.string() + "' 2>'" + err.string() + "' </dev/null";
   const int status = std::system(command.c_str());
   GameRun r;
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -76,7 +76,8 @@ std::string spawn_lines(int n) {
 }
 std::string spawn_events(int n) {
   std::string out;
-  for (int i = 0; i < n; ++i) out += std::string(i ? ", " : "") + R"({"frame": 3, "kind": "command", "line": "spawn Cone 0 0"})";
+  for (int i = 0; i < n; ++i)
+    out += std::string(i ? ", " : "") + R"({"frame": 3, "kind": "command", "line": "spawn Cone 0 0"})";
   return out;
 }
 
@@ -86,8 +87,7 @@ std::string one_component(const std::string& cls, const std::string& fields) {
 }
 
 std::string recording_with(const std::string& events, const std::string& end_frame = "60") {
-  return R"({"seed": 1, "scene": "s", "settings": {}, "events": [)" + events + R"(], "end_frame": )" + end_frame +
-         "}";
+  return R"({"seed": 1, "scene": "s", "settings": {}, "events": [)" + events + R"(], "end_frame": )" + end_frame + "}";
 }
 
 }  // namespace
@@ -113,12 +113,10 @@ TEST(BadInput, EachGetsOneClearMessage) {
        "s.json: object \"A\", class \"Rocket\": unknown class"},
       {"wrong type", R"({"objects": [{"name": "A", "rotation": "left"}]})", "", "--scene s", 1,
        "s.json: object \"A\", field \"rotation\": expected a number"},
-      {"missing picture",
-       R"({"objects": [{"name": "A", "components": [{"class": "Sprite", "picture": "nope.svg"}]}]})", "",
-       "--scene s", 1, "picture \"nope.svg\" not found"},
-      {"missing sound",
-       R"({"objects": [{"name": "A", "components": [{"class": "AudioSource", "clip": "nope.ogg"}]}]})", "",
-       "--scene s", 1, "sound \"nope.ogg\" not found"},
+      {"missing picture", R"({"objects": [{"name": "A", "components": [{"class": "Sprite", "picture": "nope.svg"}]}]})",
+       "", "--scene s", 1, "picture \"nope.svg\" not found"},
+      {"missing sound", R"({"objects": [{"name": "A", "components": [{"class": "AudioSource", "clip": "nope.ogg"}]}]})",
+       "", "--scene s", 1, "sound \"nope.ogg\" not found"},
       {"missing scene", "", "", "--scene nowhere", 1, "nowhere.json: cannot open the scene file"},
       {"unknown flag", "", "", "--scene s --jump", 2, "kovan-cycling: unknown option \"--jump\""},
       {"bad script line", "", "wait 1\njump high\n", "--scene s", 2,
@@ -193,8 +191,8 @@ TEST(BadInput, EachGetsOneClearMessage) {
       // Scene values the game could not run with.
       {"scene nested 100000 deep", deeply_nested(100000), "", "--scene s", 1, "s.json: nested deeper than 64 levels"},
       {"collider of 1e30",
-       R"({"objects": [{"name": "A", "components": [{"class": "BoxCollider", "size": [1e30, 1]}]}]})", "",
-       "--scene s", 1, "field \"size\": 1e+30 is out of range"},
+       R"({"objects": [{"name": "A", "components": [{"class": "BoxCollider", "size": [1e30, 1]}]}]})", "", "--scene s",
+       1, "field \"size\": 1e+30 is out of range"},
       {"position nan-like 1e39", R"({"objects": [{"name": "A", "position": [1e39, 0]}]})", "", "--scene s", 1,
        "field \"position\": 1e+39 is out of range"},
       {"NUL in an object's name", R"({"objects": [{"name": "A\u0000B", "rotation": "left"}]})", "", "--scene s", 1,
@@ -290,8 +288,7 @@ TEST(BadInput, UnsavedProgressIsNamedAtExit) {
   std::ofstream(blocked) << "a file, not a folder";
   const fs::path script = dir.data().parent_path() / "script.txt";
   std::ofstream(script) << "set stored_coins 7\nset sound 3\nframes 2\nquit\n";
-  const GameRun r =
-      run_game(dir, "--scene s --data-dir '" + blocked.string() + "' --script '" + script.string() + "'");
+  const GameRun r = run_game(dir, "--scene s --data-dir '" + blocked.string() + "' --script '" + script.string() + "'");
   EXPECT_EQ(r.code, 3) << r.err;
   const auto err = lines(r.err);
   ASSERT_EQ(err.size(), 1u) << r.err;
@@ -326,9 +323,9 @@ namespace test {
 TEST(BadInput, UnusableEnvironment) {
   struct Case {
     const char* name;
-    std::string env;   // before the binary, as `env` takes it
-    std::string args;  // {content}, {data} and {scratch} stand for the folders
-    int code;          // 124: still running when `timeout` ended it
+    std::string env;      // before the binary, as `env` takes it
+    std::string args;     // {content}, {data} and {scratch} stand for the folders
+    int code;             // 124: still running when `timeout` ended it
     std::string message;  // the one line on standard error; empty for none
   };
   const std::string replay = "--headless --replay {scratch}/r.json --script {scratch}/dump.txt";

@@ -149,8 +149,7 @@ void note(Campaign& c, const std::string& line) {
   if (line.rfind("a ", 0) == 0) c.acknowledged(std::stoll(line.substr(2)));
 }
 
-std::vector<std::string> child_args(const Campaign& c, const fs::path& folder, const char* mode,
-                                    std::int64_t count) {
+std::vector<std::string> child_args(const Campaign& c, const fs::path& folder, const char* mode, std::int64_t count) {
   return {KC_STORE_CHILD, folder.string(), mode, std::to_string(c.base()), std::to_string(count)};
 }
 
@@ -194,7 +193,8 @@ TEST(StoreKill, CampaignLosesNothing) {
       }
       const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(rng() % 200);
       while (std::chrono::steady_clock::now() < until) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (auto l = child.line(std::max(left, 1ms))) note(c, *l);
       }
       child.kill_now();
@@ -259,8 +259,8 @@ TEST(StoreKill, CampaignLosesNothing) {
       "renamed/folder_flushed %d/%d/%d/%d/%d, %d a second after a write), %d clean exits, "
       "%d stores loaded, %ld keys checked, %ld acknowledged saves, %d unreadable stores, "
       "%d lost values, %d unwritten values, %.1f s\n",
-      kills, random_kills, at_step[0], at_step[1], at_step[2], at_step[3], at_step[4], lingers, clean_exits,
-      c.loaded(), c.checked(), c.acks(), c.unreadable(), c.lost(), c.bad(), seconds);
+      kills, random_kills, at_step[0], at_step[1], at_step[2], at_step[3], at_step[4], lingers, clean_exits, c.loaded(),
+      c.checked(), c.acks(), c.unreadable(), c.lost(), c.bad(), seconds);
   EXPECT_EQ(c.unreadable(), 0);
   EXPECT_EQ(c.lost(), 0);
   EXPECT_EQ(c.bad(), 0);

@@ -15,8 +15,7 @@ constexpr auto hi = std::numeric_limits<std::int32_t>::max();
 
 TEST(SavedKeys, UpgradeKeysAreImageAndOneDigit) {
   const char* names[] = {"Image0", "Image1", "Image2", "Image3", "Image4"};
-  for (int slot = 0; slot < saved::upgrade_slots; ++slot)
-    EXPECT_EQ(saved::upgrade_key(slot), names[slot]);
+  for (int slot = 0; slot < saved::upgrade_slots; ++slot) EXPECT_EQ(saved::upgrade_key(slot), names[slot]);
   EXPECT_TRUE(saved::upgrade_key(-1).empty());
   EXPECT_TRUE(saved::upgrade_key(5).empty());
   EXPECT_EQ(saved::key::highest_distance, "HighestDistance");
@@ -28,12 +27,10 @@ TEST(SavedKeys, SoundParityAndPresses) {
     std::int32_t value;
     bool on;
     std::int32_t next;
-  } cases[] =
-      {
-          {0, true, 1},        {1, false, 2},  {7, false, 8},      {8, true, 9},
-          {-1, false, 0},      {-2, true, -1}, {lo, true, lo + 1}, {hi - 1, true, hi},
-          {hi, false, hi - 1},  // no overflow, and the press still flips the setting
-      };
+  } cases[] = {
+      {0, true, 1},   {1, false, 2},      {7, false, 8},      {8, true, 9},        {-1, false, 0},
+      {-2, true, -1}, {lo, true, lo + 1}, {hi - 1, true, hi}, {hi, false, hi - 1},  // no overflow, and the press still flips the setting
+  };
   for (const auto& c : cases) {
     EXPECT_EQ(saved::sound_on(c.value), c.on) << c.value;
     EXPECT_EQ(saved::next_sound_value(c.value), c.next) << c.value;
@@ -46,8 +43,7 @@ TEST(SavedKeys, CoinsSaturateAndLevelsClamp) {
     std::int32_t balance, add, expect;
   } coins[] = {{0, 100, 100},    {500, -500, 0}, {hi - 1, 3, hi}, {hi, hi, hi},
                {lo + 1, -5, lo}, {lo, lo, lo},   {hi, lo, -1}};
-  for (const auto& c : coins)
-    EXPECT_EQ(saved::add_saturating(c.balance, c.add), c.expect) << c.balance << "+" << c.add;
+  for (const auto& c : coins) EXPECT_EQ(saved::add_saturating(c.balance, c.add), c.expect) << c.balance << "+" << c.add;
   struct Level {
     std::int32_t in, out;
   } levels[] = {{-3, 0}, {0, 0}, {3, 3}, {5, 5}, {6, 5}, {hi, 5}, {lo, 0}};

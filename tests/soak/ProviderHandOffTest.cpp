@@ -61,10 +61,8 @@ TEST(ProviderHandOff, ManyCyclesOfEveryProviderWhileFramesRun) {
   video->OnAdRewarded.subscribe([&](const void*, const eng::LumariReward&) { t.hit(t.video_rewarded); });
   // The simulated network makes simulated interstitials.
   auto interstitial = std::static_pointer_cast<eng::SimLumariInterstitial>(lumari.create_interstitial("soak-unit"));
-  interstitial->OnAdLoaded.subscribe(
-      [&](const void*, const eng::LumariEventArgs&) { t.hit(t.interstitial_loaded); });
-  interstitial->OnAdClosed.subscribe(
-      [&](const void*, const eng::LumariEventArgs&) { t.hit(t.interstitial_closed); });
+  interstitial->OnAdLoaded.subscribe([&](const void*, const eng::LumariEventArgs&) { t.hit(t.interstitial_loaded); });
+  interstitial->OnAdClosed.subscribe([&](const void*, const eng::LumariEventArgs&) { t.hit(t.interstitial_closed); });
   const auto vireo_answer = [&](eng::VireoShowResult) { t.hit(t.vireo_answers); };
   const auto gs_answer = [&](bool) { t.hit(t.gs_answers); };
 
@@ -74,11 +72,15 @@ TEST(ProviderHandOff, ManyCyclesOfEveryProviderWhileFramesRun) {
     // rewarded video goes round watch, close early and fail.
     if (s.advert_on_screen().empty()) {
       const int pick = f % 3;
-      s.script().next = pick == 0 ? eng::AdOutcome::watch : pick == 1 ? eng::AdOutcome::close_early
-                                                                      : eng::AdOutcome::fail;
-      if (f % 2 == 0 && video->is_loaded()) video->show();
-      else if (interstitial->is_loaded()) interstitial->show();
-      else if (vireo.is_ready("rewardedVideo")) vireo.show("rewardedVideo", vireo_answer);
+      s.script().next = pick == 0   ? eng::AdOutcome::watch
+                        : pick == 1 ? eng::AdOutcome::close_early
+                                    : eng::AdOutcome::fail;
+      if (f % 2 == 0 && video->is_loaded())
+        video->show();
+      else if (interstitial->is_loaded())
+        interstitial->show();
+      else if (vireo.is_ready("rewardedVideo"))
+        vireo.show("rewardedVideo", vireo_answer);
     } else if (f % 7 == 0) {
       EXPECT_EQ(w.cmd("ads close"), "");
     }

@@ -66,9 +66,12 @@ std::string soak_script(std::uint32_t seed, long frames, long dump_every) {
   long done = 0, next_dump = dump_every;
   while (done < frames) {
     const long roll = draw(100);
-    if (roll < 35) s << "tap\n";            // an extra jump, wanted or not
-    else if (roll < 40) s << "back\n";      // a pause (the bot resumes it)
-    else if (roll < 42) s << "tap\nback\n"; // a jump and a pause on the same frame
+    if (roll < 35)
+      s << "tap\n";  // an extra jump, wanted or not
+    else if (roll < 40)
+      s << "back\n";  // a pause (the bot resumes it)
+    else if (roll < 42)
+      s << "tap\nback\n";  // a jump and a pause on the same frame
     const long n = std::min({12 + draw(229), next_dump - done, frames - done});
     s << "frames " << n << "\n";
     done += n;
@@ -100,8 +103,8 @@ SoakResult run_soak_ride(const std::string& binary, std::uint32_t seed, long fra
   posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
   const std::string seed_text = std::to_string(seed), data = (scratch / "data").string();
-  std::vector<std::string> args{binary, "--headless", "--autoplay", "--scene", "1", "--seed", seed_text,
-                                "--data-dir", data, "--script", "-"};
+  std::vector<std::string> args{binary,    "--headless", "--autoplay", "--scene",  "1", "--seed",
+                                seed_text, "--data-dir", data,         "--script", "-"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -21,8 +21,8 @@ struct SoakSample {
   double game_time = 0;   // scaled game time of the dump
   std::int64_t live_objects = 0;
   std::int64_t dead_tagged = 0;  // active objects tagged "dead" (obstacles on the road)
-  long rss_kb = 0;  // resident memory of the child when the dump was read
-  long peak_rss_kb = 0;  // its high-water mark so far
+  long rss_kb = 0;               // resident memory of the child when the dump was read
+  long peak_rss_kb = 0;          // its high-water mark so far
   std::string scene;
 };
 

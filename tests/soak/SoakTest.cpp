@@ -91,8 +91,8 @@ void expect_flat(const std::vector<SoakSample>& s, const char* what, long margin
   const std::size_t quarter = std::max<std::size_t>(1, s.size() / 4);
   const Range early = range_of(s, 0, quarter, field);
   const Range late = range_of(s, s.size() / 2, s.size(), field);
-  EXPECT_LE(late.max, early.max + margin) << what << " grew: first quarter up to " << early.max
-                                          << ", last half up to " << late.max;
+  EXPECT_LE(late.max, early.max + margin)
+      << what << " grew: first quarter up to " << early.max << ", last half up to " << late.max;
 }
 
 }  // namespace
@@ -125,8 +125,10 @@ TEST(Soak, AutoplayRideStaysCleanBoundedAndRepeatable) {
   for (const char* part : {"frame", "time", "settings", "state", "objects"})
     EXPECT_EQ(a.final_dump[part], b.final_dump[part]) << "the rides differ in \"" << part << "\"";
   std::printf("soak: final dumps %s\n", a.final_dump == b.final_dump ? "identical" : "differ");
-  if (HasFailure()) std::printf("soak: scripts, data and error output kept in %s\n", scratch.c_str());
-  else fs::remove_all(scratch);
+  if (HasFailure())
+    std::printf("soak: scripts, data and error output kept in %s\n", scratch.c_str());
+  else
+    fs::remove_all(scratch);
 }
 
 // The long ride with spare lives and continues: every continue leaves behind
@@ -154,11 +156,13 @@ TEST(Soak, LongRideWithContinuesKeepsLiveObjectsFlat) {
   // The first five minutes after the tenth set the level.
   const std::size_t window = std::min<std::size_t>(30, late.size() / 2);
   const Range start_live = range_of(late, 0, window, [](const SoakSample& x) { return x.live_objects; });
-  const Range end_live = range_of(late, late.size() - window, late.size(), [](const SoakSample& x) { return x.live_objects; });
+  const Range end_live =
+      range_of(late, late.size() - window, late.size(), [](const SoakSample& x) { return x.live_objects; });
   const Range dead = range_of(late, 0, late.size(), [](const SoakSample& x) { return x.dead_tagged; });
-  std::printf("long ride: %ld crashes; live objects %ld..%ld after ten minutes, %ld..%ld at the end; "
-              "obstacles on the road %ld..%ld\n",
-              crashes, start_live.min, start_live.max, end_live.min, end_live.max, dead.min, dead.max);
+  std::printf(
+      "long ride: %ld crashes; live objects %ld..%ld after ten minutes, %ld..%ld at the end; "
+      "obstacles on the road %ld..%ld\n",
+      crashes, start_live.min, start_live.max, end_live.min, end_live.max, dead.min, dead.max);
   EXPECT_LE(end_live.max, start_live.max + 8);
   // The road holds at most a few obstacles at once; the ones disarmed by a
   // continue used to stay on it, far off screen, until the next restart.

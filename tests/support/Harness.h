@@ -30,8 +30,8 @@ inline void step_seconds(eng::Engine& engine, double seconds) { step_frames(engi
 
 // One object of a scene file. The tag, an inactive start and the children are
 // written only when they differ from the loader's defaults.
-inline json object(const std::string& name, json position, json components = json::array(),
-                   const std::string& tag = "", bool active = true, json children = json::array()) {
+inline json object(const std::string& name, json position, json components = json::array(), const std::string& tag = "",
+                   bool active = true, json children = json::array()) {
   json o = {{"name", name}, {"position", std::move(position)}, {"components", std::move(components)}};
   if (!tag.empty()) o["tag"] = tag;
   if (!active) o["active"] = false;

@@ -25,9 +25,9 @@ class RenderTestContent {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::filesystem::path(testing::TempDir()) /
-            ("kc-render-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-             std::to_string(static_cast<long>(getpid())));
+    root_ =
+        std::filesystem::path(testing::TempDir()) / ("kc-render-" + std::string(info->test_suite_name()) + "-" +
+                                                     info->name() + "-" + std::to_string(static_cast<long>(getpid())));
     std::filesystem::remove_all(root_);
     for (const char* d : {"content/scenes", "content/pictures", "content/sounds", "data"})
       std::filesystem::create_directories(root_ / d);
@@ -60,13 +60,14 @@ class RenderTestContent {
     png("red.png", 8, 8, {255, 0, 0, 255});
     png("blue.png", 8, 8, {0, 0, 255, 255});
     write("pictures/broken.png", "this is not a picture");
-    write("pictures/disc.svg",
-          R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
-          R"(<rect width="10" height="10" fill="#00ffff"/></svg>)");
+    write("pictures/disc.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                               R"(<rect width="10" height="10" fill="#00ffff"/></svg>)");
   }
 
   eng::Engine& engine() {
-    if (!engine_) engine_ = std::make_unique<eng::Engine>(eng::EngineConfig{content(), root_ / "data", 7, false}, eng::platform_parts());
+    if (!engine_)
+      engine_ =
+          std::make_unique<eng::Engine>(eng::EngineConfig{content(), root_ / "data", 7, false}, eng::platform_parts());
     return *engine_;
   }
   // Starts the scene; fails the test when it is refused.

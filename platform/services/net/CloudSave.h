@@ -47,7 +47,7 @@ class CloudSave {
   // What the device must write after taking a server copy.
   struct Changes {
     std::vector<std::pair<std::string, std::int32_t>> keys;  // grown progress
-    std::optional<std::int32_t> balance;                      // the new coin balance
+    std::optional<std::int32_t> balance;                     // the new coin balance
   };
   // Merges a server copy into the known one; the values to write.
   Changes take(const nlohmann::json& remote, const Settings& settings);

@@ -45,8 +45,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 
 }  // namespace
 
-CurlTransport::CurlTransport(std::string base_url, MainQueue& queue)
-    : base_url_(std::move(base_url)), queue_(queue) {
+CurlTransport::CurlTransport(std::string base_url, MainQueue& queue) : base_url_(std::move(base_url)), queue_(queue) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   worker_ = std::thread([this] { run(); });
 }

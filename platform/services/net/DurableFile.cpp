@@ -33,7 +33,9 @@ int DurableFile::replace(std::string_view text) const {
 #if defined(__EMSCRIPTEN__)
   // The data folder lives in the browser's storage: copy it there now.
   if (r.renamed) {
-    EM_ASM({ if (Module.kcPersist) Module.kcPersist(); });
+    EM_ASM({
+      if (Module.kcPersist) Module.kcPersist();
+    });
   }
 #endif
   return r.error;

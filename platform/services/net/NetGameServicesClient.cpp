@@ -32,7 +32,8 @@ std::int64_t number_of(const json& j, const char* key) {
 // Letters, digits and the dash of a link code, as typed or pasted.
 bool plausible_code(const std::string& code) {
   if (code.empty() || code.size() > 16) return false;
-  return std::all_of(code.begin(), code.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; });
+  return std::all_of(code.begin(), code.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; });
 }
 
 bool server_error(int status) { return status == 0 || status == 429 || status >= 500; }
@@ -100,8 +101,7 @@ void NetGameServicesClient::heard(const HttpAnswer& a) {
   }
   if (!up && status_ != Status::offline)
     log_.info("GameServices: the server cannot be reached (" +
-              (a.reached() ? "status " + std::to_string(a.status) : a.failure) +
-              "); reports wait in the outbox");
+              (a.reached() ? "status " + std::to_string(a.status) : a.failure) + "); reports wait in the outbox");
   status_ = up ? Status::online : Status::offline;
   online_ = up;
   if (!a.reached()) last_failure_ = a.failure;
@@ -185,13 +185,13 @@ void NetGameServicesClient::request_link_code() {
     if (a.status == 201 && !text_of(body, "code").empty()) {
       link_code_shown_ = text_of(body, "code");
       const std::int64_t minutes = std::max<std::int64_t>(1, number_of(body, "expires_in") / 60);
-      screen_.set_link_text("Link code: " + link_code_shown_,
-                            "On the other device, within " + std::to_string(minutes) +
-                                " minutes: kovan-cycling --link " + link_code_shown_);
+      screen_.set_link_text("Link code: " + link_code_shown_, "On the other device, within " + std::to_string(minutes) +
+                                                                  " minutes: kovan-cycling --link " + link_code_shown_);
       log_.info("GameServices: link code " + link_code_shown_ + " made");
     } else {
       screen_.set_link_text(a.reached() ? "No code: the server refused" : "Offline",
-                            a.reached() ? "Try again in a moment." : "A code needs the server; try again when it answers.");
+                            a.reached() ? "Try again in a moment."
+                                        : "A code needs the server; try again when it answers.");
     }
   });
 }
@@ -371,8 +371,9 @@ void NetGameServicesClient::delivered(const Outbox::Entry& entry, const HttpAnsw
   bool ok = a.status >= 200 && a.status < 300;
   if (entry.kind == "score") {
     ok = ok && text_of(body, "state") != "rejected";
-    if (!ok) log_.info("GameServices: a score was not counted: " + (a.status == 202 ? text_of(body, "reason")
-                                                                                     : "status " + std::to_string(a.status)));
+    if (!ok)
+      log_.info("GameServices: a score was not counted: " +
+                (a.status == 202 ? text_of(body, "reason") : "status " + std::to_string(a.status)));
     for (auto& p : reported_)
       if (p["key"] == entry.key) p["state"] = ok ? text_of(body, "state") : std::string("refused");
   }
@@ -432,9 +433,9 @@ void NetGameServicesClient::report_score(std::int64_t score, const std::string& 
   }
   const std::string key = outbox_.make_key(account_.device());
   // The key made here is the one the post carries: queue_report makes the next.
-  Outbox::Entry e{key, "score", "/v1/leaderboards/" + leaderboard_id + "/scores",
-                  json{{"score", score}, {"key", key}, {"recording", options_.recording ? options_.recording() : json()}}
-                      .dump()};
+  Outbox::Entry e{
+      key, "score", "/v1/leaderboards/" + leaderboard_id + "/scores",
+      json{{"score", score}, {"key", key}, {"recording", options_.recording ? options_.recording() : json()}}.dump()};
   reported_.push_back({{"leaderboard", leaderboard_id}, {"score", score}, {"key", key}, {"state", "queued"}});
   if (reported_.size() > 64) reported_.erase(reported_.begin());
   if (!outbox_.add(std::move(e))) {
@@ -464,8 +465,8 @@ void NetGameServicesClient::refresh_note() {
 
 void NetGameServicesClient::fetch_board(NetServicesScreen::Span span) {
   const bool week = span == NetServicesScreen::Span::week;
-  const std::string path = "/v1/leaderboards/" + board_id() + "?span=" + (week ? "week" : "all") +
-                           "&limit=10&around=me&neighbours=1";
+  const std::string path =
+      "/v1/leaderboards/" + board_id() + "?span=" + (week ? "week" : "all") + "&limit=10&around=me&neighbours=1";
   send({"GET", path, "", account_.player().token, ""}, [this, span](HttpAnswer a) {
     NetServicesScreen::Board b;
     const json body = parse(a.body);
@@ -530,8 +531,8 @@ bool NetGameServicesClient::settle(double seconds) {
       pump();
     }
     const bool quiet = transport_->in_flight() == 0 && queue_.empty();
-    const bool done = !signing_in_ && !pulling_ && !delivering_ &&
-                      (outbox_.entries().empty() || !authenticated_ || !online_);
+    const bool done =
+        !signing_in_ && !pulling_ && !delivering_ && (outbox_.entries().empty() || !authenticated_ || !online_);
     if (quiet && done) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -543,7 +544,9 @@ std::string NetGameServicesClient::command(const std::vector<std::string>& w) {
     double seconds = 20;
     if (w.size() > 3 || (w.size() == 3 && !parse_number(w[2], 0.1, 120, seconds)))
       return "services settle: expected a time limit from 0.1 to 120 seconds";
-    if (!settle(seconds)) return "services settle: the online client was still busy after " + (w.size() == 3 ? w[2] : std::string("20")) + " s";
+    if (!settle(seconds))
+      return "services settle: the online client was still busy after " + (w.size() == 3 ? w[2] : std::string("20")) +
+             " s";
     return {};
   }
   if (w.size() == 2 && w[1] == "link") {
@@ -568,14 +571,18 @@ ojson NetGameServicesClient::dump() const {
     const auto& b = screen_.board(span);
     ojson rows = ojson::array();
     for (const auto* list : {&b.top, &b.around})
-      for (const auto& r : *list) rows.push_back({{"rank", r.rank}, {"name", r.name}, {"score", r.score}, {"me", r.me}});
+      for (const auto& r : *list)
+        rows.push_back({{"rank", r.rank}, {"name", r.name}, {"score", r.score}, {"me", r.me}});
     const char* state = b.state == NetServicesScreen::Board::State::shown     ? "shown"
                         : b.state == NetServicesScreen::Board::State::offline ? "offline"
-                                                                               : "loading";
-    board[span == NetServicesScreen::Span::all ? "all" : "week"] = {{"state", state}, {"total", b.total}, {"rows", rows}};
+                                                                              : "loading";
+    board[span == NetServicesScreen::Span::all ? "all" : "week"] = {
+        {"state", state}, {"total", b.total}, {"rows", rows}};
   }
   return {{"enabled", true},
-          {"online", status_ == Status::online ? "online" : status_ == Status::offline ? "offline" : "unknown"},
+          {"online", status_ == Status::online    ? "online"
+                     : status_ == Status::offline ? "offline"
+                                                  : "unknown"},
           {"signed_in", authenticated_},
           {"signing_in", signing_in_},
           {"player", account_.player().known() ? ojson{{"id", account_.player().id}, {"name", account_.player().name}}

@@ -20,9 +20,7 @@ constexpr float rows_top = 236;
 
 std::string metres(std::int64_t score) { return std::to_string(score) + " m"; }
 
-void ring(Canvas& canvas, Rect r) {
-  canvas.fill({r.x - 6, r.y - 6, r.w + 12, r.h + 12}, focus_ring, 18);
-}
+void ring(Canvas& canvas, Rect r) { canvas.fill({r.x - 6, r.y - 6, r.w + 12, r.h + 12}, focus_ring, 18); }
 
 }  // namespace
 
@@ -96,21 +94,16 @@ bool NetServicesScreen::command(Input::Command c) {
       focus_ = Focus::tabs;
       break;
     case C::up:
-    case C::previous:
-      focus_ = tabs ? Focus::tabs : Focus::link;
-      break;
+    case C::previous: focus_ = tabs ? Focus::tabs : Focus::link; break;
     case C::down:
-    case C::next:
-      focus_ = Focus::link;
-      break;
+    case C::next: focus_ = Focus::link; break;
     case C::accept:
     case C::accept_or_jump:
       if (focus_ == Focus::none) return c == C::accept_or_jump;  // Enter with nothing focused closes
       if (focus_ == Focus::link) press_link();
       if (focus_ == Focus::tabs) span_ = span_ == Span::all ? Span::week : Span::all;
       break;
-    case C::start:
-      return false;
+    case C::start: return false;
   }
   changed();
   return true;
@@ -145,8 +138,8 @@ void NetServicesScreen::draw_row(Canvas& canvas, const BoardRow& row, float y) c
 }
 
 void NetServicesScreen::draw_board(Canvas& canvas) const {
-  for (const auto& [rect, span, label] : {std::tuple{all_tab, Span::all, "All time"},
-                                          std::tuple{week_tab, Span::week, "This week"}}) {
+  for (const auto& [rect, span, label] :
+       {std::tuple{all_tab, Span::all, "All time"}, std::tuple{week_tab, Span::week, "This week"}}) {
     if (focus_ == Focus::tabs && span_ == span) ring(canvas, rect);
     canvas.fill(rect, span_ == span ? Color{70, 92, 150, 255} : Color{40, 44, 60, 255}, 14);
     canvas.text(label, {rect.x + rect.w / 2, rect.y + rect.h / 2}, 30, span_ == span ? white : grey);

@@ -23,10 +23,10 @@ class Log;
 class Outbox {
  public:
   struct Entry {
-    std::string key;     // the idempotency key, unique per device
-    std::string kind;    // "score", "achievement", "steps" or "save"
-    std::string path;    // the route, e.g. "/v1/leaderboards/ID/scores"
-    std::string body;    // the JSON body ("save": made when it goes out)
+    std::string key;   // the idempotency key, unique per device
+    std::string kind;  // "score", "achievement", "steps" or "save"
+    std::string path;  // the route, e.g. "/v1/leaderboards/ID/scores"
+    std::string body;  // the JSON body ("save": made when it goes out)
   };
   static constexpr std::size_t max_entries = 1000;
 

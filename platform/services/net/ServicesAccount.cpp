@@ -67,8 +67,8 @@ bool ServicesAccount::set_player(const Player& player) {
   if (player_.known() && player_.id != player.id) {
     // Linked to another player: the old identity stays in the file.
     if (!doc["replaced"].is_array()) doc["replaced"] = ojson::array();
-    doc["replaced"].push_back({{"server", server_}, {"player", player_.id}, {"name", player_.name},
-                               {"token", player_.token}});
+    doc["replaced"].push_back(
+        {{"server", server_}, {"player", player_.id}, {"name", player_.name}, {"token", player_.token}});
   }
   player_ = player;
   text_ = doc.dump();

@@ -26,9 +26,9 @@ class AdScreen : public Overlay {
   // What the simulated player does with the advert.
   enum class Plan { watch, close_early };
   struct Hooks {
-    std::function<void()> on_end;          // a video reached its end
+    std::function<void()> on_end;              // a video reached its end
     std::function<void(bool ended)> on_close;  // the advert went away
-    std::function<void()> on_click;        // the creative was pressed
+    std::function<void()> on_click;            // the creative was pressed
   };
 
   static constexpr Rect close_rect{1280 - 16 - 96, 16, 96, 96};

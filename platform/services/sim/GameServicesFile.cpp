@@ -38,8 +38,10 @@ GameServicesFile::Contents GameServicesFile::load() {
         ++bad;
       } else {
         for (const auto& a : doc["achievements"]) {
-          if (a.is_string()) got.unlocked.push_back(a.get<std::string>());
-          else ++bad;
+          if (a.is_string())
+            got.unlocked.push_back(a.get<std::string>());
+          else
+            ++bad;
         }
       }
     }
@@ -55,8 +57,10 @@ GameServicesFile::Contents GameServicesFile::load() {
           }
           auto& list = got.boards[it.key()];
           for (const auto& score : it.value()) {
-            if (score.is_number_integer()) list.push_back(score.template get<std::int64_t>());
-            else ++bad;
+            if (score.is_number_integer())
+              list.push_back(score.template get<std::int64_t>());
+            else
+              ++bad;
           }
         }
       }

@@ -18,9 +18,7 @@ OffGameServicesClient::~OffGameServicesClient() { thread_.stop(); }
 
 void OffGameServicesClient::refuse(Callback cb, double seconds) {
   if (!cb) return;
-  thread_.after(seconds, [cb = std::move(cb)]() -> ProviderThread::Event {
-    return [cb] { cb(false); };
-  });
+  thread_.after(seconds, [cb = std::move(cb)]() -> ProviderThread::Event { return [cb] { cb(false); }; });
 }
 
 void OffGameServicesClient::authenticate(Callback on_done) { refuse(std::move(on_done), sign_in_seconds_); }

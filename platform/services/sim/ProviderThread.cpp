@@ -52,8 +52,8 @@ void ProviderThread::advance(double dt) {
   for (;;) {
     auto due = timers_.end();
     for (auto it = timers_.begin(); it != timers_.end(); ++it)
-      if (it->due <= now_ + 1e-9 && (due == timers_.end() || it->due < due->due ||
-                                     (it->due == due->due && it->id < due->id)))
+      if (it->due <= now_ + 1e-9 &&
+          (due == timers_.end() || it->due < due->due || (it->due == due->due && it->id < due->id)))
         due = it;
     if (due == timers_.end()) break;
     Fire fire = std::move(due->fire);

@@ -70,8 +70,8 @@ class ProviderThread {
   std::vector<Timer> timers_;  // main loop only
 
   mutable std::mutex mutex_;
-  std::condition_variable wake_;   // work for the worker, or stop
-  std::condition_variable done_;   // the worker raised what it was handed
+  std::condition_variable wake_;  // work for the worker, or stop
+  std::condition_variable done_;  // the worker raised what it was handed
   std::deque<Event> work_;
   std::uint64_t handed_ = 0, raised_ = 0;
   std::thread::id last_raiser_;

@@ -33,9 +33,8 @@ void SimGameServicesClient::activate() { active_ = initialized_; }
 
 void SimGameServicesClient::answer(Callback cb, bool success, double seconds) {
   if (!cb) return;
-  thread_.after(seconds, [cb = std::move(cb), success]() -> ProviderThread::Event {
-    return [cb, success] { cb(success); };
-  });
+  thread_.after(seconds,
+                [cb = std::move(cb), success]() -> ProviderThread::Event { return [cb, success] { cb(success); }; });
 }
 
 void SimGameServicesClient::authenticate(Callback on_done) {

@@ -81,7 +81,7 @@ class SimGameServicesClient : public GameServicesClient {
   bool initialized_ = false, active_ = false, debug_ = false;
   bool authenticated_ = false;
   std::uint64_t sign_in_timer_ = 0;
-  std::vector<Callback> waiting_;  // callbacks of the sign-in in progress
+  std::vector<Callback> waiting_;    // callbacks of the sign-in in progress
   GameServicesFile::Contents kept_;  // what the file holds
   std::map<std::string, std::int64_t> steps_;
   GameServicesReports reports_;

@@ -15,7 +15,7 @@ void prune(std::vector<std::weak_ptr<T>>& v) {
 }  // namespace
 
 SimLumariAds::SimLumariAds(const ServicesConfig& config, Resources& resources, MainQueue& queue, Log& log,
-                     AdScript& script)
+                           AdScript& script)
     : config_(config),
       resources_(resources),
       log_(log),
@@ -49,7 +49,7 @@ std::shared_ptr<LumariInterstitial> SimLumariAds::create_interstitial(const std:
 }
 
 std::shared_ptr<LumariBanner> SimLumariAds::create_banner(const std::string& unit_id, LumariAdSize size,
-                                                       LumariAdPosition position) {
+                                                          LumariAdPosition position) {
   auto banner = std::make_shared<SimLumariBanner>(*this, unit_id, size, position);
   prune(banners_);
   banners_.push_back(banner);

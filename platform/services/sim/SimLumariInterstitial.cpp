@@ -19,17 +19,17 @@ void SimLumariInterstitial::load(const LumariAdRequest& request) {
   request_ = request;
   if (loaded_ || load_timer_ != 0) return;
   std::weak_ptr<SimLumariInterstitial> weak = weak_from_this();
-  load_timer_ = network_->thread().after(network_->config().lumari.interstitial.load_seconds,
-                                         [weak]() -> ProviderThread::Event {
-    auto self = weak.lock();
-    if (!self || !self->network_) return {};
-    self->load_timer_ = 0;
-    if (self->network_->config().lumari.interstitial.available) {
-      self->loaded_ = true;
-      return [self] { self->OnAdLoaded.raise(self.get(), {}); };
-    }
-    return [self] { self->OnAdFailedToLoad.raise(self.get(), {"No fill"}); };
-  });
+  load_timer_ =
+      network_->thread().after(network_->config().lumari.interstitial.load_seconds, [weak]() -> ProviderThread::Event {
+        auto self = weak.lock();
+        if (!self || !self->network_) return {};
+        self->load_timer_ = 0;
+        if (self->network_->config().lumari.interstitial.available) {
+          self->loaded_ = true;
+          return [self] { self->OnAdLoaded.raise(self.get(), {}); };
+        }
+        return [self] { self->OnAdFailedToLoad.raise(self.get(), {"No fill"}); };
+      });
 }
 
 bool SimLumariInterstitial::on_screen() const {
@@ -46,8 +46,7 @@ void SimLumariInterstitial::show() {
     if (auto self = weak.lock()) self->emit([](SimLumariInterstitial& a) { a.OnAdClosed.raise(&a, {}); });
   };
   hooks.on_click = [weak] {
-    if (auto self = weak.lock())
-      self->emit([](SimLumariInterstitial& a) { a.OnAdLeavingApplication.raise(&a, {}); });
+    if (auto self = weak.lock()) self->emit([](SimLumariInterstitial& a) { a.OnAdLeavingApplication.raise(&a, {}); });
   };
   const ServicesConfig& c = network_->config();
   network_->interstitial_screen().open(AdScreen::Kind::interstitial, network_->interstitial_creative(),

@@ -16,8 +16,7 @@ namespace eng {
 
 class SimLumariAds;
 
-class SimLumariInterstitial : public LumariInterstitial,
-                              public std::enable_shared_from_this<SimLumariInterstitial> {
+class SimLumariInterstitial : public LumariInterstitial, public std::enable_shared_from_this<SimLumariInterstitial> {
  public:
   SimLumariInterstitial(SimLumariAds& network, std::string unit_id) : network_(&network), unit_(std::move(unit_id)) {}
 

@@ -20,17 +20,17 @@ void SimLumariRewardedVideo::load(const LumariAdRequest& request, const std::str
   unit_ = unit_id;
   if (loaded_ || load_timer_ != 0) return;  // one video at a time
   std::weak_ptr<SimLumariRewardedVideo> weak = weak_from_this();
-  load_timer_ = network_->thread().after(network_->config().lumari.video.load_seconds,
-                                         [weak]() -> ProviderThread::Event {
-    auto self = weak.lock();
-    if (!self || !self->network_) return {};
-    self->load_timer_ = 0;
-    if (self->network_->config().lumari.video.available) {
-      self->loaded_ = true;
-      return [self] { self->OnAdLoaded.raise(self.get(), {}); };
-    }
-    return [self] { self->OnAdFailedToLoad.raise(self.get(), {"No fill"}); };
-  });
+  load_timer_ =
+      network_->thread().after(network_->config().lumari.video.load_seconds, [weak]() -> ProviderThread::Event {
+        auto self = weak.lock();
+        if (!self || !self->network_) return {};
+        self->load_timer_ = 0;
+        if (self->network_->config().lumari.video.available) {
+          self->loaded_ = true;
+          return [self] { self->OnAdLoaded.raise(self.get(), {}); };
+        }
+        return [self] { self->OnAdFailedToLoad.raise(self.get(), {"No fill"}); };
+      });
 }
 
 bool SimLumariRewardedVideo::on_screen() const { return network_ && network_->video_screen().showing(); }
@@ -51,8 +51,7 @@ void SimLumariRewardedVideo::show() {
     if (auto self = weak.lock()) self->emit([](SimLumariRewardedVideo& v) { v.OnAdClosed.raise(&v, {}); });
   };
   hooks.on_click = [weak] {
-    if (auto self = weak.lock())
-      self->emit([](SimLumariRewardedVideo& v) { v.OnAdLeavingApplication.raise(&v, {}); });
+    if (auto self = weak.lock()) self->emit([](SimLumariRewardedVideo& v) { v.OnAdLeavingApplication.raise(&v, {}); });
   };
   network_->video_screen().open(AdScreen::Kind::video, network_->next_video_creative(), c.lumari.play_seconds,
                                 c.auto_close_seconds,

@@ -20,8 +20,7 @@ namespace eng {
 
 class SimLumariAds;
 
-class SimLumariRewardedVideo : public LumariRewardedVideo,
-                               public std::enable_shared_from_this<SimLumariRewardedVideo> {
+class SimLumariRewardedVideo : public LumariRewardedVideo, public std::enable_shared_from_this<SimLumariRewardedVideo> {
  public:
   explicit SimLumariRewardedVideo(SimLumariAds& network) : network_(&network) {}
 

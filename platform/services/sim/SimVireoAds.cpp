@@ -8,7 +8,7 @@
 namespace eng {
 
 SimVireoAds::SimVireoAds(const ServicesConfig& config, Resources& resources, MainQueue& queue, Log& log,
-                   AdScript& script)
+                         AdScript& script)
     : config_(config), resources_(resources), script_(script), thread_("Vireo", queue, log) {}
 
 SimVireoAds::~SimVireoAds() { thread_.stop(); }

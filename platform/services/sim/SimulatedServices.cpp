@@ -35,15 +35,13 @@ SimulatedServices::SimulatedServices(Engine& engine, const ServicesConfig& confi
     hosted_ = hosted.get();
     game_services_ = std::move(hosted);
   } else if (config.game_services.enabled) {
-    auto sim = std::make_shared<SimGameServicesClient>(config, engine.config().data_dir,
-                                                       engine.settings().holds_folder(), engine.main_queue(),
-                                                       engine.log());
+    auto sim = std::make_shared<SimGameServicesClient>(
+        config, engine.config().data_dir, engine.settings().holds_folder(), engine.main_queue(), engine.log());
     sim_game_services_ = sim.get();
     game_services_ = std::move(sim);
   } else {
-    auto off = std::make_shared<OffGameServicesClient>(config, engine.config().data_dir,
-                                                       engine.settings().holds_folder(), engine.main_queue(),
-                                                       engine.log());
+    auto off = std::make_shared<OffGameServicesClient>(
+        config, engine.config().data_dir, engine.settings().holds_folder(), engine.main_queue(), engine.log());
     off_game_services_ = off.get();
     game_services_ = std::move(off);
   }
@@ -122,16 +120,20 @@ std::string SimulatedServices::command(const std::vector<std::string>& w) {
     if (w[1] == "lumari-video") {
       if (!sim_lumari_) return {};
       sim_lumari_->set_video_fill(ready);
-      if (ready) sim_lumari_->video()->make_ready();
-      else sim_lumari_->video()->drop();
+      if (ready)
+        sim_lumari_->video()->make_ready();
+      else
+        sim_lumari_->video()->drop();
       return {};
     }
     if (w[1] == "lumari-interstitial") {
       if (!sim_lumari_) return {};
       sim_lumari_->set_interstitial_fill(ready);
       if (auto ad = sim_lumari_->latest_interstitial()) {
-        if (ready) ad->make_ready();
-        else ad->drop();
+        if (ready)
+          ad->make_ready();
+        else
+          ad->drop();
       }
       return {};
     }
@@ -142,10 +144,14 @@ std::string SimulatedServices::command(const std::vector<std::string>& w) {
     return "ads: unknown advert \"" + w[1] + "\" (lumari-video, lumari-interstitial, vireo)";
   }
   if (w.size() == 3 && w[0] == "ads" && w[1] == "outcome") {
-    if (w[2] == "rewarded" || w[2] == "finished") script_.next = AdOutcome::watch;
-    else if (w[2] == "closed-early" || w[2] == "skipped") script_.next = AdOutcome::close_early;
-    else if (w[2] == "failed") script_.next = AdOutcome::fail;
-    else return "ads outcome: expected rewarded, closed-early, finished, skipped or failed";
+    if (w[2] == "rewarded" || w[2] == "finished")
+      script_.next = AdOutcome::watch;
+    else if (w[2] == "closed-early" || w[2] == "skipped")
+      script_.next = AdOutcome::close_early;
+    else if (w[2] == "failed")
+      script_.next = AdOutcome::fail;
+    else
+      return "ads outcome: expected rewarded, closed-early, finished, skipped or failed";
     return {};
   }
   if (is(2, {"ads", "close"})) {

@@ -79,7 +79,7 @@ class SimulatedServices : public Services {
   std::shared_ptr<GameServicesClient> game_services_;
   SimGameServicesClient* sim_game_services_ = nullptr;  // game_services_ when it is simulated
   OffGameServicesClient* off_game_services_ = nullptr;  // game_services_ when it is switched off
-  HostedGameServicesClient* hosted_ = nullptr;  // game_services_ when one is hosted
+  HostedGameServicesClient* hosted_ = nullptr;          // game_services_ when one is hosted
   std::unique_ptr<Pump> pump_;
   std::unique_ptr<BannerStrip> banner_;
 };

@@ -59,7 +59,7 @@ TEST(MixerAudio, PlaysPausesAndStopsUnderTheDummyDriver) {
   EXPECT_FALSE(audio->playing(ch));
   audio->resume(ch);
   EXPECT_TRUE(audio->playing(ch));
-  audio->set_volume(ch, 2.0f);  // clamped
+  audio->set_volume(ch, 2.0f);         // clamped
   audio->play(ch, beep, false, 1.0f);  // restarts
   EXPECT_TRUE(audio->playing(ch));
   audio->stop(ch);

@@ -38,10 +38,13 @@ TEST(GlDriverWarmUp, OnlyWhereMesasGlxWillDraw) {
       {"indirect GLX", {{"LIBGL_ALWAYS_INDIRECT", "1"}}, false},
   };
   for (const Case& c : cases) {
-    std::map<std::string, std::optional<std::string>> env = {
-        {"DISPLAY", ":99"},          {"SDL_VIDEODRIVER", unset},       {"SDL_RENDER_DRIVER", unset},
-        {"SDL_VIDEO_GL_DRIVER", unset}, {"SDL_VIDEO_X11_FORCE_EGL", unset}, {"__GLX_VENDOR_LIBRARY_NAME", unset},
-        {"LIBGL_ALWAYS_INDIRECT", unset}};
+    std::map<std::string, std::optional<std::string>> env = {{"DISPLAY", ":99"},
+                                                             {"SDL_VIDEODRIVER", unset},
+                                                             {"SDL_RENDER_DRIVER", unset},
+                                                             {"SDL_VIDEO_GL_DRIVER", unset},
+                                                             {"SDL_VIDEO_X11_FORCE_EGL", unset},
+                                                             {"__GLX_VENDOR_LIBRARY_NAME", unset},
+                                                             {"LIBGL_ALWAYS_INDIRECT", unset}};
     for (const auto& [k, v] : c.env) env[k] = v;
     Environment set(env);
     EXPECT_EQ(eng::GlDriverWarmUp::wanted(), c.wanted) << c.name;

@@ -20,12 +20,17 @@ namespace {
 const std::optional<std::string> unset;
 
 // The variables of one case over a clean slate.
-std::map<std::string, std::optional<std::string>> case_env(const std::string& display,
-                                                           const std::map<std::string, std::optional<std::string>>& more) {
-  std::map<std::string, std::optional<std::string>> env = {
-      {"DISPLAY", display},          {"SDL_VIDEODRIVER", unset},       {"SDL_RENDER_DRIVER", unset},
-      {"SDL_VIDEO_GL_DRIVER", unset}, {"SDL_VIDEO_X11_FORCE_EGL", unset}, {"__GLX_VENDOR_LIBRARY_NAME", unset},
-      {"LIBGL_ALWAYS_INDIRECT", unset}, {"LIBGL_ALWAYS_SOFTWARE", unset}, {"LD_PRELOAD", unset}};
+std::map<std::string, std::optional<std::string>> case_env(
+    const std::string& display, const std::map<std::string, std::optional<std::string>>& more) {
+  std::map<std::string, std::optional<std::string>> env = {{"DISPLAY", display},
+                                                           {"SDL_VIDEODRIVER", unset},
+                                                           {"SDL_RENDER_DRIVER", unset},
+                                                           {"SDL_VIDEO_GL_DRIVER", unset},
+                                                           {"SDL_VIDEO_X11_FORCE_EGL", unset},
+                                                           {"__GLX_VENDOR_LIBRARY_NAME", unset},
+                                                           {"LIBGL_ALWAYS_INDIRECT", unset},
+                                                           {"LIBGL_ALWAYS_SOFTWARE", unset},
+                                                           {"LD_PRELOAD", unset}};
   for (const auto& [k, v] : more) env[k] = v;
   return env;
 }
@@ -88,9 +93,15 @@ TEST(SoftwareGl, ChosenOnlyWhereGlIsSoftwareAndNoRendererNamed) {
   } cases[] = {
       // ":999" names no server here: nothing to ask, so it stays with GL.
       {"Mesa told to draw in software", {{"LIBGL_ALWAYS_SOFTWARE", "1"}}, mesa, mesa},
-      {"told so, but a renderer named", {{"LIBGL_ALWAYS_SOFTWARE", "true"}, {"SDL_RENDER_DRIVER", "opengl"}}, mesa, false},
+      {"told so, but a renderer named",
+       {{"LIBGL_ALWAYS_SOFTWARE", "true"}, {"SDL_RENDER_DRIVER", "opengl"}},
+       mesa,
+       false},
       {"told not to", {{"LIBGL_ALWAYS_SOFTWARE", "0"}}, false, false},
-      {"the software renderer named", {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"SDL_RENDER_DRIVER", "software"}}, false, false},
+      {"the software renderer named",
+       {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"SDL_RENDER_DRIVER", "software"}},
+       false,
+       false},
       {"off screen", {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"SDL_VIDEODRIVER", "offscreen"}}, false, false},
       {"VirtualGL", {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LD_PRELOAD", "libdlfaker.so:libvglfaker.so"}}, false, false},
       {"another GLX vendor", {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"__GLX_VENDOR_LIBRARY_NAME", "nvidia"}}, false, false},

@@ -41,8 +41,8 @@ TEST(WindowPlace, WhatIsReadIsHeldToTheDisplay) {
       {"no file", nullptr, WindowPlace::centred, WindowPlace::centred, 1280, 720, false},
       {"a place on the display", R"({"x": 100, "y": 50, "w": 1000, "h": 600})", 100, 50, 1000, 600, false},
       {"larger than the display", R"({"x": 0, "y": 0, "w": 16384, "h": 16384})", 0, 0, 1920, 1040, true},
-      {"off every display", R"({"x": 9000, "y": 9000, "w": 800, "h": 600})", WindowPlace::centred,
-       WindowPlace::centred, 800, 600, false},
+      {"off every display", R"({"x": 9000, "y": 9000, "w": 800, "h": 600})", WindowPlace::centred, WindowPlace::centred,
+       800, 600, false},
       {"hanging off the edge", R"({"x": 1800, "y": 1000, "w": 800, "h": 600})", 1120, 440, 800, 600, false},
       {"smaller than the least", R"({"x": 10, "y": 10, "w": 3, "h": 2})", 10, 10, 160, 90, true},
   };
@@ -63,7 +63,8 @@ TEST(WindowPlace, WhatIsReadIsHeldToTheDisplay) {
 
 TEST(WindowPlace, ADamagedFileIsKeptAsideAndTheDefaultsUsed) {
   const char* damaged[] = {"{\"x\": 1, \"y\":", "[1, 2, 3, 4]", R"({"x": "left", "y": 0, "w": 800, "h": 600})",
-                           R"({"x": 0, "y": 0, "w": 1e308, "h": 600})", R"({"x": 0, "y": 0, "w": 99999999999, "h": 6})"};
+                           R"({"x": 0, "y": 0, "w": 1e308, "h": 600})",
+                           R"({"x": 0, "y": 0, "w": 99999999999, "h": 6})"};
   for (const char* text : damaged) {
     SCOPED_TRACE(text);
     Folder dir;

@@ -84,9 +84,7 @@ struct EngineTest : ::testing::Test {
     engine->registry().add<SwitchesOff>("SwitchesOff");
     ASSERT_EQ(engine->start("s"), "");
   }
-  void frames(int n) {
-    test::step_frames(*engine, n);
-  }
+  void frames(int n) { test::step_frames(*engine, n); }
   eng::Scene& scene() { return *engine->scene(); }
   Probe* probe(const std::string& object) { return scene().find(object)->get<Probe>(); }
 };
@@ -101,8 +99,8 @@ TEST_F(EngineTest, HooksRunInLoopOrder) {
   // Every object wakes before any is created; creation comes before the first
   // frame tick. The first frame has no physics tick yet (less than 0.02 s
   // accumulated); the second has one, before the frame ticks.
-  const std::vector<std::string> expected{"a:wake",   "b:wake",    "a:create",  "b:create", "a:frame",
-                                          "b:frame",  "a:physics", "b:physics", "a:frame",  "b:frame"};
+  const std::vector<std::string> expected{"a:wake",  "b:wake",    "a:create",  "b:create", "a:frame",
+                                          "b:frame", "a:physics", "b:physics", "a:frame",  "b:frame"};
   EXPECT_EQ(journal, expected);
 }
 
@@ -188,7 +186,7 @@ TEST_F(EngineTest, TemplateCopiesRemapInnerReferences) {
   frames(1);
   ASSERT_EQ(copy.children().size(), 1u);
   eng::GameObject* child = copy.children()[0];
-  EXPECT_EQ(copy.get<Probe>()->buddy.get(), child);                    // inside the copy: remapped
+  EXPECT_EQ(copy.get<Probe>()->buddy.get(), child);                      // inside the copy: remapped
   EXPECT_EQ(child->get<Probe>()->buddy.get(), scene().find("Outside"));  // outside: kept
   EXPECT_FLOAT_EQ(child->position().x, 3);
   EXPECT_EQ(scene().find_all_with_tag("t").size(), 3u);

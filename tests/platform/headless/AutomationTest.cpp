@@ -70,7 +70,8 @@ TEST(Automation, BadInputGetsOneMessageAndNonZeroExit) {
       {base + " --seed", "", "--seed needs a whole number"},
       {base + " --scene sandbox --script -", "wait 1\nfly away\n", "script line 2: unknown command \"fly\""},
       {base + " --scene nowhere --script -", "", "cannot open the scene file"},
-      {base + " --scene sandbox --script -", "until scene \"other\" 0.1\n", "not reached after 0.1 s; last value \"sandbox\""},
+      {base + " --scene sandbox --script -", "until scene \"other\" 0.1\n",
+       "not reached after 0.1 s; last value \"sandbox\""},
       {base + " --scene sandbox --script -", "click Nobody.Nothing\n", "no active button with the action"},
   };
   for (const auto& c : cases) {

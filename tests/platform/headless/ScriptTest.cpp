@@ -8,8 +8,8 @@ namespace test {
 TEST(Script, ParsesCommandsAndSkipsComments) {
   std::vector<eng::ScriptCommand> cmds;
   std::string err;
-  ASSERT_TRUE(eng::parse_script("# a ride\nwait 1.5\n\ntap # jump\nuntil scene \"1\" 30\nclick upgradeController.clickOnButton(2)\n",
-                                cmds, err))
+  ASSERT_TRUE(eng::parse_script(
+      "# a ride\nwait 1.5\n\ntap # jump\nuntil scene \"1\" 30\nclick upgradeController.clickOnButton(2)\n", cmds, err))
       << err;
   ASSERT_EQ(cmds.size(), 4u);
   EXPECT_EQ(cmds[0].verb, "wait");
@@ -68,9 +68,10 @@ TEST(Script, RefusesBadLinesWithTheirNumber) {
 TEST(Script, TakesNumbersAtTheEndsOfTheirRanges) {
   std::vector<eng::ScriptCommand> cmds;
   std::string err;
-  EXPECT_TRUE(eng::parse_script("wait 0\nwait 86400\nframes 5184000\nspawn Cone -10000 10000\n"
-                                "until scene \"1\" 86400\nuntil x [1, 2]\nset k -2147483648\n",
-                                cmds, err))
+  EXPECT_TRUE(
+      eng::parse_script("wait 0\nwait 86400\nframes 5184000\nspawn Cone -10000 10000\n"
+                        "until scene \"1\" 86400\nuntil x [1, 2]\nset k -2147483648\n",
+                        cmds, err))
       << err;
   eng::UntilArgs u;
   ASSERT_TRUE(eng::split_until(cmds[5], u, err)) << err;

@@ -22,8 +22,8 @@ struct PairCase {
   bool mover_trigger;
   Kind target;
   bool target_trigger;
-  float lane;          // the mover's height; the target sits at 0
-  const char* event;   // "trigger", "collision" or "" for none
+  float lane;         // the mover's height; the target sits at 0
+  const char* event;  // "trigger", "collision" or "" for none
 };
 // Test names in ctest's listing show the case's name, not its bytes.
 void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
@@ -84,8 +84,10 @@ struct MuteCase {
 void PrintTo(const MuteCase& c, std::ostream* os) { *os << c.name; }
 
 const MuteCase mute_cases[] = {
-    {"mover_collider_off", Kind::kinematic, true, [](eng::GameObject& o) { o.get<eng::Collider>()->set_enabled(false); }},
-    {"target_collider_off", Kind::kinematic, false, [](eng::GameObject& o) { o.get<eng::Collider>()->set_enabled(false); }},
+    {"mover_collider_off", Kind::kinematic, true,
+     [](eng::GameObject& o) { o.get<eng::Collider>()->set_enabled(false); }},
+    {"target_collider_off", Kind::kinematic, false,
+     [](eng::GameObject& o) { o.get<eng::Collider>()->set_enabled(false); }},
     {"mover_inactive", Kind::kinematic, true, [](eng::GameObject& o) { o.set_active(false); }},
     {"target_inactive", Kind::kinematic, false, [](eng::GameObject& o) { o.set_active(false); }},
     {"target_parent_inactive", Kind::kinematic, false, [](eng::GameObject& o) { o.parent()->set_active(false); }},
@@ -179,7 +181,7 @@ struct FarCase {
   eng::Vec2 per_step;  // how far it is moved by its transform each step
   eng::Vec2 jump_to;   // where it is put in step `jump_at` (0: not moved there)
   int jump_at;
-  int meets_at;        // the step whose contact it is
+  int meets_at;  // the step whose contact it is
 };
 // Test names in ctest's listing show the case's name, not its bytes.
 void PrintTo(const FarCase& c, std::ostream* os) { *os << c.name; }
@@ -314,7 +316,8 @@ TEST(Contacts, AMoverPassingARowMeetsEachInTurn) {
   // back onto the one before it.
   PhysicsRig rig;
   eng::GameObject& mover = rig.box("Mover", Kind::kinematic, true, {-3, 0});
-  for (int i = 0; i < 5; ++i) rig.box("Post" + std::to_string(i), Kind::fixed, false, {2.0f * static_cast<float>(i), 0});
+  for (int i = 0; i < 5; ++i)
+    rig.box("Post" + std::to_string(i), Kind::fixed, false, {2.0f * static_cast<float>(i), 0});
   rig.frames(1);
   for (int i = 0; i < 110; ++i) {
     mover.translate({0.1f, 0});
@@ -337,7 +340,8 @@ TEST(Contacts, EveryTwoOfAPileAtOneSpotMeetOnce) {
   for (int wave = 0; wave < 3; ++wave) {
     for (int i = 0; i < 12; ++i) {
       const Kind kind = i % 2 ? Kind::kinematic : Kind::fixed;
-      pile.push_back(&rig.box("Box" + std::to_string(pile.size()), kind, i % 3 == 0, {0.01f * static_cast<float>(i), 0}));
+      pile.push_back(
+          &rig.box("Box" + std::to_string(pile.size()), kind, i % 3 == 0, {0.01f * static_cast<float>(i), 0}));
     }
     rig.frames(2);
   }

@@ -18,7 +18,7 @@ namespace test {
 
 class ContactRecorder : public eng::Component {
  public:
-  std::vector<std::string> events;  // "trigger:Other" or "collision:Other"
+  std::vector<std::string> events;              // "trigger:Other" or "collision:Other"
   std::vector<std::string>* journal = nullptr;  // also gets "Self>trigger:Other", outliving the object
   bool destroy_other = false;
 

@@ -179,8 +179,7 @@ TEST_F(Screenshot, BrokenPictureIsReportedOnceAndDrawnAsNothing) {
   renderer_->on_device_reset();
   ASSERT_TRUE(renderer_->save_png(t_.file("c.png")));
   int lines = 0;
-  for (const auto& l : t_.engine().log().all())
-    lines += l.text.find("broken.png") != std::string::npos;
+  for (const auto& l : t_.engine().log().all()) lines += l.text.find("broken.png") != std::string::npos;
   EXPECT_EQ(lines, 1);
   EXPECT_EQ(Shot(t_.file("c.png")).at(640, 360).r, 255);  // the red sprite under it still shows
 }
@@ -228,7 +227,8 @@ TEST(ScreenshotOfAHugeSprite, ShowsItsEdgeWhereItBelongs) {
   SDL_DestroyWindow(window);
   Shot shot(t.file("huge.png"));
   ASSERT_TRUE(shot.ok());
-  for (const auto& [x, red] : {std::pair{10, true}, std::pair{700, true}, std::pair{708, false}, std::pair{1270, false}}) {
+  for (const auto& [x, red] :
+       {std::pair{10, true}, std::pair{700, true}, std::pair{708, false}, std::pair{1270, false}}) {
     const Rgb c = shot.at(x, 360);
     EXPECT_EQ(c.r > 200, red) << x;
     EXPECT_LT(c.g, 10) << x;

@@ -71,7 +71,8 @@ TEST(CloudSave, MergeTakesTheLargerOfEachKeyAndCounter) {
   EXPECT_EQ(eng::CloudSave::merge(b, a), m);
   EXPECT_EQ(eng::CloudSave::merge(m, m), m);
   // Malformed copies from elsewhere are skipped value by value, never thrown on.
-  const json bad = {{"keys", {{"HighestDistance", "far"}, {"Image3", 1.5}}}, {"coins", {{"d-c", 7}, {"d-d", {{"earned", -9}}}}}};
+  const json bad = {{"keys", {{"HighestDistance", "far"}, {"Image3", 1.5}}},
+                    {"coins", {{"d-c", 7}, {"d-d", {{"earned", -9}}}}}};
   const json mb = eng::CloudSave::merge(m, bad);
   EXPECT_EQ(mb["keys"], m["keys"]);
   EXPECT_EQ(mb["coins"]["d-d"], json({{"earned", 0}, {"spent", 0}}));
@@ -83,7 +84,7 @@ TEST(CloudSave, GrowingKeysTakeTheLargerAndAreHeldInRange) {
   d.settings.values = {{"HighestDistance", 800}, {"Image3", 1}};
   d.take({{"keys", {{"HighestDistance", 500}, {"Image3", 99}}}});
   EXPECT_EQ(d.settings.values["HighestDistance"], 800);  // the device's own is larger
-  EXPECT_EQ(d.settings.values["Image3"], 5);              // held to the top level
+  EXPECT_EQ(d.settings.values["Image3"], 5);             // held to the top level
   Device fresh("d-b");
   fresh.take({{"keys", {{"HighestDistance", 0}}}});
   EXPECT_TRUE(fresh.settings.has("HighestDistance"));  // present beats absent, 0 included
@@ -94,7 +95,7 @@ TEST(CloudSave, TwoDevicesShareOneBalance) {
   Device a("d-a"), b("d-b");
   a.settings.values["stored_coins"] = 100;  // coins from before the cloud save
   b.settings.values["stored_coins"] = 50;
-  json server = a.put();                       // a goes first
+  json server = a.put();  // a goes first
   b.take(server);
   server = b.put();
   EXPECT_EQ(b.settings.values["stored_coins"], 150);

@@ -54,8 +54,8 @@ TEST(ServicesConfig, ABadIdentifierSwitchesItsProviderOff) {
       {"unit", [](json& ids) { ids["lumari"]["banner_unit"] = "ca-app-pub-1/2"; }, false, true, true},
       {"device", [](json& ids) { ids["lumari"].erase("test_device"); }, false, true, true},
       {"game id", [](json& ids) { ids["vireo"]["game_id"] = 4182735; }, true, false, true},
-      {"stem", [](json& ids) { ids["game_services"]["achievement_kovan_the_champ"] = "XvC7x2Qm9LrT4pWzA2"; },
-       true, true, false},
+      {"stem", [](json& ids) { ids["game_services"]["achievement_kovan_the_champ"] = "XvC7x2Qm9LrT4pWzA2"; }, true,
+       true, false},
   };
   for (const Case& c : cases) {
     test::ServicesWorld w(test::fixture_scene(false, false), [&](json&, json& ids) { c.spoil(ids); });

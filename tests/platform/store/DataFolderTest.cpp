@@ -15,8 +15,7 @@ TEST(DataFolder, FollowsTheDesktopConvention) {
       {"", "", "./kovan-cycling"},
       {"", "not/absolute", "./kovan-cycling"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(eng::data_folder_for(c.xdg, c.home), c.expect) << c.xdg << " | " << c.home;
+  for (const auto& c : cases) EXPECT_EQ(eng::data_folder_for(c.xdg, c.home), c.expect) << c.xdg << " | " << c.home;
   EXPECT_TRUE(eng::default_data_folder().filename() == "kovan-cycling");
 }
 

@@ -33,9 +33,7 @@ using eng::Log;
 using eng::SettingsStore;
 using Step = SettingsStore::SaveStep;
 
-void spill(const fs::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
-}
+void spill(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary | std::ios::trunc) << text; }
 
 // A file text with a valid checksum around `body` (the lines after the header).
 std::string with_checksum(const std::string& body) {
@@ -43,8 +41,7 @@ std::string with_checksum(const std::string& body) {
   header.resize(header.find('\n') + 1);
   std::string text = header + body;
   char crc[32];
-  std::snprintf(crc, sizeof crc, "#crc32 %08x\n",
-                static_cast<unsigned>(SettingsStore::checksum(text)));
+  std::snprintf(crc, sizeof crc, "#crc32 %08x\n", static_cast<unsigned>(SettingsStore::checksum(text)));
   return text + crc;
 }
 
@@ -184,13 +181,8 @@ TEST_F(SettingsStoreTest, WriterThreadSavesWithoutFlushAndCoalescesBursts) {
 }
 
 TEST_F(SettingsStoreTest, RefusesKeysThatTheFileCannotHold) {
-  const std::string keys[] = {"",
-                              "a=b",
-                              "line\nbreak",
-                              "cr\rkey",
-                              "tab\tkey",
-                              "#comment",
-                              std::string(SettingsStore::max_key_length + 1, 'k')};
+  const std::string keys[] = {
+      "", "a=b", "line\nbreak", "cr\rkey", "tab\tkey", "#comment", std::string(SettingsStore::max_key_length + 1, 'k')};
   Log log;
   {
     SettingsStore s(dir_, log);
@@ -226,8 +218,7 @@ TEST_F(SettingsStoreTest, ParseRejectsEveryMalformedLine) {
   };
   for (const auto& c : cases) {
     std::string why;
-    EXPECT_EQ(SettingsStore::parse(with_checksum(c.body), &why).has_value(), c.valid)
-        << c.body << why;
+    EXPECT_EQ(SettingsStore::parse(with_checksum(c.body), &why).has_value(), c.valid) << c.body << why;
   }
   EXPECT_FALSE(SettingsStore::parse("\n", nullptr));
   EXPECT_FALSE(SettingsStore::parse("#crc32 00000000\n", nullptr));
@@ -277,7 +268,9 @@ TEST_F(SettingsStoreTest, DamageWithoutBackupStartsEmptyAndEachDamageIsKept) {
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
     fs::remove(dir_ / "settings.kv.bak");
-    spill(dir_ / "settings.kv", "\x7f" "ELF\x01\x02\n");  // no line reads
+    spill(dir_ / "settings.kv",
+          "\x7f"
+          "ELF\x01\x02\n");  // no line reads
     Log log;
     SettingsStore s(dir_, log);
     EXPECT_TRUE(s.snapshot().empty());

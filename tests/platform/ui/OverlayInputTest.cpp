@@ -62,8 +62,8 @@ TEST(Letterbox, AnchoredWidgetsKeepTheirPlaceAtAnyWindowSize) {
     int win_w, win_h;
     Vec2 window_corner;  // where the widget's top left lands in the window
   };
-  for (const Case& c : {Case{1280, 720, {1170, 660}}, Case{1920, 1080, {1755, 990}},
-                        Case{1000, 1000, {914.0625f, 734.375f}}}) {
+  for (const Case& c :
+       {Case{1280, 720, {1170, 660}}, Case{1920, 1080, {1755, 990}}, Case{1000, 1000, {914.0625f, 734.375f}}}) {
     const eng::Letterbox lb = eng::Letterbox::fit(c.win_w, c.win_h);
     const Vec2 w = lb.to_window({r.x, r.y});
     EXPECT_NEAR(w.x, c.window_corner.x, 0.01f) << c.win_w << "x" << c.win_h;
@@ -107,11 +107,11 @@ TEST(ButtonInput, PressesGoToTheTopmostActiveButtonElseCountAsFire1) {
     const char* action;  // "" when no button took it
     bool fire1;
   } const cases[] = {
-      {{560, 360}, "A", false},       // A alone
-      {{700, 360}, "B", false},       // both: the higher layer wins
-      {{800, 330}, "B", false},       // B alone
-      {{100, 100}, "", true},         // an inactive button takes nothing
-      {{1200, 700}, "", true},        // no button
+      {{560, 360}, "A", false},  // A alone
+      {{700, 360}, "B", false},  // both: the higher layer wins
+      {{800, 330}, "B", false},  // B alone
+      {{100, 100}, "", true},    // an inactive button takes nothing
+      {{1200, 700}, "", true},   // no button
   };
   for (const Case& c : cases) {
     probe->last.clear();
@@ -160,7 +160,8 @@ TEST(ButtonInput, BackPressesTheTopmostScreensCancelButtonElseReachesTheScene) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.open ? c.open : "bare screen");
-    for (const char* panel : {"Dialog", "Notice"}) scene.find(panel)->set_active(c.open && panel == std::string(c.open));
+    for (const char* panel : {"Dialog", "Notice"})
+      scene.find(panel)->set_active(c.open && panel == std::string(c.open));
     test::step_frames(t.engine());
     probe->last.clear();
     t.engine().input().press_back();

@@ -170,8 +170,8 @@ TEST_F(CrashFlow, BestDistanceOnlyWhenBeaten) {
 }
 
 TEST_F(CrashFlow, GameOverSequenceSteps) {
-  objects.push_back(object("Runner", {-9, 0},
-                           json::array({{{"class", "ladulalRun"}, {"speed", 1.0}}, {{"class", "Animator"}}})));
+  objects.push_back(
+      object("Runner", {-9, 0}, json::array({{{"class", "ladulalRun"}, {"speed", 1.0}}, {{"class", "Animator"}}})));
   start();
   rider().crashedcall();
   run_for(0.15);

@@ -68,11 +68,9 @@ TEST_F(Distance, MissionsCompleteOnTheExactMeter) {
     bool panel;
   };
   const Step steps[] = {
-      {299.9f, "299", 300, false},
-      {300.4f, "300", 500, true},   // completed: the next target at once
-      {301, "301", 500, true},      // the panel stays for 3 seconds
-      {499, "499", 500, true},
-      {501, "501", 500, true},      // passed over without the exact meter
+      {299.9f, "299", 300, false}, {300.4f, "300", 500, true},  // completed: the next target at once
+      {301, "301", 500, true},                                  // the panel stays for 3 seconds
+      {499, "499", 500, true},     {501, "501", 500, true},     // passed over without the exact meter
       {500, "500", 700, true},
   };
   for (const Step& s : steps) {
@@ -92,8 +90,14 @@ TEST(Meters, TruncatedTowardZeroAndHeldInRange) {
     float x;
     std::int32_t meters;
   };
-  const Case cases[] = {{0, 0},         {0.7f, 0},     {-0.7f, 0},           {-12.9f, 12},
-                        {12.9f, -12},   {-4000, 4000}, {-1e12f, 2147483647}, {1e12f, -2147483647 - 1},
+  const Case cases[] = {{0, 0},
+                        {0.7f, 0},
+                        {-0.7f, 0},
+                        {-12.9f, 12},
+                        {12.9f, -12},
+                        {-4000, 4000},
+                        {-1e12f, 2147483647},
+                        {1e12f, -2147483647 - 1},
                         {std::numeric_limits<float>::quiet_NaN(), 0}};
   for (const Case& c : cases) EXPECT_EQ(major_distance::meters(c.x), c.meters) << c.x;
 }
@@ -114,10 +118,11 @@ TEST(Achievements, FirstRowThatHolds) {
     const char* id;
   };
   const Case cases[] = {
-      {10000, 1600, "king"},   {10000, 1500, "king"},   {10000, 1200, "leader"}, {9999, 1600, "leader"},
-      {8000, 1000, "leader"},  {8000, 999, "prince"},   {8000, 700, "prince"},   {8000, 200, "champ"},
-      {6000, 500, "prince"},   {5999, 5000, "champ"},   {4000, 0, "champ"},      {3999, 9999, "fighter"},
-      {2000, 0, "fighter"},    {1999, 9999, ""},        {0, 0, ""},
+      {10000, 1600, "king"},  {10000, 1500, "king"},  {10000, 1200, "leader"},
+      {9999, 1600, "leader"}, {8000, 1000, "leader"}, {8000, 999, "prince"},
+      {8000, 700, "prince"},  {8000, 200, "champ"},   {6000, 500, "prince"},
+      {5999, 5000, "champ"},  {4000, 0, "champ"},     {3999, 9999, "fighter"},
+      {2000, 0, "fighter"},   {1999, 9999, ""},       {0, 0, ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(major_distance::achievement_for(c.distance, c.coins), c.id) << c.distance << " m, " << c.coins;
@@ -143,11 +148,9 @@ TEST_F(Distance, HomeWithoutAdvertLeavesForTheHomeScreen) {
 
 TEST_F(Distance, FillBarEndsTheParachuteWhileTheRideMoves) {
   objects.push_back(object("Fill", {0, 0}, json::array({{{"class", "Image"}}})));
-  objects.push_back(object("FillBar", {0, 0},
-                           json::array({{{"class", "progressbar"},
-                                         {"loadingBar", "Fill"},
-                                         {"progressBar", "Fill"},
-                                         {"speed", 50.0}}})));
+  objects.push_back(object(
+      "FillBar", {0, 0},
+      json::array({{{"class", "progressbar"}, {"loadingBar", "Fill"}, {"progressBar", "Fill"}, {"speed", 50.0}}})));
   ground_line_y = -50;  // so that the landing step leaves the parachute alone
   start();
   EXPECT_FALSE(shown("Fill"));

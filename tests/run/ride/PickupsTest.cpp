@@ -46,7 +46,7 @@ TEST_F(Pickups, OverlappingMultipliers) {
     const char* tag;  // what is touched then
     int coins;        // Coin afterwards
   };
-  const Step steps[] = {{0, "2", 2}, {1, "coin", 4}, {2, "3", 7}, {3, "coin", 10},
+  const Step steps[] = {{0, "2", 2},        {1, "coin", 4},   {2, "3", 7},       {3, "coin", 10},
                         {10.5, "coin", 11}, {11, "coin", 12}, {12.5, "coin", 13}};
   double now = 0;
   for (const Step& s : steps) {
@@ -99,10 +99,16 @@ TEST_F(Pickups, SoundRule) {
     std::vector<std::string> heard;
   };
   const Case cases[] = {
-      {0, "coin", {"getcoin"}},        {2, "2", {"getcoin"}},       {0, "3", {"getcoin"}},
-      {0, "diamond", {"getdiamond"}},  {0, "parashoot", {"getdiamond"}},
-      {0, "invinsible", {}},           {0, "megnet", {}},           {7, "coin", {}},
-      {7, "diamond", {}},              {-1, "coin", {}},
+      {0, "coin", {"getcoin"}},
+      {2, "2", {"getcoin"}},
+      {0, "3", {"getcoin"}},
+      {0, "diamond", {"getdiamond"}},
+      {0, "parashoot", {"getdiamond"}},
+      {0, "invinsible", {}},
+      {0, "megnet", {}},
+      {7, "coin", {}},
+      {7, "diamond", {}},
+      {-1, "coin", {}},
   };
   start();
   for (const Case& c : cases) {
@@ -156,8 +162,8 @@ TEST_F(Pickups, UnknownTagDoesNothing) {
 // A coin overlapping both of the rider's colliders begins two contacts in one
 // physics step; the coin is gone after the first, so it counts once.
 TEST_F(Pickups, CoinTouchedByTwoCollidersCountsOnce) {
-  objects.push_back(object("Coin", {-6, 0}, json::array({{{"class", "BoxCollider"}, {"size", {0.5, 0.5}},
-                                                          {"trigger", true}}}), "coin"));
+  objects.push_back(object("Coin", {-6, 0},
+                           json::array({{{"class", "BoxCollider"}, {"size", {0.5, 0.5}}, {"trigger", true}}}), "coin"));
   start();
   run_for(0.2);
   EXPECT_EQ(rider().Coin, 1);

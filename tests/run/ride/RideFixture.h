@@ -44,10 +44,10 @@ struct RideFixture : ::testing::Test {
   json objects = json::array();
   json templates = json::array();
   json rider_fields = json::object();
-  float distance_x = 0;          // x of the distance object (minus the distance)
-  float countdown_speed = 50;    // the continue bar: 2 seconds
-  float base_duration = 10;      // every power-up countdown
-  float ground_line_y = 0.1f;    // the rider rests at y 0 on the floor
+  float distance_x = 0;        // x of the distance object (minus the distance)
+  float countdown_speed = 50;  // the continue bar: 2 seconds
+  float base_duration = 10;    // every power-up countdown
+  float ground_line_y = 0.1f;  // the rider rests at y 0 on the floor
   // With the ad mediation and the simulated ad networks of the real configuration.
   bool with_ads = false;
   // Saved values in place before the ride starts.
@@ -75,8 +75,10 @@ struct RideFixture : ::testing::Test {
                {"invisiblemegnet", "MagIconInv"},
                {"invisibleblink", "BlinkInv"}};
     cg.update(rider_fields);
-    json jump = {{"class", "Hanuman_jump"}, {"isGrounded", "GroundLine"}, {"player", "Rider"}, {"parashoot", "Parachute"}};
-    json rider_parts = json::array({cg, jump,
+    json jump = {
+        {"class", "Hanuman_jump"}, {"isGrounded", "GroundLine"}, {"player", "Rider"}, {"parashoot", "Parachute"}};
+    json rider_parts = json::array({cg,
+                                    jump,
                                     {{"class", "RigidBody"}, {"constraints", 5}},
                                     {{"class", "BoxCollider"}, {"size", {1, 1}}},
                                     {{"class", "CircleCollider"}, {"radius", 0.5}},
@@ -123,19 +125,17 @@ struct RideFixture : ::testing::Test {
     for (const char* n : {"GameOver", "Video", "Blink", "BlinkInv", "MagIcon", "MagIconInv", "CoinPanel", "InvPanel",
                           "MagPanel", "ParaPanel", "Icon2", "Icon3", "MissionDone", "MissionNow"})
       all.push_back(panel(n));
-    all.push_back(panel("Continue", json::array({object(
-                                        "CountdownBar", {0, 0},
-                                        json::array({{{"class", "Image"}},
-                                                     {{"class", "Continuefromhereprogressbar"},
-                                                      {"loadingbar", "CountdownBar"},
-                                                      {"speed", countdown_speed}}}))})));
+    all.push_back(panel("Continue", json::array({object("CountdownBar", {0, 0},
+                                                        json::array({{{"class", "Image"}},
+                                                                     {{"class", "Continuefromhereprogressbar"},
+                                                                      {"loadingbar", "CountdownBar"},
+                                                                      {"speed", countdown_speed}}}))})));
     for (const auto& o : objects) all.push_back(o);
     if (with_ads) {
       all.push_back(object("Ads", {0, 0}, json::array({{{"class", "OrbelinSdk"}}})));
       for (const char* f : {"services.json", "identifiers.json"})
         std::filesystem::copy_file(std::filesystem::path(KC_SOURCE_CONTENT_DIR) / "config" / f,
-                                   dir.content() / "config" / f,
-                                   std::filesystem::copy_options::overwrite_existing);
+                                   dir.content() / "config" / f, std::filesystem::copy_options::overwrite_existing);
     }
     for (const char* other : {"wait", "Homepage"}) dir.scene(other, R"({"objects": []})");
     dir.scene("r", json{{"objects", all}, {"templates", templates}}.dump(2));

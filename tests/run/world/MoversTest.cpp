@@ -22,10 +22,10 @@ struct Band {
 
 // At each band edge, just below it and just above it.
 const Band bands[] = {
-    {-50, 3, 1.0f, 8, 12},     {0, 3, 1.0f, 8, 12},       {299, 3, 1.0f, 8, 12},     {300, 4, 1.25f, 9, 13},
-    {301, 4, 1.25f, 9, 13},    {599, 4, 1.25f, 9, 13},    {600, 5, 1.5f, 10, 14},    {899, 5, 1.5f, 10, 14},
-    {900, 6, 1.75f, 11, 15},   {1499, 6, 1.75f, 11, 15},  {1500, 7, 2.0f, 12, 16},   {2499, 7, 2.0f, 12, 16},
-    {2500, 8, 2.25f, 13, 17},  {3999, 8, 2.25f, 13, 17},  {4000, 10, 2.5f, 15, 19},  {4001, 10, 2.5f, 15, 19},
+    {-50, 3, 1.0f, 8, 12},         {0, 3, 1.0f, 8, 12},      {299, 3, 1.0f, 8, 12},    {300, 4, 1.25f, 9, 13},
+    {301, 4, 1.25f, 9, 13},        {599, 4, 1.25f, 9, 13},   {600, 5, 1.5f, 10, 14},   {899, 5, 1.5f, 10, 14},
+    {900, 6, 1.75f, 11, 15},       {1499, 6, 1.75f, 11, 15}, {1500, 7, 2.0f, 12, 16},  {2499, 7, 2.0f, 12, 16},
+    {2500, 8, 2.25f, 13, 17},      {3999, 8, 2.25f, 13, 17}, {4000, 10, 2.5f, 15, 19}, {4001, 10, 2.5f, 15, 19},
     {INT32_MAX, 10, 2.5f, 15, 19},
 };
 
@@ -54,7 +54,8 @@ struct Movers : test::WorldFixture {
     objects.push_back(object("Thief", {0, -4}, json::array({{{"class", "thiefrun"}, {"speed", 2.0}}})));
     objects.push_back(object("Runner", {-13, -3}, json::array({{{"class", "ladulalRun"}, {"speed", 3.5}}})));
     objects.push_back(object("Wheel", {0, 0}));
-    objects.push_back(object("Spinner", {0, 0}, json::array({{{"class", "rotate"}, {"obj", "Wheel"}, {"speed", -720.0}}})));
+    objects.push_back(
+        object("Spinner", {0, 0}, json::array({{{"class", "rotate"}, {"obj", "Wheel"}, {"speed", -720.0}}})));
   }
   float x(const char* name) { return find(name).position().x; }
 };
@@ -76,8 +77,8 @@ TEST_F(Movers, EachMoverStepsAtItsScheduledSpeed) {
     EXPECT_FLOAT_EQ(cone - x("Cone"), b.obstacle * 0.25f);
     EXPECT_FLOAT_EQ(oncoming - x("Oncoming"), b.oncoming * 0.25f);
     EXPECT_FLOAT_EQ(x("Thief") - thief, 2 * 0.25f);
-    EXPECT_FLOAT_EQ(x("Road"), 0.0f);    // regenratelayer moves nothing itself
-    EXPECT_FLOAT_EQ(x("Runner"), -13);   // still until the crash sequence sets it off
+    EXPECT_FLOAT_EQ(x("Road"), 0.0f);   // regenratelayer moves nothing itself
+    EXPECT_FLOAT_EQ(x("Runner"), -13);  // still until the crash sequence sets it off
   }
 }
 
@@ -158,8 +159,8 @@ TEST_F(Movers, LayersWrapOnlyStrictlyBelowTheirLimit) {
 TEST_F(Movers, OneWayMoversLeaveAtTheRemover) {
   json remover = object("Remover", {-26, 0}, json::array({{{"class", "BoxCollider"}, {"size", {1, 40}}}}), "enemy_des");
   objects.push_back(remover);
-  objects.push_back(object("Cone", {-23, -3},
-                           json::array({{{"class", "moreObstacle"}}, {{"class", "BoxCollider"}, {"size", {0.8, 0.9}}}})));
+  objects.push_back(object(
+      "Cone", {-23, -3}, json::array({{{"class", "moreObstacle"}}, {{"class", "BoxCollider"}, {"size", {0.8, 0.9}}}})));
   objects.push_back(object("Oncoming", {-23, -2},
                            json::array({{{"class", "Enemyrun"}}, {{"class", "BoxCollider"}, {"size", {1.5, 1.5}}}})));
   objects.push_back(object("Fore", {0, 0}, json::array({{{"class", "forGroundMove"}}})));

@@ -30,7 +30,8 @@ struct RideScene : ::testing::Test {
   std::unique_ptr<eng::Engine> engine;
 
   void SetUp() override {
-    engine = std::make_unique<eng::Engine>(eng::EngineConfig{KC_SOURCE_CONTENT_DIR, dir.data(), 7, false}, eng::platform_parts());
+    engine = std::make_unique<eng::Engine>(eng::EngineConfig{KC_SOURCE_CONTENT_DIR, dir.data(), 7, false},
+                                           eng::platform_parts());
     register_game_classes(engine->registry());
     ASSERT_EQ(engine->start("1"), "");
   }
@@ -130,7 +131,7 @@ TEST_F(RideScene, ParachuteHoldsTheRiderAboveEveryObstacle) {
       cg.run = true;
       for (int f = 0; f < 240 && (f < 10 || rider.position().y > rest + 0.01f); ++f) test::step_frames(*engine);
       EXPECT_NEAR(rider.position().y, rest, 0.05);  // back on the road
-      dist.set_position(dist_start);  // the same road speed for every case
+      dist.set_position(dist_start);                // the same road speed for every case
     }
   }
   // The taps reach the pickup from below and from above.

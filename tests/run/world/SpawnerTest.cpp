@@ -53,7 +53,7 @@ TEST_F(Spawner, ObstaclesComeAfterStartWaitOnlyFromTwoHundredMeters) {
     if (distance < 200) {
       EXPECT_TRUE(xs.empty());
     } else {
-      EXPECT_GE(xs.size(), 13u);  // one every 3 or 4 seconds
+      EXPECT_GE(xs.size(), 13u);                                                 // one every 3 or 4 seconds
       for (const float x : xs) EXPECT_TRUE(x == 15 || x == 16 || x == 17) << x;  // 3-5 right of the template
     }
   }

@@ -89,24 +89,26 @@ TEST_F(Timers, EachCountdownShowsWholeSecondsThenEnds) {
     std::function<void(Timers&)> check_end;
   };
   const Case cases[] = {
-      {"double", [](Timers& f, bool on) { f.rider().twoXCoin = on; }, [](timer& x) -> float& { return x.coinremainingTime2; },
-       [](timer& x) { return x.temp1; }, "CoinLabel", "CoinPanel",
-       [](Timers& f) { EXPECT_FALSE(f.rider().twoXCoin); }},
-      {"triple", [](Timers& f, bool on) { f.rider().threeXCoin = on; }, [](timer& x) -> float& { return x.coinremainingTime3; },
-       [](timer& x) { return x.temp2; }, "CoinLabel", "CoinPanel",
-       [](Timers& f) { EXPECT_FALSE(f.rider().threeXCoin); }},
+      {"double", [](Timers& f, bool on) { f.rider().twoXCoin = on; },
+       [](timer& x) -> float& { return x.coinremainingTime2; }, [](timer& x) { return x.temp1; }, "CoinLabel",
+       "CoinPanel", [](Timers& f) { EXPECT_FALSE(f.rider().twoXCoin); }},
+      {"triple", [](Timers& f, bool on) { f.rider().threeXCoin = on; },
+       [](timer& x) -> float& { return x.coinremainingTime3; }, [](timer& x) { return x.temp2; }, "CoinLabel",
+       "CoinPanel", [](Timers& f) { EXPECT_FALSE(f.rider().threeXCoin); }},
       {"invincible", [](Timers& f, bool on) { f.rider().invinsible = on; },
-       [](timer& x) -> float& { return x.invinsibleremainingTime; }, [](timer& x) { return x.temp5; }, "StarLabel", "StarPanel",
-       [](Timers& f) { EXPECT_TRUE(f.rider().invinsible); }},  // only the pickup's routine ends it
-      {"magnet", [](Timers&, bool on) { megnet::instance->coinMag = on; }, [](timer& x) -> float& { return x.magnetRemainingTime; },
-       [](timer& x) { return x.temp4; }, "MagnetLabel", "MagnetPanel",
+       [](timer& x) -> float& { return x.invinsibleremainingTime; }, [](timer& x) { return x.temp5; }, "StarLabel",
+       "StarPanel", [](Timers& f) { EXPECT_TRUE(f.rider().invinsible); }},  // only the pickup's routine ends it
+      {"magnet", [](Timers&, bool on) { megnet::instance->coinMag = on; },
+       [](timer& x) -> float& { return x.magnetRemainingTime; }, [](timer& x) { return x.temp4; }, "MagnetLabel",
+       "MagnetPanel",
        [](Timers& f) {
          EXPECT_FALSE(megnet::instance->coinMag);
          EXPECT_FALSE(f.find("MagIcon").active_self());
          EXPECT_FALSE(f.find("MagIconGlow").active_self());
        }},
       {"parachute", [](Timers& f, bool on) { f.rider().parashootfly = on; },
-       [](timer& x) -> float& { return x.parashootremainingtime; }, [](timer& x) { return x.temp3; }, "ChuteLabel", "ChutePanel",
+       [](timer& x) -> float& { return x.parashootremainingtime; }, [](timer& x) { return x.temp3; }, "ChuteLabel",
+       "ChutePanel",
        [](Timers& f) {
          EXPECT_FALSE(f.rider().parashootfly);
          EXPECT_FALSE(f.find("Chute").active_self());
@@ -140,7 +142,7 @@ TEST_F(Timers, BothMultipliersShareOnePanel) {
   t().coinremainingTime3 = 7.0f;
   frame(0.5);
   EXPECT_EQ(label("CoinLabel"), "6");  // the triple count is written last
-  frame(0.5);                           // the double runs out first
+  frame(0.5);                          // the double runs out first
   EXPECT_FALSE(find("CoinPanel").active_self());
   EXPECT_FALSE(rider().twoXCoin);
   EXPECT_TRUE(rider().threeXCoin);
@@ -175,10 +177,12 @@ TEST_F(Magnet, PullsCoinsWithinFifteenUnits) {
     float x, y;
     bool pulled;
   };
-  const Case cases[] = {{"Edge", -6 + 15, 0, true},      {"Diagonal", -6 + 9, 12, true}, {"Beyond", -6, 15.01f, false},
-                        {"Near", -6.2f, 0.1f, true},      {"Far", -6 - 30, 0, false}};
-  for (const Case& c : cases)
-    objects.push_back(object(c.name, {c.x, c.y}, json::array(), "coin"));
+  const Case cases[] = {{"Edge", -6 + 15, 0, true},
+                        {"Diagonal", -6 + 9, 12, true},
+                        {"Beyond", -6, 15.01f, false},
+                        {"Near", -6.2f, 0.1f, true},
+                        {"Far", -6 - 30, 0, false}};
+  for (const Case& c : cases) objects.push_back(object(c.name, {c.x, c.y}, json::array(), "coin"));
   start();
   megnet::instance->coinMag = true;
   frame(0.02);  // one physics tick
