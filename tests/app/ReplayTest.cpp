@@ -154,14 +154,20 @@ TEST(Replay, AWindowSessionRecordsTheSeedItRode) {
     const auto rec = a.data() / ("window" + std::to_string(i) + ".json");
     const auto data = a.data() / ("d" + std::to_string(i));
     std::filesystem::create_directories(data);
-    // The window on SDL's offscreen driver, closed after two seconds as a window
-    // manager closes it (SDL turns the signal into a quit).
-    const std::string cmd =
-        "SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy timeout -s TERM 2 " +
-        std::string(KC_GAME_BINARY) + " --scene 1 --data-dir " + data.string() + " --record " + rec.string() + " 2> " +
-        (data / "stderr.txt").string();
-    std::system(cmd.c_str());
-    const auto file = nlohmann::json::parse(test::slurp(rec), nullptr, false);
+    // The window on SDL's offscreen driver, closed after a few seconds as a
+    // window manager closes it (SDL turns the signal into a quit). A signal
+    // that lands before the game has started (a loaded machine) ends it with
+    // nothing to write, so a longer wait is tried then.
+    nlohmann::json file;
+    for (int seconds : {2, 6, 15}) {
+      const std::string cmd =
+          "SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy timeout -s TERM " +
+          std::to_string(seconds) + " " + std::string(KC_GAME_BINARY) + " --scene 1 --data-dir " + data.string() +
+          " --record " + rec.string() + " 2> " + (data / "stderr.txt").string();
+      std::system(cmd.c_str());
+      file = nlohmann::json::parse(test::slurp(rec), nullptr, false);
+      if (file.is_object()) break;
+    }
     ASSERT_TRUE(file.is_object()) << test::slurp(data / "stderr.txt");
     seeds[i] = file["seed"].get<std::uint64_t>();
     const auto replayed = test::run_game(
