@@ -564,6 +564,48 @@ class Suite(SaveCases):
               f"{stats['off'] * 100:.2f}% of pixels off by more than 48")
         check(stats["mean"] < 4 and stats["off"] < 0.02, f"the pictures differ: {stats}")
 
+    def case_board_from_own_server(self, b):
+        """The page served by kovan-services --web signs in on its own origin and
+        its leaderboard screen shows the server's board (state "shown", not
+        "offline")."""
+        server = os.path.join(os.path.dirname(self.native), "kovan-services")
+        check(os.path.isfile(server), "no kovan-services beside " + self.native)
+        with tempfile.TemporaryDirectory() as data:
+            proc = subprocess.Popen([server, "--listen", "127.0.0.1:0", "--web", self.web, "--data-dir", data,
+                                     "--quiet"], stdout=subprocess.PIPE, text=True)
+            try:
+                m = re.search(r"listening on http://127\.0\.0\.1:(\d+)", proc.stdout.readline())
+                check(m is not None, "kovan-services did not say where it listens")
+                origin = f"http://127.0.0.1:{m.group(1)}"
+                nb = cdp.Browser()
+                try:
+                    p = nb.new_page()
+                    p.navigate(origin + "/index.html")
+                    self.wait_started(p, 60)
+                    p.pump(1)
+                    p.click(640, 316)  # "Tap to start": a visitor's page waits for a first tap
+                    p.pump(2)
+                    deadline = time.monotonic() + 30
+                    while True:
+                        # Pressed again until it opens: the home screen's first advert may be over it.
+                        p.evaluate("Module.ccall('kc_command', 'number', ['number', 'string'], [Module.kcLoop, %s])"
+                                   % json.dumps("click MainMenuManager.ShowLeaderBoardUI"))
+                        p.pump(0.5)
+                        online = self.dump_now(p).get("services", {})
+                        shown = online.get("board", {}).get("all", {}).get("state") == "shown"
+                        if online.get("signed_in") and online.get("screen") == "leaderboard" and shown:
+                            break
+                        check(time.monotonic() < deadline, "the page did not sign in and read the board: "
+                              + json.dumps(online)[:300])
+                        p.pump(0.5)
+                    p.screenshot(os.path.join(self.out, "board_from_own_server.png"))
+                finally:
+                    nb.close()
+            finally:
+                proc.terminate()
+                proc.wait(10)
+        print(f"    signed in on {origin} as {(online.get('player') or {}).get('name')!r}, the board shown")
+
     def case_pinned_ride_hash(self, b):
         """The seeded ten-minute autoplay ride of the native determinism test ends
         in the same final dump in the page: the same FNV-1a hash, read from that
@@ -639,7 +681,7 @@ class Suite(SaveCases):
         order = ["startup_to_homepage", "help_once_and_slideshow", "ride_crash_game_over", "shop",
                  "value_survives_reload_and_close", "damaged_storage", "two_tabs_one_saves", "phone_touch",
                  "keyboard_resize_fullscreen", "keyboard_focus_ring", "controller_focus_ring", "blur_pauses_and_saves", "no_webgl_message",
-                 "home_matches_native", "same_dumps_as_native", "pinned_ride_hash"]
+                 "home_matches_native", "same_dumps_as_native", "pinned_ride_hash", "board_from_own_server"]
         cases.sort(key=lambda c: order.index(c[0]) if c[0] in order else len(order))
         if only:
             cases = [c for c in cases if c[0] in only]
