@@ -326,6 +326,28 @@ class EngineCases:
         finally:
             e.close_page(p)
 
+    def case_instant_close(self, e):
+        """Coins written by a command and the page reloaded in the same task are
+        there at the next load (the settings journal beside IndexedDB)."""
+        srv = Server(self.web, "plain")
+        p = e.new_page()
+        try:
+            p.viewport(*PHONE, touch=True)
+            p.navigate(srv.url(scene="Homepage"))
+            wait_started(p)
+            r = p.evaluate("(() => { const r = Module.ccall('kc_command', 'number', ['number', 'string'], "
+                           "[Module.kcLoop, 'set stored_coins 4242']); window.kcOldPage = true; location.reload(); "
+                           "return r; })()")
+            check(r == 0, "the page refused the coins")
+            p.wait_js("!window.kcOldPage && !!(window.Module && Module.kcLoop && window.kcFirstFrameMs)", 60,
+                      "the reloaded page did not start")
+            coins = dump(p)["settings"].get("stored_coins")
+            check(coins == 4242, f"after an instant reload the coins are {coins}, not 4242")
+            print(f"    coins kept through an instant reload; build {p.evaluate('window.kcBuild')}")
+        finally:
+            e.close_page(p)
+            srv.stop()
+
     def case_builds(self, e):
         srv = Server(self.web, "isolated")
         p = e.new_page()
@@ -441,9 +463,9 @@ class EngineCases:
 
     # Which cases each engine runs, and what stands in where one cannot.
     CASES = {
-        "chromium": ["phone_flow", "touch_back_sound", "offline", "builds", "new_version", "transfer"],
-        "firefox": ["phone_flow", "touch_back_sound", "offline", "builds", "new_version", "transfer"],
-        "webkit": ["phone_flow", "touch_back_sound", "offline", "builds", "new_version", "transfer"],
+        "chromium": ["phone_flow", "touch_back_sound", "offline", "instant_close", "builds", "new_version", "transfer"],
+        "firefox": ["phone_flow", "touch_back_sound", "offline", "instant_close", "builds", "new_version", "transfer"],
+        "webkit": ["phone_flow", "touch_back_sound", "offline", "instant_close", "builds", "new_version", "transfer"],
     }
 
     def run(self, only=None):
