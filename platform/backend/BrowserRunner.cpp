@@ -38,52 +38,46 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/NoticeLine.h"
 
+// The JavaScript bodies below stay as written: the C++ formatter would break them.
+// clang-format off
 // The page's side (app/web/index.html and platform/store/BrowserStorage.js).
 // Whether the page holds the game: before the first tap, on a phone held
 // upright, with the tab hidden or the window unfocused.
 EM_JS(int, kc_page_holds, (), { return (Module.kcHolds && Module.kcHolds()) ? 1 : 0; });
 // Copies the data folder to the browser's storage (IndexedDB), soon.
-EM_JS(void, kc_persist, (), {
-  if (Module.kcPersist) Module.kcPersist();
-});
+EM_JS(void, kc_persist, (), { if (Module.kcPersist) Module.kcPersist(); });
 // The first frame is on the canvas: the page takes its loading text away.
-EM_JS(void, kc_first_frame, (), {
-  if (Module.kcFirstFrame) Module.kcFirstFrame();
-});
+EM_JS(void, kc_first_frame, (), { if (Module.kcFirstFrame) Module.kcFirstFrame(); });
 // Tells the page which loop its automation calls (kc_command) go to.
 EM_JS(void, kc_page_loop, (void* loop), { Module.kcLoop = loop; });
 // The game has ended (the exit dialog, or a content failure).
-EM_JS(void, kc_game_ended, (int failed), {
-  if (Module.kcEnded) Module.kcEnded(failed);
-});
+EM_JS(void, kc_game_ended, (int failed), { if (Module.kcEnded) Module.kcEnded(failed); });
 // Whether the game's time runs (the scene plays: not paused, held by the page
 // or behind an advert), and in which scene; the page keeps the screen on
 // while a ride plays.
 EM_JS(void, kc_page_state, (const char* scene, int running), {
-  if (Module.kcState) Module.kcState(UTF8ToString(scene), running != = 0);
+  if (Module.kcState) Module.kcState(UTF8ToString(scene), running !== 0);
 });
 // A clip has started playing (the page buzzes the phone on a crash's sound;
 // sounds follow the game's sound switch, so the buzz does too).
-EM_JS(void, kc_page_sound, (const char* clip), {
-  if (Module.kcSound) Module.kcSound(UTF8ToString(clip));
-});
+EM_JS(void, kc_page_sound, (const char* clip), { if (Module.kcSound) Module.kcSound(UTF8ToString(clip)); });
 // The settings journal beside IndexedDB (BrowserStorage.js): whether this page
 // keeps one, the byte length of the one found at load (-1: none) and a copy of
 // it into `out`, a write of the whole text, and the damaged one kept aside.
 EM_JS(int, kc_journal_enabled, (), { return (Module.kcJournalEnabled && Module.kcJournalEnabled()) ? 1 : 0; });
 EM_JS(int, kc_journal_length, (), {
   Module.kcJournalFound = Module.kcJournalRead ? Module.kcJournalRead() : null;
-  return Module.kcJournalFound == = null ? -1 : lengthBytesUTF8(Module.kcJournalFound);
+  return Module.kcJournalFound === null ? -1 : lengthBytesUTF8(Module.kcJournalFound);
 });
 EM_JS(void, kc_journal_copy, (char* out, int size), {
   stringToUTF8(Module.kcJournalFound || "", out, size);
   Module.kcJournalFound = null;
 });
-EM_JS(int, kc_journal_write, (const char* text),
-      { return (Module.kcJournalWrite && Module.kcJournalWrite(UTF8ToString(text))) ? 1 : 0; });
-EM_JS(void, kc_journal_set_aside, (), {
-  if (Module.kcJournalSetAside) Module.kcJournalSetAside();
+EM_JS(int, kc_journal_write, (const char* text), {
+  return (Module.kcJournalWrite && Module.kcJournalWrite(UTF8ToString(text))) ? 1 : 0;
 });
+EM_JS(void, kc_journal_set_aside, (), { if (Module.kcJournalSetAside) Module.kcJournalSetAside(); });
+// clang-format on
 
 namespace eng {
 namespace {
