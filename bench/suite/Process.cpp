@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <regex>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -34,6 +35,20 @@ std::string temp_name(const char* stem) {
 }  // namespace
 
 void sleep_s(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+
+int wait_listening_port(const Child& c, double timeout_s) {
+  const std::regex listening("listening on http://[^ ]+:([0-9]+)");
+  for (double waited = 0; waited < timeout_s; waited += 0.05) {
+    sleep_s(0.05);
+    std::ifstream in(c.out_file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::smatch m;
+    const std::string t = text.str();
+    if (std::regex_search(t, m, listening)) return std::stoi(m[1]);
+  }
+  return 0;
+}
 
 std::string find_program(const std::string& name) {
   const char* path = std::getenv("PATH");

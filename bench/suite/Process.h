@@ -50,6 +50,10 @@ std::vector<std::string> gl_libraries(pid_t pid);
 bool wait_first_present(const Child& c, double timeout_s);
 void sleep_s(double s);
 
+// Reads the child's captured standard output every 50 ms, up to `timeout_s`,
+// for the port of a "listening on http://HOST:PORT" line; 0 when none came.
+int wait_listening_port(const Child& c, double timeout_s);
+
 // Where a program is on PATH, or empty.
 std::string find_program(const std::string& name);
 

@@ -113,16 +113,7 @@ Server start_server(const std::string& binary, const fs::path& data) {
   s.child = start({binary, "--listen", "127.0.0.1:0", "--data-dir", data.string(), "--quiet", "--threads", "32",
                    "--rate-per-address", "0", "--rate-per-token", "0"},
                   {}, "", true);
-  const std::regex listening("listening on http://[^ ]+:([0-9]+)");
-  for (int i = 0; i < 200 && s.port == 0; ++i) {
-    sleep_s(0.05);
-    std::ifstream in(s.child.out_file);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::smatch m;
-    const std::string t = text.str();
-    if (std::regex_search(t, m, listening)) s.port = std::stoi(m[1]);
-  }
+  s.port = wait_listening_port(s.child, 10);
   return s;
 }
 

@@ -93,16 +93,7 @@ Server start_server(const std::string& binary, const std::vector<std::string>& a
   std::vector<std::string> argv = {binary, "--listen", "127.0.0.1:0", "--quiet"};
   argv.insert(argv.end(), args.begin(), args.end());
   s.child = start(argv, {}, "", true);
-  const std::regex listening("listening on http://[^ ]+:([0-9]+)");
-  for (int i = 0; i < 600 && s.port == 0; ++i) {
-    sleep_s(0.05);
-    std::ifstream in(s.child.out_file);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::smatch m;
-    const std::string t = text.str();
-    if (std::regex_search(t, m, listening)) s.port = std::stoi(m[1]);
-  }
+  s.port = wait_listening_port(s.child, 30);
   return s;
 }
 
