@@ -28,6 +28,30 @@ bool accepts(const std::string& header, const std::string& coding) {
   return false;
 }
 
+// Whether If-None-Match names `tag` (or is "*"): the browser's copy is this one.
+bool matches(const std::string& header, const std::string& tag) {
+  std::stringstream in(header);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    item.erase(0, item.find_first_not_of(' '));
+    item.erase(item.find_last_not_of(' ') + 1);
+    if (item.rfind("W/", 0) == 0) item.erase(0, 2);
+    if (item == tag || item == "*") return true;
+  }
+  return false;
+}
+
+// A validator of the copy sent: its size and time of change, and its coding
+// (the plain file and its compressed siblings are different bodies).
+std::string entity_tag(const fs::path& file, const std::string& coding) {
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  const auto changed = fs::last_write_time(file, ec).time_since_epoch().count();
+  std::ostringstream tag;
+  tag << '"' << std::hex << size << '-' << changed << (coding.empty() ? "" : "-") << coding << '"';
+  return tag.str();
+}
+
 bool read_file(const fs::path& file, std::string& out) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
@@ -93,15 +117,26 @@ void StaticFiles::serve(const httplib::Request& req, httplib::Response& res) con
   res.set_header("Cache-Control", "no-cache");
   const std::string accept = req.get_header_value("Accept-Encoding");
   fs::path chosen = *file;
+  std::string coding;
   std::error_code ec;
-  for (const auto& [suffix, coding] : {std::pair{".br", "br"}, std::pair{".gz", "gzip"}}) {
+  for (const auto& [suffix, name] : {std::pair{".br", "br"}, std::pair{".gz", "gzip"}}) {
     const fs::path sibling = file->string() + suffix;
-    if (accepts(accept, coding) && fs::is_regular_file(sibling, ec)) {
+    if (accepts(accept, name) && fs::is_regular_file(sibling, ec)) {
       chosen = sibling;
-      res.set_header("Content-Encoding", coding);
+      coding = name;
       break;
     }
   }
+  // "no-cache" has the browser ask again each time; the tag lets the answer
+  // be "not modified" instead of the file again (the threads' workers each
+  // load the game's script, the service worker copies every file).
+  const std::string tag = entity_tag(chosen, coding);
+  res.set_header("ETag", tag);
+  if (matches(req.get_header_value("If-None-Match"), tag)) {
+    res.status = 304;
+    return;
+  }
+  if (!coding.empty()) res.set_header("Content-Encoding", coding);
   auto body = std::make_shared<std::string>();
   if (!read_file(chosen, *body)) return Reply::error(res, 404, "not found");
   // A content provider, so the library does not compress the answer again.

@@ -152,6 +152,51 @@ TEST_F(WebFolder, ServesFilesWithIsolationHeadersTypesAndPrecompressedSiblings) 
   }
 }
 
+// A browser asking again for a copy it holds (If-None-Match) gets "not
+// modified" with no body; a copy of another coding, or of a file changed
+// since, comes whole.
+TEST_F(WebFolder, AnswersACopyTheBrowserHoldsWithNotModified) {
+  kcs::Options o = ServerHarness::quiet_options();
+  o.web = dir_;
+  ServerHarness server(Backend::sqlite, o);
+  KCS_START(server);
+  httplib::Client c("127.0.0.1", server.port());
+  c.set_decompress(false);
+  const auto tag_of = [&](const std::string& accept) {
+    const auto r = c.Get("/game.js", {{"Accept-Encoding", accept}});
+    EXPECT_TRUE(r && r->status == 200);
+    return r ? r->get_header_value("ETag") : std::string();
+  };
+  const std::string plain = tag_of("identity"), gzip = tag_of("gzip"), brotli = tag_of("br");
+  EXPECT_FALSE(plain.empty());
+  EXPECT_NE(plain, gzip);
+  EXPECT_NE(gzip, brotli);
+  struct Case {
+    std::string accept, if_none_match;
+    int status;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"gzip", gzip, 304, ""},
+      {"gzip", "\"other\", W/" + gzip, 304, ""},
+      {"gzip", "*", 304, ""},
+      {"br", gzip, 200, "brotli"},  // the browser holds the gzip copy, takes brotli now
+      {"identity", "\"other\"", 200, "plain"},
+  };
+  for (const Case& k : cases) {
+    const auto r = c.Get("/game.js", {{"Accept-Encoding", k.accept}, {"If-None-Match", k.if_none_match}});
+    ASSERT_TRUE(r) << k.if_none_match;
+    EXPECT_EQ(r->status, k.status) << k.accept << " " << k.if_none_match;
+    EXPECT_EQ(r->body, k.body) << k.accept << " " << k.if_none_match;
+    EXPECT_EQ(r->get_header_value("Cross-Origin-Embedder-Policy"), "require-corp");
+  }
+  write("game.js.gz", "gzipped again, longer");
+  const auto r = c.Get("/game.js", {{"Accept-Encoding", "gzip"}, {"If-None-Match", gzip}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, "gzipped again, longer");
+}
+
 TEST(ServerEdges, ServesHttpsWithTheGivenCertificate) {
   char tmpl[] = "/tmp/kcs-tls-XXXXXX";
   ASSERT_TRUE(::mkdtemp(tmpl));
