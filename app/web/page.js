@@ -97,6 +97,7 @@
   window.addEventListener('focus', function () { focused = true; });
 
   var version = window.kcVersion;
+  var asking = null;  // the look for the online services on this page's origin, while it runs
   var Module = window.Module = {
     canvas: $('canvas'),
     // Every file the game loads is asked for as this version's (sw.js).
@@ -119,7 +120,17 @@
         console.log(text);
       }
     },
-    preRun: [function () { if (script !== null) FS.writeFile('/script.txt', script); }],
+    // The code, the content and (on threads) the workers are in; the game
+    // starts once the page knows whether its origin has the online services.
+    preRun: [function () {
+      performance.mark('kc-run');
+      if (script !== null) FS.writeFile('/script.txt', script);
+      if (asking) {
+        Module.addRunDependency('kc-services');
+        asking.then(function () { Module.removeRunDependency('kc-services'); });
+      }
+    }],
+    onRuntimeInitialized: function () { performance.mark('kc-main'); },
     // A game that did not get to its loop (a bad seed, scene or script in the
     // address, say) says why instead of loading for ever.
     postRun: [function () {
@@ -134,6 +145,7 @@
       if (!started) show('start', true);
       keep('log', 'kovan-cycling: first frame at ' + window.kcFirstFrameMs.toFixed(1) + ' ms');
       console.log('kovan-cycling: first frame at ' + window.kcFirstFrameMs.toFixed(1) + ' ms');
+      keepForOffline();
     },
     kcEnded: function (failed) {
       ended = true;
@@ -291,32 +303,37 @@
       document.body.appendChild(s);
     });
   }
-  if (query.get('services') !== null) {
-    load();
-  } else {
+  // The game's files load meanwhile; the game waits for the answer (preRun).
+  if (query.get('services') === null) {
     // A plain static server answers 404 (or not JSON): the game plays offline.
     var timer = new AbortController();
     setTimeout(function () { timer.abort(); }, 2000);
-    fetch('/v1/health', { signal: timer.signal, cache: 'no-store' })
+    asking = fetch('/v1/health', { signal: timer.signal, cache: 'no-store' })
       .then(function (r) { return r.ok ? r.json() : null; })
       .then(function (h) { if (h && h.ok === true) args.push('--services', location.origin); })
       .catch(function () {})
-      .then(load);
+      .then(function () { asking = null; });
   }
+  load();
   var worker = 'serviceWorker' in navigator && window.isSecureContext && query.get('sw') !== '0';
-  window.kcWorker = worker ? 'registering' : 'none';
-  if (!worker) return;
-  navigator.serviceWorker.addEventListener('message', function (e) {
-    if (e.data && e.data.kovanCycling === 'not-kept') {
-      window.kcWorker = 'not kept: ' + e.data.error;
-      console.warn('kovan-cycling: version ' + e.data.version + ' could not be kept for offline play (' +
-                   e.data.error + '); it is tried again at the next start');
-    }
-  });
-  navigator.serviceWorker.register('sw.js?build=' + (threads ? 'threads' : 'nothreads')).then(function () {
-    if (window.kcWorker === 'registering') window.kcWorker = 'registered';
-  }, function (e) {
-    window.kcWorker = 'refused: ' + e;
-    console.warn('kovan-cycling: the page cannot be kept for offline play here (' + e + ')');
-  });
+  window.kcWorker = worker ? 'waiting for the first frame' : 'none';
+  // Registered once the game has drawn: the worker's copy of the version
+  // (its files asked for again) does not compete with the page's start.
+  function keepForOffline() {
+    if (!worker || window.kcWorker !== 'waiting for the first frame') return;
+    window.kcWorker = 'registering';
+    navigator.serviceWorker.addEventListener('message', function (e) {
+      if (e.data && e.data.kovanCycling === 'not-kept') {
+        window.kcWorker = 'not kept: ' + e.data.error;
+        console.warn('kovan-cycling: version ' + e.data.version + ' could not be kept for offline play (' +
+                     e.data.error + '); it is tried again at the next start');
+      }
+    });
+    navigator.serviceWorker.register('sw.js?build=' + (threads ? 'threads' : 'nothreads')).then(function () {
+      if (window.kcWorker === 'registering') window.kcWorker = 'registered';
+    }, function (e) {
+      window.kcWorker = 'refused: ' + e;
+      console.warn('kovan-cycling: the page cannot be kept for offline play here (' + e + ')');
+    });
+  }
 })();

@@ -3,15 +3,16 @@
 format of kc-bench-suite (Measure | Configuration | Figure | Floor / peer |
 Ratio | Goal | Met). Every figure is measured in this run:
 
-  - bytes over the wire: a cold load of the page over HTTPS (serve.py with a
-    self-signed certificate; a phone on the network gets the page so) in a
-    fresh headless chromium, each build, the service worker off: the
-    transfer sizes the browser's Resource Timing reports for the page and
-    every file it fetched (the pre-compressed copies the server chose by the
-    browser's Accept-Encoding), against the files' own sizes;
-  - navigation to the first drawn frame in headless chromium (the page notes
-    performance.now() when the game's first frame is on the canvas), the
-    median of several fresh loads, for each build;
+  - a first visit, for each build the page picks: the page from the
+    project's own server (kovan-services --web) over HTTPS, each load in a new
+    headless chromium with a fresh profile (no HTTP cache, no code cache, no
+    service worker; the service worker registers as on any first visit);
+    - the bytes over the wire: counted at the socket by a relay between the
+      browser and the server (bench/web/relay.py), from navigation until the
+      connection is quiet after the first frame, the median of the loads;
+    - navigation to the first drawn frame (the page notes performance.now()
+      when the game's first frame is on the canvas), the median of the loads,
+      with the stages the page marks on the way;
   - the build without threads against the one on threads: the CPU of a ride
     frame outside the software rasteriser, in pairs of rides;
   - ride frame CPU time: an autoplay ride in scene "1", seed 3, at 1280x720,
@@ -39,11 +40,14 @@ Ratio | Goal | Met). Every figure is measured in this run:
     pixels a point) and a 3840x2160 one, which show how the need grows with
     the canvas (pictures are drawn at its size).
 
-Usage: web_bench.py --web build/web --native build/release/kovan-cycling [--seconds S] [--runs N] [--ride-seconds S]
+Usage: web_bench.py --web build/web --native build/release/kovan-cycling [--services build/release/kovan-services]
+                    [--loads N] [--page-only] [--seconds S] [--runs N] [--ride-seconds S]
                     [--ride-gl auto|mesa|swiftshader] [--ride-only]
 Exit status 1 when a goal is not met.
 """
 import argparse
+import base64
+import hashlib
 import json
 import os
 import re
@@ -63,6 +67,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "web"))
 import cdp  # noqa: E402
 import serve  # noqa: E402
+import relay  # noqa: E402
 
 CLK = os.sysconf("SC_CLK_TCK")
 
@@ -106,81 +111,141 @@ def row(measure, config, figure, peer, ratio, goal, met):
 
 
 TRANSFER_GOAL_MB = 1.5
+FIRST_FRAME_GOAL_MS = 600
 
 
-def transfer_size(web):
-    """Rows of the bytes a cold HTTPS load moves, one for each build."""
-    import tempfile as _tempfile
-    cert, key = serve.self_signed(os.path.join(_tempfile.gettempdir(), "kc-bench-cert"))
-    server = serve.make_server(os.path.abspath(web), cert=cert, key=key, quiet=True)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = f"https://127.0.0.1:{server.server_address[1]}/index.html"
-    rows, ok = [], True
-    try:
-        for build, query in (("on threads", "threads=1"), ("without threads", "threads=0")):
-            b = cdp.Browser(extra_args=["--ignore-certificate-errors"])
-            try:
-                version = b.version()
-                p = b.new_page()
-                p.navigate(f"{base}?scene=Homepage&sw=0&{query}")
-                deadline = time.monotonic() + 60
-                while not p.evaluate("!!window.kcFirstFrameMs"):
-                    if time.monotonic() > deadline:
-                        raise RuntimeError("no first frame in 60 s")
-                    p.pump(0.1)
-                p.pump(1.0)
-                entries = p.evaluate("""performance.getEntriesByType('navigation')
-                    .concat(performance.getEntriesByType('resource'))
-                    .map(r => [r.name.split('?')[0].split('/').pop(), r.transferSize, r.encodedBodySize, r.decodedBodySize])""")
-                encoding = p.evaluate("fetch(location.href.split('?')[0].replace('index.html', '') + "
-                                      "(window.kcBuild === 'threads' ? 'kovan-cycling.wasm' : 'kovan-cycling-nothreads.wasm'),"
-                                      " {cache: 'no-store'}).then(r => r.headers.get('Content-Encoding'))")
-            finally:
-                b.close()
-            # A file fetched again from the browser's cache (the threads'
-            # workers load one script each) moved no bytes: transfer size 0.
-            wire = sum(t for _, t, _, _ in entries)
-            raw = sum(dec for _, t, _, dec in entries if t > 0)
-            names = ", ".join(f"{n} {t / 1e3:.1f} kB" for n, t, _, _ in sorted(entries) if n and t > 0)
-            mb = wire / 1e6
-            met = mb <= TRANSFER_GOAL_MB
-            ok &= met
-            rows.append(row(f"Bytes over the wire, first visit, build {build}",
-                            f"cold load over HTTPS in headless {version}, Resource Timing transfer sizes "
-                            f"(headers included) of the page and every file it moved, the service worker off; the "
-                            f"WebAssembly came as Content-Encoding {encoding}: {names}", f"{mb:.2f} MB",
-                            f"{raw / 1e6:.2f} MB (the files' own sizes)", f"{wire / raw:.2f}x",
-                            f"<= {TRANSFER_GOAL_MB} MB", met))
-    finally:
-        server.shutdown()
-        server.server_close()
-    return rows, ok
+class OwnServer:
+    """The page from the project's own server, kovan-services --web, over HTTPS
+    on a loopback port of its own, for the time of a `with` block. The
+    certificate is self-signed; the browser is told to trust its key
+    (--ignore-certificate-errors-spki-list), so it treats the connection as a
+    phone treats a server with a certificate it trusts: chromium keeps no
+    HTTP cache for a connection with a certificate error, and each of the
+    threads' workers would fetch the game's script again."""
+
+    def __init__(self, binary, web):
+        self.binary, self.web = binary, os.path.abspath(web)
+
+    def __enter__(self):
+        self.tmp = tempfile.TemporaryDirectory(prefix="kc-bench-web-")
+        cert, key = serve.self_signed(os.path.join(self.tmp.name, "cert"))
+        pub = subprocess.run(["openssl", "x509", "-in", cert, "-pubkey", "-noout"], capture_output=True, check=True)
+        der = subprocess.run(["openssl", "pkey", "-pubin", "-outform", "der"], input=pub.stdout, capture_output=True,
+                             check=True)
+        self.spki = base64.b64encode(hashlib.sha256(der.stdout).digest()).decode()
+        self.proc = subprocess.Popen([self.binary, "--listen", "127.0.0.1:0", "--web", self.web, "--data-dir",
+                                      os.path.join(self.tmp.name, "data"), "--cert", cert, "--key", key, "--quiet"],
+                                     stdout=subprocess.PIPE, text=True)
+        m = re.search(r"listening on https://127\.0\.0\.1:(\d+)", self.proc.stdout.readline())
+        if not m:
+            self.__exit__()
+            raise RuntimeError("kovan-services did not say where it listens")
+        self.port = int(m.group(1))
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait(10)
+        self.tmp.cleanup()
 
 
-def first_frame(base, loads, build="on threads"):
-    times = []
-    b = cdp.Browser()
-    try:
-        version = b.version()
-        for _ in range(loads):
+# The page's own requests: name, bytes moved (headers included; 0 from the
+# browser's cache), body as sent, body decoded.
+RESOURCES_JS = """performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
+    .map(r => [r.name.split('?')[0].split('/').pop(), r.transferSize, r.encodedBodySize, r.decodedBodySize,
+               r.responseEnd])"""
+MARK_JS = "(performance.getEntriesByName(%s)[0] || {startTime: null}).startTime"
+
+
+def cold_load(server, query):
+    """A first visit: a new chromium with a fresh profile (no HTTP cache, no
+    code cache, no service worker) opens the page through a relay that counts
+    every byte at the socket. Returns what it measured: the first frame (ms
+    from navigation start), its stages, the bytes by the first frame and in
+    all (until 3 s without a byte after the first frame: the service worker's
+    copy of the version included), the page's own requests."""
+    with relay.Relay(("127.0.0.1", server.port)) as r:
+        b = cdp.Browser(extra_args=[f"--ignore-certificate-errors-spki-list={server.spki}"])
+        try:
+            version = b.version()
             p = b.new_page()
-            p.navigate(base)
-            deadline = time.monotonic() + 30
-            ms = None
-            while ms is None and time.monotonic() < deadline:
-                p.pump(0.05)
-                ms = p.evaluate("window.kcFirstFrameMs || null")
-            b.close_page(p)
-            if ms is None:
-                raise RuntimeError("no first frame in 30 s")
-            times.append(ms)
-    finally:
-        b.close()
-    med = statistics.median(times)
-    cold = times[0]
-    return row(f"Navigation to first drawn frame, median, build {build}", f"headless {version}, SwiftShader WebGL, loopback server; "
-               f"{loads} loads in one profile (first, cold cache: {cold:.0f} ms)", f"{med:.0f} ms",
-               f"{min(times):.0f} ms (fastest load)", "-", "<= 1500 ms", med <= 1500), med <= 1500
+            p.pump(1.0)  # the browser settled (its GPU process up), as one already open
+            p.navigate(f"https://127.0.0.1:{r.port}/index.html?{query}")
+            deadline = time.monotonic() + 60
+            while not p.evaluate("!!window.kcFirstFrameMs"):
+                if time.monotonic() > deadline:
+                    raise RuntimeError("no first frame in 60 s: " + str(p.console[-5:]))
+                p.pump(0.02)
+            at_frame = r.counts()
+            while r.idle_for() < 3.0 and time.monotonic() < deadline:
+                p.pump(0.2)
+            out = {"version": version, "at_frame": at_frame, "total": r.counts(),
+                   "frame": p.evaluate("window.kcFirstFrameMs"), "build": p.evaluate("window.kcBuild"),
+                   "worker": p.evaluate("window.kcWorker"), "resources": p.evaluate(RESOURCES_JS),
+                   "run": p.evaluate(MARK_JS % "'kc-run'"), "main": p.evaluate(MARK_JS % "'kc-main'"),
+                   "encoding": p.evaluate("fetch(location.href.split('?')[0].replace('index.html', '') + "
+                                          "(window.kcBuild === 'threads' ? 'kovan-cycling.wasm' : "
+                                          "'kovan-cycling-nothreads.wasm')).then(r => r.headers.get('Content-Encoding'))")}
+        finally:
+            b.close()
+    return out
+
+
+def page_rows(services, web, loads):
+    """The rows of a first visit for each build the page picks: the bytes it
+    moves and its first frame, over `loads` cold loads each."""
+    rows, ok = [], True
+    with OwnServer(services, web) as server:
+        for build, query in (("on threads", "threads=1"), ("without threads", "threads=0")):
+            runs = [cold_load(server, query) for _ in range(loads)]
+            mid = sorted(runs, key=lambda x: x["total"][0])[len(runs) // 2]
+            version = mid["version"]
+            down = statistics.median(x["total"][0] for x in runs)
+            up = statistics.median(x["total"][1] for x in runs)
+            by_frame = statistics.median(x["at_frame"][0] for x in runs)
+            moved = [e for e in mid["resources"] if e[0] and e[1] > 0]
+            own = sum(e[1] for e in moved)
+            raw = sum(e[3] for e in moved)
+            names = ", ".join(f"{n} {t / 1e3:.1f} kB" for n, t, _, _, _ in sorted(moved))
+            met = down / 1e6 <= TRANSFER_GOAL_MB
+            ok &= met
+            common = (f"kovan-cycling's own server, kovan-services --web, over HTTPS on loopback (a self-signed "
+                      f"certificate the browser is told to trust, as a phone trusts a real one; the WebAssembly came as "
+                      f"Content-Encoding {mid['encoding']}); each load a new headless {version} with a fresh profile "
+                      f"(no HTTP cache, no code cache, no service worker), {loads} loads, build picked by "
+                      f"?{query} (the page said {mid['build']}), service worker {mid['worker']}")
+            rows.append(row(f"Bytes over the wire, first visit, build {build}",
+                            f"{common}; counted at the socket by a relay between the browser and the server (TLS "
+                            f"records: headers and bodies), bytes the server sent, median of the loads "
+                            f"({', '.join(f'{x[0] / 1e6:.3f}' for x in (y['total'] for y in runs))} MB), from "
+                            f"navigation until 3 s without a byte after the first frame: {by_frame / 1e6:.2f} MB by "
+                            f"the first frame, the rest the service worker keeping the version; {up / 1e3:.0f} kB "
+                            f"the other way, {mid['total'][2]} connections; the page's own requests (Resource "
+                            f"Timing, headers included): {names}; {(down - own) / 1e3:.0f} kB the workers' and the "
+                            f"service worker's requests and TLS", f"{down / 1e6:.2f} MB",
+                            f"{raw / 1e6:.2f} MB (the page's files' own sizes)", f"{down / raw:.2f}x",
+                            f"<= {TRANSFER_GOAL_MB} MB", met))
+            frames = [x["frame"] for x in runs]
+            med = statistics.median(frames)
+
+            def stage(key):
+                vals = [x[key] for x in runs if x[key] is not None]
+                return f"{statistics.median(vals):.0f}" if vals else "?"
+
+            def wasm_end(x):
+                return max((e[4] for e in x["resources"] if e[0].endswith(".wasm")), default=0)
+
+            met = med <= FIRST_FRAME_GOAL_MS
+            ok &= met
+            rows.append(row(f"Navigation to first drawn frame, cold, median, build {build}",
+                            f"{common}; from navigation start to the game's first frame on the canvas (the page "
+                            f"notes performance.now() then), SwiftShader WebGL; loads "
+                            f"{', '.join(f'{v:.0f}' for v in frames)} ms; medians of the stages: WebAssembly "
+                            f"received by {statistics.median(wasm_end(x) for x in runs):.0f} ms, compiled with "
+                            f"the content and the workers ready by {stage('run')} ms, main() started at "
+                            f"{stage('main')} ms", f"{med:.0f} ms", f"{min(frames):.0f} ms (fastest load)", "-",
+                            f"<= {FIRST_FRAME_GOAL_MS} ms", met))
+    return rows, ok
 
 
 def process_kind(pid):
@@ -503,6 +568,8 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--web", default="build/web")
     ap.add_argument("--native", default="build/release/kovan-cycling")
+    ap.add_argument("--services", default="build/release/kovan-services",
+                    help="the project's server, which serves the page for the first-visit rows")
     ap.add_argument("--probe", default="build/release/bench/libkc-present-probe.so")
     ap.add_argument("--seconds", type=float, default=6)
     ap.add_argument("--runs", type=int, default=5)
@@ -511,6 +578,7 @@ def main():
     ap.add_argument("--ride-gl", choices=["auto", "mesa", "swiftshader"], default="auto",
                     help="the browser ride's WebGL: Mesa's llvmpipe when the page gets it (auto), or as named")
     ap.add_argument("--ride-only", action="store_true", help="only the transfer, first-frame and ride rows")
+    ap.add_argument("--page-only", action="store_true", help="only the transfer and first-frame rows")
     a = ap.parse_args()
     handler = functools.partial(serve.Handler, directory=os.path.abspath(a.web))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
@@ -519,13 +587,11 @@ def main():
     base = f"http://127.0.0.1:{server.server_address[1]}/index.html"
     rows, ok = [], True
     try:
-        r, met = transfer_size(a.web)
+        r, met = page_rows(a.services, a.web, a.loads)
         rows.extend(r)
         ok &= met
-        for build, query in (("on threads", "?threads=1&sw=0"), ("without threads", "?threads=0&sw=0")):
-            r, met = first_frame(base + query, a.loads, build)
-            rows.append(r)
-            ok &= met
+        if a.page_only:
+            return finish(rows, ok)
         rows.append(threads_against_none(base, a.seconds, 3))
         rows.append(scene_change_gaps(base, 3))
         # The two in pairs, alternating which goes first; the ratio of each pair
