@@ -47,8 +47,11 @@
     refuse('This browser cannot run the game', 'Kovan Cycling needs WebAssembly. Please open this page in a current Chrome, Firefox, Safari or Edge.');
     return;
   }
-  if (!webgl()) {
+  function noWebgl() {
     refuse('This browser cannot draw the game', 'Kovan Cycling needs WebGL, which is switched off or not available here. Please turn on hardware acceleration (or graphics acceleration) in the browser\'s settings, or use another browser.');
+  }
+  if (!window.WebGLRenderingContext) {
+    noWebgl();
     return;
   }
 
@@ -124,6 +127,10 @@
     // starts once the page knows whether its origin has the online services.
     preRun: [function () {
       performance.mark('kc-run');
+      if (window.kcRefused) {
+        Module.addRunDependency('kc-refused');  // the page said why: the game does not start
+        return;
+      }
       if (script !== null) FS.writeFile('/script.txt', script);
       if (asking) {
         Module.addRunDependency('kc-services');
@@ -310,11 +317,16 @@
     setTimeout(function () { timer.abort(); }, 2000);
     asking = fetch('/v1/health', { signal: timer.signal, cache: 'no-store' })
       .then(function (r) { return r.ok ? r.json() : null; })
-      .then(function (h) { if (h && h.ok === true) args.push('--services', location.origin); })
+      // Into the game's own arguments once its script has made them (BrowserStorage.js).
+      .then(function (h) { if (h && h.ok === true) Module.arguments.push('--services', location.origin); })
       .catch(function () {})
       .then(function () { asking = null; });
   }
   load();
+  // Whether a WebGL context can be made, looked at while the game's files
+  // load (the first context of a page starts the browser's GPU side, which
+  // takes a while; the game's own canvas then finds it ready).
+  setTimeout(function () { if (!webgl()) noWebgl(); }, 0);
   var worker = 'serviceWorker' in navigator && window.isSecureContext && query.get('sw') !== '0';
   window.kcWorker = worker ? 'waiting for the first frame' : 'none';
   // Registered once the game has drawn: the worker's copy of the version
