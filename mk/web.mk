@@ -76,8 +76,9 @@ test-web: web build
 	/usr/bin/python3 tools/web/test_web.py --web build/web --native build/$(PRESET)/kovan-cycling --out build/web-test \
 	  --engines $(WEB_ENGINES)
 
-# The browser rows of `make bench`: bytes over the wire, first frame, ride
-# frame CPU against the native release build (whose present probe counts its frames).
+# The browser rows of `make bench`: a first visit's bytes over the wire and
+# first frame, the page served by the release kovan-services; ride frame CPU
+# against the native release build (whose present probe counts its frames).
 bench-web: web release bench-deps
 	/usr/bin/python3 bench/web/web_bench.py --web build/web --native build/release/kovan-cycling \
-	  --probe build/release/bench/libkc-present-probe.so
+	  --services build/release/kovan-services --probe build/release/bench/libkc-present-probe.so
