@@ -50,6 +50,9 @@
   function noWebgl() {
     refuse('This browser cannot draw the game', 'Kovan Cycling needs WebGL, which is switched off or not available here. Please turn on hardware acceleration (or graphics acceleration) in the browser\'s settings, or use another browser.');
   }
+  // A browser without WebGL at all is told at once; whether a context can be
+  // made is looked at while the game's files load (whileLoading): the first
+  // context of a page starts the browser's GPU side, which takes a while.
   if (!window.WebGLRenderingContext) {
     noWebgl();
     return;
@@ -307,7 +310,40 @@
           refuse('The game could not be loaded', src + ' is missing next to this page: run "make web".');
         }
       };
+      // Once the game's script has run, its WebAssembly and content are on
+      // the way and this thread waits for them: the time to look for WebGL
+      // and to open the sound.
+      if (src === build + '.js') s.onload = whileLoading;
       document.body.appendChild(s);
+    });
+  }
+  function whileLoading() {
+    if (!webgl()) {
+      noWebgl();
+      return;
+    }
+    openSound();
+  }
+  // The sound's context, which SDL's audio takes when it opens (Module.SDL2),
+  // made here instead: its making costs some tens of milliseconds. It waits
+  // for the player's first gesture as SDL's own would (the same listeners).
+  function openSound() {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context || (Module.SDL2 && Module.SDL2.audioContext)) return;
+    var context;
+    try {
+      context = new Context();
+    } catch (e) {
+      return;  // SDL tries again when it opens, and says so if it cannot
+    }
+    Module.SDL2 = Module.SDL2 || {};
+    Module.SDL2.audioContext = context;
+    ['keydown', 'mousedown', 'touchstart'].forEach(function (kind) {
+      [document, $('canvas')].forEach(function (element) {
+        element.addEventListener(kind, function () {
+          if (context.state === 'suspended') context.resume();
+        }, {once: true});
+      });
     });
   }
   // The game's files load meanwhile; the game waits for the answer (preRun).
@@ -323,10 +359,6 @@
       .then(function () { asking = null; });
   }
   load();
-  // Whether a WebGL context can be made, looked at while the game's files
-  // load (the first context of a page starts the browser's GPU side, which
-  // takes a while; the game's own canvas then finds it ready).
-  setTimeout(function () { if (!webgl()) noWebgl(); }, 0);
   var worker = 'serviceWorker' in navigator && window.isSecureContext && query.get('sw') !== '0';
   window.kcWorker = worker ? 'waiting for the first frame' : 'none';
   // Registered once the game has drawn: the worker's copy of the version
