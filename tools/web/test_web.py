@@ -662,6 +662,13 @@ class Suite(SaveCases):
                 nb = cdp.Browser()
                 try:
                     p = nb.new_page()
+                    # Of the plain lines only the dump and the script's last word reach the
+                    # console (errors all do): the game's information lines, one a frame for
+                    # much of the ride, would cost the page and this driver more than the ride.
+                    p.send("Page.addScriptToEvaluateOnNewDocument", {"source": """(() => {
+                        const log = console.log.bind(console);
+                        console.log = t => { if (/^[{]|^kovan-cycling: script /.test(String(t))) log(t); };
+                    })()"""})
                     p.navigate(self.url(script, seed="11", autoplay="1"))
                     p.wait_console(lambda t: t.startswith(DONE) or t.startswith(FAILED), 600)
                     page_s = time.monotonic() - start
