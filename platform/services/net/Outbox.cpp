@@ -91,7 +91,11 @@ void Outbox::add_save(const std::string& device) {
 }
 
 void Outbox::note_posted(Posted p) {
-  forget_posted(p.id);
+  for (auto& q : posted_)
+    if (q.id == p.id) {
+      q = std::move(p);  // in its place: the order stays the order of the posts
+      return;
+    }
   posted_.push_back(std::move(p));
   while (posted_.size() > max_posted) posted_.pop_front();
 }

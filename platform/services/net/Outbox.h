@@ -55,8 +55,8 @@ class Outbox {
   // The cloud save's bookkeeping (an object), saved with the entries.
   const nlohmann::json& sync() const { return sync_; }
   void set_sync(nlohmann::json sync) { sync_ = std::move(sync); }
-  // The scores taken, oldest first: a newer answer about one replaces the
-  // older, and past max_posted the oldest go.
+  // The scores taken, in the order of their posts: a newer answer about one
+  // replaces the older in its place, and past max_posted the oldest go.
   const std::deque<Posted>& posted() const { return posted_; }
   void note_posted(Posted p);
   void forget_posted(const std::string& id);
