@@ -451,8 +451,9 @@ TEST(OnlineServices, TheClientLearnsAndShowsWhatBecameOfItsScore) {
 }
 
 // A score still pending when the game stopped is asked after in the next
-// session; one the server does not know (the device was since linked to
-// another player, say) is dropped rather than asked after for ever.
+// session, and its verdict keeps its place among the posts (the screen tells
+// of the last post); one the server does not know (the device was since linked
+// to another player, say) is dropped rather than asked after for ever.
 TEST(OnlineServices, APendingScoreIsAskedAfterInTheNextSession) {
   static const RecordedRide ride = record_ride(21, 25);
   ASSERT_GT(ride.score, 0) << ride.why;
@@ -471,28 +472,40 @@ TEST(OnlineServices, APendingScoreIsAskedAfterInTheNextSession) {
     ASSERT_EQ(a.client().dump()["verdict"]["state"], "pending");
     id = a.client().dump()["verdict"]["id"];
   }
-  // The outbox's file keeps the posted score: a second one the server never made is added to it.
+  // The outbox's file keeps the posted score. Around it: an older pending one
+  // the server never made, and a later post already verified.
   fs::path file;
   for (const auto& f : fs::directory_iterator(dirs.data()))
     if (f.path().filename().string().rfind("services_outbox-", 0) == 0) file = f.path();
   json doc = json::parse(std::ifstream(file), nullptr, false);
   ASSERT_EQ(doc["posted"].size(), 1u);
-  json stray = doc["posted"][0];
+  json stray = doc["posted"][0], later = doc["posted"][0];
   stray["id"] = "s_0000000000000000";
-  doc["posted"].insert(doc["posted"].begin(), stray);
+  later.update({{"id", "s_1111111111111111"}, {"score", 7}, {"state", "verified"}, {"reason", "replayed to 7 m"}});
+  doc["posted"] = json::array({stray, doc["posted"][0], later});
   std::ofstream(file) << doc.dump();
 
   Device b(server.url(), "", nullptr, dirs.data());
-  EXPECT_EQ(b.client().net_screen().verdict().state, eng::NetServicesScreen::Verdict::State::pending);
+  EXPECT_EQ(b.client().net_screen().verdict().score, 7);
   b.client().authenticate(nullptr);
   ASSERT_TRUE(b.client().settle(20));
-  play_until_verdict(b);
-  EXPECT_EQ(b.client().dump()["verdict"]["id"], id);
-  EXPECT_EQ(b.client().dump()["verdict"]["state"], "verified");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  json kept;
+  for (;;) {
+    b.client().tick(1.0);
+    ASSERT_TRUE(b.client().settle(20));
+    kept = json::parse(std::ifstream(file), nullptr, false);
+    const bool done = kept["posted"].size() == 2 && kept["posted"][0]["state"] != "pending";
+    if (done || std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   EXPECT_TRUE(b.log().contains("GameServices: the server does not know the score s_0000000000000000 any more"));
-  const json kept = json::parse(std::ifstream(file), nullptr, false);
-  ASSERT_EQ(kept["posted"].size(), 1u);
+  ASSERT_EQ(kept["posted"].size(), 2u);
+  EXPECT_EQ(kept["posted"][0]["id"], id);
   EXPECT_EQ(kept["posted"][0]["state"], "verified");
+  EXPECT_EQ(kept["posted"][0]["reason"], "replayed to " + std::to_string(ride.score) + " m");
+  EXPECT_EQ(b.client().dump()["verdict"]["id"], "s_1111111111111111");
+  EXPECT_EQ(b.client().net_screen().verdict().score, 7);
 }
 
 }  // namespace test
