@@ -430,7 +430,6 @@ bool NetGameServicesClient::any_pending() const {
 
 void NetGameServicesClient::ask_verdicts() {
   verdict_retry_after_ = 0;
-  verdict_server_error_ = false;
   std::vector<std::pair<std::string, std::string>> asks;  // board, id
   for (const auto& p : outbox_.posted())
     if (p.state == "pending") asks.emplace_back(p.leaderboard, p.id);
@@ -445,7 +444,6 @@ void NetGameServicesClient::heard_verdict(const std::string& id, const HttpAnswe
   const auto& posted = outbox_.posted();
   const auto it = std::find_if(posted.begin(), posted.end(), [&id](const auto& p) { return p.id == id; });
   if (server_error(a.status)) {
-    verdict_server_error_ = true;
     verdict_retry_after_ = std::max(verdict_retry_after_, a.retry_after);
   } else if (it != posted.end() && a.status == 404) {
     // Not this player's score (the device was linked to another since), or

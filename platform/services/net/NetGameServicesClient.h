@@ -176,7 +176,6 @@ class NetGameServicesClient : public HostedGameServicesClient {
   // Asking after pending scores: the answers still to come, when to ask next
   // and the delay after that, and the longest wait a 429 among them asked for.
   int verdicts_asked_ = 0, verdict_retry_after_ = 0;
-  bool verdict_server_error_ = false;
   double verdict_at_ = 0, verdict_backoff_ = 0;
   std::vector<std::pair<bool, std::int32_t>> watched_;  // the synced keys at the last look
   std::string link_code_shown_;
