@@ -684,14 +684,14 @@ class Suite(SaveCases):
                     native.wait()
         ours = [line for line in out.splitlines() if line.startswith("{")]
         check(len(web) == 1 and len(ours) == 1, f"{len(web)} dumps in the page, {len(ours)} natively; one expected")
-        print(f"    one hour of play: {page_s:.0f} s in the page ({3600 / page_s:.0f}x real time), "
-              f"{native_s:.0f} s natively; final dumps of {len(ours[0])} bytes")
+        print(f"    one hour of play: {page_s:.0f} s in the page ({3600 / page_s:.0f}x real time), the native "
+              f"ride (run meanwhile) done by {native_s:.0f} s; final dumps of {len(ours[0])} bytes")
         if web[0] != ours[0]:
             w, n = json.loads(web[0]), json.loads(ours[0])
             differ = [k for k in sorted(set(w) | set(n)) if w.get(k) != n.get(k)]
-            raise Failure("the page's one-hour ride ends in another dump than the native one; they differ in " +
-                          ", ".join(differ) + "; first: page " + json.dumps(w.get(differ[0]))[:200] + ", native " +
-                          json.dumps(n.get(differ[0]))[:200] if differ else "the dumps differ in their text only")
+            where = ("they differ in " + ", ".join(differ) + "; first: page " + json.dumps(w.get(differ[0]))[:200] +
+                     ", native " + json.dumps(n.get(differ[0]))[:200]) if differ else "they differ in their text only"
+            raise Failure("the page's one-hour ride ends in another dump than the native one: " + where)
 
     # Rides the page plays and posts to its own server: the bot's (which jumps
     # every obstacle of a ten-minute ride), left from the pause panel, and a
