@@ -206,7 +206,11 @@ def page_rows(services, web, loads):
             moved = [e for e in mid["resources"] if e[0] and e[1] > 0]
             own = sum(e[1] for e in moved)
             raw = sum(e[3] for e in moved)
-            names = ", ".join(f"{n} {t / 1e3:.1f} kB" for n, t, _, _, _ in sorted(moved))
+            by_name = {}
+            for e in moved:
+                by_name.setdefault(e[0], []).append(e[1])
+            names = ", ".join(f"{n} {sum(t) / 1e3:.1f} kB" + (f" in {len(t)} requests" if len(t) > 1 else "")
+                              for n, t in sorted(by_name.items()))
             met = down / 1e6 <= TRANSFER_GOAL_MB
             ok &= met
             common = (f"kovan-cycling's own server, kovan-services --web, over HTTPS on loopback (a self-signed "
