@@ -104,6 +104,7 @@ Component* GameObject::get(const ClassDef& def) const {
 
 Component& GameObject::add(std::unique_ptr<Component> component, const ClassDef& def) {
   component->object_ = this;
+  component->engine_ = &scene_->engine();
   component->class_def_ = &def;
   component->is_a_ = &def.is_a;
   // Room for every lookup type the game has, made with the class's first
