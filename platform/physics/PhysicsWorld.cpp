@@ -336,6 +336,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
   }
 
   void sync_collider(Collider& c) {
+    c.moved = false;  // until it is placed anew below
     if (!c.fixture) attach(c);
     b2Fixture* f = fixture_of(c);
     if (c.sensor != c.trigger) {
@@ -543,7 +544,6 @@ struct PhysicsWorld::Impl : b2ContactListener {
       k.touching = touching;
       k.tested = true;
     }
-    for (Collider* c : colliders) c->moved = false;
   }
 
   // Forgets every contact that names the collider.
