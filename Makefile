@@ -7,7 +7,7 @@ PACKAGES := g++ cmake ninja-build pkg-config clang-format libsdl2-dev libsdl2-im
 PRESET ?= debug
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps bench-deps install-packages box2d-source run test bench build release clean screenshots
+.PHONY: deps bench-deps install-packages box2d-source release-profile run test bench build release clean screenshots
 
 # The benchmarks also measure under Xvfb, count system calls with strace, unpack
 # their fixed draw list with xz and run the peer (supertux) beside the game.
@@ -37,7 +37,12 @@ build: deps
 box2d-source: deps
 	@bash tools/box2d-source.sh build/box2d-src || echo "Box2D's source not unpacked: the release build links Debian's library"
 
-release: box2d-source
+# It is also compiled with the profile of a headless autoplay ride
+# (tools/release-profile.sh); without one it builds as before.
+release-profile: box2d-source
+	bash tools/release-profile.sh
+
+release: release-profile
 	cmake --preset release >/dev/null
 	cmake --build --preset release
 
