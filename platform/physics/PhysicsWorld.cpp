@@ -1,11 +1,11 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
-#include <bit>
 #include <box2d/box2d.h>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -46,6 +46,13 @@ b2AABB box_at(const b2Fixture& f, const b2Transform& xf) {
   b2AABB box;
   f.GetShape()->ComputeAABB(&box, xf, 0);
   return box;
+}
+
+// A float's bits (std::bit_cast is not in every standard library the game builds with).
+std::uint32_t bits_of(float f) {
+  std::uint32_t u = 0;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
 }
 
 bool overlap(const b2AABB& a, const b2AABB& b, float margin) {
@@ -283,7 +290,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
   // of the same bits keeps them.
   static void place(Collider& c, Vec2 at, float angle) {
     c.placed_at = at;
-    if (std::bit_cast<std::uint32_t>(angle) == std::bit_cast<std::uint32_t>(c.placed_angle)) return;
+    if (bits_of(angle) == bits_of(c.placed_angle)) return;
     const b2Rot q(angle);  // as Box2D turns a body placed at `angle`
     c.placed_angle = angle;
     c.placed_sin = q.s;
