@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "app/Autoplay.h"
@@ -55,6 +57,20 @@ struct SceneMark {
   }
   bool operator==(const SceneMark&) const = default;
 };
+
+}  // namespace
+
+namespace {
+
+// VmHWM of /proc/self/status: the peak resident memory of this process's own
+// address space, from its start; 0 when it cannot be read.
+long own_peak_kb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+  return 0;
+}
 
 }  // namespace
 
@@ -159,9 +175,9 @@ int ride_child(long frames, long skip, const std::string& draw_log) {
       code = 1;
     }
   }
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  std::printf("maxrss_kb %ld\n", ru.ru_maxrss);
+  // The peak of this process's own memory: getrusage's would count the
+  // suite's as it stood when it started this child.
+  std::printf("maxrss_kb %ld\n", own_peak_kb());
   std::fflush(stdout);
   fs::remove_all(data);
   return code;

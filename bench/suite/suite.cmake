@@ -14,6 +14,15 @@ target_include_directories(kc-bench-floor PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(kc-bench-floor PRIVATE ${KC_WARNINGS})
 target_link_libraries(kc-bench-floor PRIVATE SDL2::SDL2)
 
+# The runner of the programs whose peak memory a row reads: static, so that it
+# is small and no preloaded library is loaded into it (sanitizers link no
+# static program; their figures are not the ones that count).
+add_executable(kc-bench-peak ${CMAKE_CURRENT_LIST_DIR}/peak_main.cpp)
+target_compile_options(kc-bench-peak PRIVATE ${KC_WARNINGS})
+if(NOT KC_SANITIZE AND NOT KC_TSAN)
+  target_link_options(kc-bench-peak PRIVATE -static)
+endif()
+
 add_executable(kc-bench-suite
   ${CMAKE_CURRENT_LIST_DIR}/suite_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AllocCounter.cpp
@@ -30,6 +39,7 @@ target_compile_definitions(kc-bench-suite PRIVATE
   KC_BENCH_GAME="$<TARGET_FILE:kovan-cycling>"
   KC_BENCH_FLOOR="$<TARGET_FILE:kc-bench-floor>"
   KC_BENCH_PROBE="$<TARGET_FILE:kc-present-probe>"
+  KC_BENCH_PEAK="$<TARGET_FILE:kc-bench-peak>"
   KC_BENCH_FIXED_LOG="${CMAKE_SOURCE_DIR}/bench/data/ride-158c0a5.draws.xz"
   KC_BENCH_SERVICES="$<TARGET_FILE:kovan-services>")
-add_dependencies(kc-bench-suite kovan-cycling kc-bench-floor kc-present-probe kovan-services)
+add_dependencies(kc-bench-suite kovan-cycling kc-bench-floor kc-present-probe kc-bench-peak kovan-services)

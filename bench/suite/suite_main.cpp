@@ -334,7 +334,7 @@ struct Idle {
 // the first frame; then the program is stopped and its peak memory read.
 Idle cpu_share(const Setup& s, const std::vector<std::string>& argv, const Env& env, double settle, double seconds) {
   Idle out;
-  benchlog::Child c = benchlog::start(argv, env, s.probe, false);
+  benchlog::Child c = benchlog::start(argv, env, s.probe, false, true);
   if (benchlog::wait_first_present(c, 20)) {
     benchlog::sleep_s(settle);
     const double c0 = benchlog::cpu_seconds(c.pid);
@@ -733,7 +733,7 @@ void headless_ride(const Setup& s, std::vector<Row>& rows) {
   for (int i = 0; i < s.headless_runs; ++i) {
     benchlog::Child c = benchlog::start({s.game, "--headless", "--autoplay", "--scene", "1", "--seconds",
                                          fmt("%.0f", s.sim_s), "--data-dir", fresh_dir(s, "headless")},
-                                        cpu_env, "", true);
+                                        cpu_env, "", true, true);
     const benchlog::Exit e = benchlog::finish(c, 600);
     if (e.status != 0) {
       rows.push_back({"Headless ride simulation", cfg, "failed (exit " + std::to_string(e.status) + ")", "", "",
@@ -771,13 +771,13 @@ void session_memory(const Setup& s, const benchlog::Xvfb& xvfb, std::vector<Row>
   for (const Case& c : cases) {
     say("whole session, " + c.config);
     benchlog::Child g = benchlog::start({s.game, "--autoplay", "--seed", "1", "--data-dir", fresh_dir(s, "session")},
-                                        c.env, s.probe, false);
+                                        c.env, s.probe, false, true);
     benchlog::sleep_s(s.session_s);
     const std::vector<std::string> gl = benchlog::gl_libraries(g.pid);
     const std::string renderer = g.probe ? g.probe->sdl_renderer : "";
     const double kb = static_cast<double>(benchlog::stop(g).maxrss_kb);
     // The floor: a bare SDL window with the same renderer, one frame presented.
-    benchlog::Child fc = benchlog::start({s.floor, "first-frame"}, with_renderer(c.env, renderer), "", false);
+    benchlog::Child fc = benchlog::start({s.floor, "first-frame"}, with_renderer(c.env, renderer), "", false, true);
     const double floor_kb = static_cast<double>(benchlog::finish(fc, 30).maxrss_kb);
     const PeerRun& title = peer(s, c.env, false, renderer);
     const PeerRun& level = peer(s, c.env, true, renderer);
@@ -804,7 +804,7 @@ void session_memory(const Setup& s, const benchlog::Xvfb& xvfb, std::vector<Row>
     }
   }
   if (keep.count("ride_rss_kb")) {
-    benchlog::Child fc = benchlog::start({s.floor, "first-frame"}, cpu_env, "", false);
+    benchlog::Child fc = benchlog::start({s.floor, "first-frame"}, cpu_env, "", false, true);
     const double floor_kb = static_cast<double>(benchlog::finish(fc, 30).maxrss_kb);
     const double rkb = keep.at("ride_rss_kb");
     rows.push_back({"Peak resident memory, rendered ride",
