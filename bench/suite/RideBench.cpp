@@ -19,6 +19,7 @@
 
 #include "app/Autoplay.h"
 #include "app/GameClasses.h"
+#include "app/LargeBuffers.h"
 #include "bench/suite/AllocCounter.h"
 #include "bench/suite/DrawRecorder.h"
 #include "bench/suite/Timing.h"
@@ -76,6 +77,8 @@ long own_peak_kb() {
 
 int ride_child(long frames, long skip, const std::string& draw_log) {
   namespace fs = std::filesystem;
+  // As the game sets its allocator, so that the ride's memory is the game's.
+  give_large_buffers_back();
   const bool recording = !draw_log.empty();
   const fs::path data = fs::temp_directory_path() / ("kc-bench-ride-" + std::to_string(::getpid()));
   fs::remove_all(data);

@@ -3,12 +3,11 @@
 //
 // Process-level rows start the game binary (and the bare SDL floor program)
 // as children; in-process rows run the engine here. The rendered ride runs in
-// a child of this program (`--ride`) so that each rendering configuration
-// starts SDL afresh. The peer (Debian's `supertux`, the game's nearest
+// a child, kc-bench-ride (the game's parts without the server's), so that each
+// rendering configuration starts SDL afresh. The peer (Debian's `supertux`, the game's nearest
 // counterpart packaged there) is started the same way, at its title and in a
 // level, on the same display. The program exits with 1 when a row misses its
 // goal.
-#include <SDL.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -25,7 +24,6 @@
 
 #include "bench/suite/InProcessBench.h"
 #include "bench/suite/Process.h"
-#include "bench/suite/RideBench.h"
 #include "bench/suite/ServicesBench.h"
 #include "bench/suite/Timing.h"
 #include "bench/suite/VerifyBench.h"
@@ -70,7 +68,7 @@ double num(const std::map<std::string, std::string>& m, const std::string& k) {
 }
 
 struct Setup {
-  std::string self, game, floor, probe, peer;
+  std::string self, game, floor, probe, peer, ride;
   std::string fixed_log;  // today's draw list, unpacked into `work` when first wanted
   long ride_frames = 3600, skip = 120;
   double idle_s = 5, session_s = 40, sim_s = 600;
@@ -170,7 +168,7 @@ RideFigures ride_runs(Setup& s, const Env& env, long ride_frames, int rounds, bo
   RideFigures out;
   const std::string frames = std::to_string(ride_frames), skip = std::to_string(s.skip);
   const std::string log = (s.work / "ride.draws").string();
-  benchlog::Child rec = benchlog::start({s.self, "--ride", frames, skip, log}, env, "", true);
+  benchlog::Child rec = benchlog::start({s.ride, frames, skip, log}, env, "", true);
   out.failed = benchlog::finish(rec, 600).status;
   std::map<std::string, std::vector<double>> game_runs, floor_runs, fixed_runs;
   const std::string fixed_path = fixed ? fixed_log(s) : std::string();
@@ -180,7 +178,7 @@ RideFigures ride_runs(Setup& s, const Env& env, long ride_frames, int rounds, bo
     return fields(text);
   };
   for (int r = 0; r < rounds && out.failed == 0; ++r) {
-    benchlog::Child timed = benchlog::start({s.self, "--ride", frames, skip}, env, "", true);
+    benchlog::Child timed = benchlog::start({s.ride, frames, skip}, env, "", true);
     const benchlog::Exit te = benchlog::finish(timed, 600);
     benchlog::Child fl = benchlog::start({s.floor, "replay", log, skip}, env, "", true);
     const benchlog::Exit fe = benchlog::finish(fl, 600);
@@ -940,11 +938,6 @@ std::string escape(std::string s) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "--ride" && argc >= 4) {
-    const int code = benchlog::ride_child(std::atol(argv[2]), std::atol(argv[3]), argc > 4 ? argv[4] : "");
-    SDL_Quit();
-    return code;
-  }
   if (mode == "--store-syscalls") return benchlog::store_syscalls_child();
 
   Setup s;
@@ -952,6 +945,7 @@ int main(int argc, char** argv) {
   s.self = fs::read_symlink("/proc/self/exe", ec).string();
   s.game = KC_BENCH_GAME;
   s.floor = KC_BENCH_FLOOR;
+  s.ride = KC_BENCH_RIDE;
   s.probe = KC_BENCH_PROBE;
   s.fixed_log = KC_BENCH_FIXED_LOG;
   s.peer = fs::exists("/usr/games/supertux2") ? "/usr/games/supertux2" : benchlog::find_program("supertux2");
