@@ -123,11 +123,15 @@ Child start(const std::vector<std::string>& argv, const Env& env, const std::str
   c.waited = c.pid;
   if (report[1] >= 0) {
     close(report[1]);
-    c.peak_fd = report[0];
-    // The runner names its child at once; without that line the program did not start.
-    const std::string first = read_line(c.peak_fd);
-    c.pid = c.waited > 0 && first.starts_with("pid ") ? static_cast<pid_t>(std::atol(first.c_str() + 4)) : -1;
-    if (c.pid <= 0) c.pid = c.waited;
+    if (c.waited > 0) {
+      c.peak_fd = report[0];
+      // The runner names its child at once; without that line the program
+      // did not start, and the runner's report says so at the end.
+      const std::string first = read_line(c.peak_fd);
+      if (first.starts_with("pid ")) c.pid = static_cast<pid_t>(std::atol(first.c_str() + 4));
+    } else {
+      close(report[0]);
+    }
   }
   return c;
 }
