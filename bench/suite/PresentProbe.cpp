@@ -17,8 +17,15 @@
 // wrapper for those two names, keeping SDL's for the wrapper to call. The
 // probe links no SDL itself, so the program starts with the libraries it
 // would load without it.
+//
+// Diagnostics: KC_PROBE_ALLOC_TRACE=N writes to stderr, at each present from
+// the Nth on, the call stack of every allocation the presenting thread made
+// since the present before (up to 256 a frame, 24 frames each), one line an
+// allocation: "kc-probe alloc P: module+offset ...", P the present that ended
+// the frame. bench/suite/alloc_sites.py adds them up and names the functions.
 #include <SDL.h>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <time.h>
@@ -30,6 +37,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "bench/suite/ProbeData.h"
@@ -48,6 +56,82 @@ namespace {
 
 // Initial-exec: counting never allocates, even in a thread's first malloc.
 thread_local __attribute__((tls_model("initial-exec"))) std::uint64_t thread_allocs = 0;
+
+// The allocation trace of the presenting thread (see the top of the file).
+constexpr int kTraceStacks = 256, kTraceDepth = 24;
+struct TraceStack {
+  void* frames[kTraceDepth];
+  int depth;
+};
+thread_local __attribute__((tls_model("initial-exec"))) bool tracing = false;
+thread_local __attribute__((tls_model("initial-exec"))) int traced = 0;
+thread_local __attribute__((tls_model("initial-exec"))) std::uint64_t untraced = 0;
+thread_local __attribute__((tls_model("initial-exec"))) std::uint64_t thread_presents = 0;
+thread_local __attribute__((tls_model("initial-exec"))) TraceStack trace_stacks[kTraceStacks];
+
+// Inlined into each allocator: a stack's first frame is the allocator.
+inline __attribute__((always_inline)) void note_allocation() {
+  ++thread_allocs;
+  if (!tracing) return;
+  if (traced >= kTraceStacks) {
+    ++untraced;
+    return;
+  }
+  tracing = false;  // backtrace() may allocate itself
+  trace_stacks[traced].depth = backtrace(trace_stacks[traced].frames, kTraceDepth);
+  ++traced;
+  tracing = true;
+}
+
+// The present from which the trace runs (0: none).
+std::uint64_t trace_from() {
+  static const std::uint64_t from = [] {
+    const char* v = std::getenv("KC_PROBE_ALLOC_TRACE");
+    return v ? std::strtoull(v, nullptr, 10) : 0ull;
+  }();
+  return from;
+}
+
+// Writes the stacks noted since the last present, without allocating.
+void write_trace() {
+  char line[4096];
+  for (int i = 0; i < traced; ++i) {
+    int n = std::snprintf(line, sizeof line, "kc-probe alloc %llu:", static_cast<unsigned long long>(thread_presents));
+    for (int k = 1; k < trace_stacks[i].depth && n < static_cast<int>(sizeof line) - 300; ++k) {
+      void* f = trace_stacks[i].frames[k];
+      Dl_info di{};
+      if (dladdr(f, &di) && di.dli_fbase)
+        n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), " %s+0x%lx", di.dli_fname,
+                           static_cast<unsigned long>(static_cast<char*>(f) - static_cast<char*>(di.dli_fbase) - 1));
+      else
+        n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), " ?+%p", f);
+    }
+    line[n++] = '\n';
+    if (write(2, line, static_cast<std::size_t>(n)) < 0) break;
+  }
+  if (untraced > 0) {
+    const int n =
+        std::snprintf(line, sizeof line, "kc-probe alloc %llu: %llu more not traced\n",
+                      static_cast<unsigned long long>(thread_presents), static_cast<unsigned long long>(untraced));
+    if (write(2, line, static_cast<std::size_t>(n)) < 0) return;
+  }
+  traced = 0;
+  untraced = 0;
+}
+
+// At each present of this thread: the frame's stacks out, and the trace on
+// once its first present has come.
+void trace_present() {
+  const std::uint64_t from = trace_from();
+  if (from == 0) return;
+  tracing = false;
+  ++thread_presents;
+  write_trace();
+  if (thread_presents < from) return;
+  void* warm[1];
+  backtrace(warm, 1);  // loads the unwinder before the first traced allocation
+  tracing = true;
+}
 
 std::uint64_t cpu_ns(clockid_t clock) {
   timespec ts{};
@@ -137,6 +221,7 @@ thread_local int depth = 0;
 
 void presented(SDL_Renderer* r) {
   if (depth > 0) return;
+  trace_present();
   if (kcprobe::ProbeData* d = shared()) {
     std::uint64_t zero = 0;
     const bool first =
@@ -217,35 +302,35 @@ extern "C" void* dlsym(void* handle, const char* name) {
 extern "C" {
 
 void* malloc(std::size_t n) {
-  ++thread_allocs;
+  note_allocation();
   return __libc_malloc(n);
 }
 
 void* calloc(std::size_t n, std::size_t size) {
-  ++thread_allocs;
+  note_allocation();
   return __libc_calloc(n, size);
 }
 
 void* realloc(void* p, std::size_t n) {
-  ++thread_allocs;
+  note_allocation();
   return __libc_realloc(p, n);
 }
 
 void free(void* p) { __libc_free(p); }
 
 void* memalign(std::size_t align, std::size_t n) {
-  ++thread_allocs;
+  note_allocation();
   return __libc_memalign(align, n);
 }
 
 void* aligned_alloc(std::size_t align, std::size_t n) {
-  ++thread_allocs;
+  note_allocation();
   return __libc_memalign(align, n);
 }
 
 int posix_memalign(void** out, std::size_t align, std::size_t n) {
   if (align < sizeof(void*) || (align & (align - 1)) != 0) return EINVAL;
-  ++thread_allocs;
+  note_allocation();
   void* p = __libc_memalign(align, n);
   if (!p) return ENOMEM;
   *out = p;
