@@ -98,9 +98,14 @@ def main():
     ap.add_argument("--display", action="store_true", help="the X server in DISPLAY, not a fresh Xvfb")
     ap.add_argument("--depth", type=int, default=12, help="frames shown of each stack")
     ap.add_argument("--read", help="a saved trace (the game's stderr) instead of a run")
+    ap.add_argument("--save", help="keep the trace (the game's stderr) in this file")
+    ap.add_argument("--busiest", type=int, default=10, help="frames listed with their counts")
     ap.add_argument("rest", nargs="*", help="more arguments for the game")
     args = ap.parse_args()
     lines = open(args.read).read().splitlines() if args.read else run_game(args)
+    if args.save:
+        with open(args.save, "w") as out:
+            out.write("\n".join(lines) + "\n")
     sites = collections.Counter()
     frames_of = collections.defaultdict(set)
     per_frame = collections.Counter()
@@ -125,6 +130,8 @@ def main():
     counted = args.last - args.first + 1
     print(f"presents {args.first + 1}-{args.last}: {total} allocations in {len(per_frame)} frames"
           f" of {counted - 1} ({more} not traced)")
+    busiest = ", ".join(f"{p}: {n}" for p, n in per_frame.most_common(args.busiest))
+    print(f"busiest frames (present: allocations): {busiest}")
     named = names({f for s in sites for f in s})
     for stack, n in sites.most_common():
         print(f"\nx{n} in {len(frames_of[stack])} frames")

@@ -1,6 +1,6 @@
 // The object model and the frame loop: hook order, routines under the time
-// scale, routines ending with their owner, template copies, singleton
-// clearing and the tag index.
+// scale, routines ending with their owner and reusing ended ones' frames,
+// template copies, singleton clearing and the tag index.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "platform/backend/PlatformParts.h"
 #include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
+#include "platform/core/RoutineFrames.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempContent.h"
 
@@ -170,6 +171,31 @@ TEST_F(EngineTest, RoutineEndsWithItsOwner) {
   EXPECT_EQ(scene().routine_count(), 0u);
   frames(60);
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:resumed"), 0);
+}
+
+// A routine started after one of the same kind ended takes the memory of its
+// frame and starts afresh in it: its own wait, its own end.
+TEST_F(EngineTest, ARoutineReusesAnEndedRoutinesFrameAndStartsAfresh) {
+  start(R"({"objects": [{"name": "A", "components": [{"class": "Probe", "label": "a"}]}]})");
+  frames(1);
+  Probe* p = probe("A");
+  const std::size_t kept = eng::RoutineFrames::kept();
+  p->start(p->waiter(0.25));
+  frames(20);
+  ASSERT_EQ(p->counter, 1);
+  EXPECT_EQ(eng::RoutineFrames::kept(), kept + 1);  // the ended frame, kept
+  p->start(p->waiter(2.0));
+  EXPECT_EQ(eng::RoutineFrames::kept(), kept);  // taken again
+  frames(60);
+  EXPECT_EQ(p->counter, 1);  // waits its own two seconds, not the quarter before
+  frames(70);
+  EXPECT_EQ(p->counter, 2);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:resumed"), 2);
+  // One cut short by its owner's end gives its frame back too.
+  p->start(p->waiter(5.0));
+  scene().find("A")->destroy();
+  frames(1);
+  EXPECT_EQ(eng::RoutineFrames::kept(), kept + 1);
 }
 
 TEST_F(EngineTest, TemplateCopiesRemapInnerReferences) {
