@@ -18,6 +18,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/ObjRef.h"
+#include "platform/core/RecycledBlocks.h"
 
 namespace eng {
 
@@ -36,6 +37,8 @@ class GameObject {
  public:
   GameObject(Scene& scene, std::string name, std::string tag);
   ~GameObject();
+  // An object's memory is recycled for the next one made (built afresh).
+  KC_RECYCLED_BLOCKS
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
 

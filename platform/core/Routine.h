@@ -19,7 +19,7 @@
 #include <exception>
 #include <utility>
 
-#include "platform/core/RoutineFrames.h"
+#include "platform/core/RecycledBlocks.h"
 
 namespace eng {
 
@@ -28,9 +28,8 @@ class Routine {
   struct promise_type {
     double wait_seconds = 0.0;  // the wait asked for by the last co_await
 
-    // Frames come from, and go back to, the memory of ended routines.
-    static void* operator new(std::size_t size) { return RoutineFrames::take(size); }
-    static void operator delete(void* p, std::size_t size) noexcept { RoutineFrames::give(p, size); }
+    // Frames come from, and go back to, recycled memory.
+    KC_RECYCLED_BLOCKS
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
