@@ -101,6 +101,7 @@ GameObject& Scene::copy_tree(const GameObject& original, GameObject* parent, Rem
   copy.local_ = original.local_;
   copy.rotation_ = original.rotation_;
   remap.map.emplace_back(&original, &copy);
+  copy.components_.reserve(original.components_.size());
   for (const auto& c : original.components_) {
     const ClassDef& def = c->class_def();
     Component& nc = copy.add(def.create(), def);

@@ -3,6 +3,7 @@
 // copies of templates), template copies, singleton clearing and the tag index.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -191,12 +192,12 @@ TEST_F(EngineTest, ARoutineReusesAnEndedRoutinesFrameAndStartsAfresh) {
   frames(70);
   EXPECT_EQ(p->counter, 2);
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:resumed"), 2);
-  // One cut short by its owner's end gives its frame back too, with the
-  // memory of the object and its component.
+  // One cut short by its owner's end gives its frame back too (with the
+  // memory of the object, its component and its list of components).
   p->start(p->waiter(5.0));
   scene().find("A")->destroy();
   frames(1);
-  EXPECT_EQ(eng::RecycledBlocks::kept(), kept + 3);
+  EXPECT_EQ(eng::RecycledBlocks::kept(), kept + 4);
 }
 
 // A spawn built in the memory of removed copies starts from its template
@@ -216,13 +217,15 @@ TEST_F(EngineTest, ACopyInRecycledMemoryStartsFromItsTemplateAlone) {
   was->start(was->waiter(30.0));
   first.children()[0]->set_active(false);
   const eng::ObjRef old_root(&first), old_child(first.children()[0]);
+  const std::set<const void*> made{&first, first.children()[0], was, first.children()[0]->get<Probe>()};
   first.destroy();
   frames(1);
   EXPECT_EQ(scene().routine_count(), 0u);
-  const std::size_t kept = eng::RecycledBlocks::kept();
   eng::GameObject& second = scene().instantiate(*tpl, {4, 0, 0}, 0);
-  EXPECT_EQ(eng::RecycledBlocks::kept(), kept - 4);  // two objects and their components
   frames(1);
+  // The same memory, objects and components alike.
+  EXPECT_EQ(made, (std::set<const void*>{&second, second.children()[0], second.get<Probe>(),
+                                         second.children()[0]->get<Probe>()}));
   const Probe* now = second.get<Probe>();
   ASSERT_NE(now, nullptr);
   EXPECT_EQ(now->counter, 0);
