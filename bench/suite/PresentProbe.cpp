@@ -8,7 +8,8 @@
 // frame cost from one present to the next: the presenting thread's CPU time,
 // the whole process's, the wall time and the heap allocations made on that
 // thread (the probe takes the allocator's public names and counts them per
-// thread before handing them to glibc's).
+// thread before handing them to glibc's), and how many of those were made
+// inside the present itself.
 //
 // A program linked to SDL calls the wrappers in place of SDL's (the preloaded
 // library comes first). The game loads SDL itself with dlopen and finds its
@@ -141,20 +142,24 @@ std::uint64_t cpu_ns(clockid_t clock) {
 
 // The clocks at the last present, on the thread that made it.
 struct Mark {
-  std::uint64_t thread_cpu = 0, process_cpu = 0, wall = 0, allocs = 0;
+  std::uint64_t thread_cpu = 0, process_cpu = 0, wall = 0, allocs = 0, present_allocs = 0;
 };
+// The allocations this thread made inside SDL's present so far.
+thread_local __attribute__((tls_model("initial-exec"))) std::uint64_t thread_present_allocs = 0;
 thread_local __attribute__((tls_model("initial-exec"))) bool marked = false;
 thread_local __attribute__((tls_model("initial-exec"))) Mark last_mark;
 
 // Notes the frame that ended with this present (none for a thread's first).
 void note_frame(kcprobe::ProbeData& d, std::uint64_t presents_before) {
-  Mark now{cpu_ns(CLOCK_THREAD_CPUTIME_ID), cpu_ns(CLOCK_PROCESS_CPUTIME_ID), kcprobe::now_ns(), thread_allocs};
+  Mark now{cpu_ns(CLOCK_THREAD_CPUTIME_ID), cpu_ns(CLOCK_PROCESS_CPUTIME_ID), kcprobe::now_ns(), thread_allocs,
+           thread_present_allocs};
   if (marked && presents_before >= 1 && presents_before - 1 < kcprobe::ProbeData::max_frames) {
     kcprobe::FrameSample& f = d.frames[presents_before - 1];
     f.thread_cpu_us = static_cast<float>(now.thread_cpu - last_mark.thread_cpu) / 1e3f;
     f.process_cpu_us = static_cast<float>(now.process_cpu - last_mark.process_cpu) / 1e3f;
     f.wall_us = static_cast<float>(now.wall - last_mark.wall) / 1e3f;
     f.allocs = static_cast<std::uint32_t>(now.allocs - last_mark.allocs);
+    f.present_allocs = static_cast<std::uint32_t>(now.present_allocs - last_mark.present_allocs);
   }
   marked = true;
   last_mark = now;
@@ -252,17 +257,21 @@ SwapFn swap_fn() {
 // The wrappers' work, at addresses nothing can interpose on.
 void probe_present(SDL_Renderer* r) {
   const PresentFn fn = present_fn();
+  const std::uint64_t before = thread_allocs;
   ++depth;
   if (fn) fn(r);
   --depth;
+  if (depth == 0) thread_present_allocs += thread_allocs - before;
   presented(r);
 }
 
 void probe_swap(SDL_Window* w) {
   const SwapFn fn = swap_fn();
+  const std::uint64_t before = thread_allocs;
   ++depth;
   if (fn) fn(w);
   --depth;
+  if (depth == 0) thread_present_allocs += thread_allocs - before;
   presented(nullptr);
 }
 
