@@ -78,10 +78,11 @@ struct TextTexture : CachedTexture {
   }
 };
 
-// A text texture's size for text `w` x `h` pixels large: room for a few
-// more glyphs, so that a counter gaining a digit keeps its texture.
-void text_room(int w, int h, int& room_w, int& room_h) {
-  room_w = std::min(max_raster, w + 4 * h);
+// A text texture's size for text `w` x `h` pixels large at `px` pixels: a
+// line has room for a few more glyphs, so that a counter gaining a digit
+// keeps its texture; a text of several lines has none.
+void text_room(int w, int h, int px, bool one_line, int& room_w, int& room_h) {
+  room_w = one_line ? std::max(w, std::min(max_raster, w + 2 * px)) : w;
   room_h = h;
 }
 
@@ -318,7 +319,7 @@ const CachedTexture* TextureCache::text(std::unique_ptr<BackendCache>& slot, std
   }
   if (!entry->fits(device_, s->w, s->h)) {
     int room_w = 0, room_h = 0;
-    text_room(s->w, s->h, room_w, room_h);
+    text_room(s->w, s->h, px, text.find('\n') == std::string::npos, room_w, room_h);
     SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, room_w, room_h);
     if (!t) {
       entry->drop();
