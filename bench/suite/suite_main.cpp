@@ -3,12 +3,11 @@
 //
 // Process-level rows start the game binary (and the bare SDL floor program)
 // as children; in-process rows run the engine here. The rendered ride runs in
-// a child of this program (`--ride`) so that each rendering configuration
-// starts SDL afresh. The peer (Debian's `supertux`, the game's nearest
+// a child, kc-bench-ride (the game's parts without the server's), so that each
+// rendering configuration starts SDL afresh. The peer (Debian's `supertux`, the game's nearest
 // counterpart packaged there) is started the same way, at its title and in a
 // level, on the same display. The program exits with 1 when a row misses its
 // goal.
-#include <SDL.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -25,7 +24,6 @@
 
 #include "bench/suite/InProcessBench.h"
 #include "bench/suite/Process.h"
-#include "bench/suite/RideBench.h"
 #include "bench/suite/ServicesBench.h"
 #include "bench/suite/Timing.h"
 #include "bench/suite/VerifyBench.h"
@@ -70,7 +68,7 @@ double num(const std::map<std::string, std::string>& m, const std::string& k) {
 }
 
 struct Setup {
-  std::string self, game, floor, probe, peer;
+  std::string self, game, floor, probe, peer, ride;
   std::string fixed_log;  // today's draw list, unpacked into `work` when first wanted
   long ride_frames = 3600, skip = 120;
   double idle_s = 5, session_s = 40, sim_s = 600;
@@ -170,7 +168,7 @@ RideFigures ride_runs(Setup& s, const Env& env, long ride_frames, int rounds, bo
   RideFigures out;
   const std::string frames = std::to_string(ride_frames), skip = std::to_string(s.skip);
   const std::string log = (s.work / "ride.draws").string();
-  benchlog::Child rec = benchlog::start({s.self, "--ride", frames, skip, log}, env, "", true);
+  benchlog::Child rec = benchlog::start({s.ride, frames, skip, log}, env, "", true);
   out.failed = benchlog::finish(rec, 600).status;
   std::map<std::string, std::vector<double>> game_runs, floor_runs, fixed_runs;
   const std::string fixed_path = fixed ? fixed_log(s) : std::string();
@@ -180,7 +178,7 @@ RideFigures ride_runs(Setup& s, const Env& env, long ride_frames, int rounds, bo
     return fields(text);
   };
   for (int r = 0; r < rounds && out.failed == 0; ++r) {
-    benchlog::Child timed = benchlog::start({s.self, "--ride", frames, skip}, env, "", true);
+    benchlog::Child timed = benchlog::start({s.ride, frames, skip}, env, "", true);
     const benchlog::Exit te = benchlog::finish(timed, 600);
     benchlog::Child fl = benchlog::start({s.floor, "replay", log, skip}, env, "", true);
     const benchlog::Exit fe = benchlog::finish(fl, 600);
@@ -334,7 +332,7 @@ struct Idle {
 // the first frame; then the program is stopped and its peak memory read.
 Idle cpu_share(const Setup& s, const std::vector<std::string>& argv, const Env& env, double settle, double seconds) {
   Idle out;
-  benchlog::Child c = benchlog::start(argv, env, s.probe, false);
+  benchlog::Child c = benchlog::start(argv, env, s.probe, false, true);
   if (benchlog::wait_first_present(c, 20)) {
     benchlog::sleep_s(settle);
     const double c0 = benchlog::cpu_seconds(c.pid);
@@ -431,7 +429,8 @@ struct WindowFrames {
   std::string renderer;
   double cpu_median = 0, cpu_p99 = 0, process_median = 0, process_p99 = 0;
   double frames = 0, allocs = 0, allocs_max = 0, allocating = 0;
-  double start_allocs = 0;  // in the `skip` frames before
+  double present_allocs = 0;  // of `allocs`, those made inside the present
+  double start_allocs = 0;    // in the `skip` frames before
 };
 
 WindowFrames window_frames(const Setup& s, const std::vector<std::string>& argv, const Env& env, long skip,
@@ -463,6 +462,7 @@ WindowFrames window_frames(const Setup& s, const std::vector<std::string>& argv,
     cpu.push_back(f.thread_cpu_us);
     process.push_back(f.process_cpu_us);
     out.allocs += f.allocs;
+    out.present_allocs += f.present_allocs;
     out.allocs_max = std::max(out.allocs_max, static_cast<double>(f.allocs));
     if (f.allocs > 0) ++out.allocating;
   }
@@ -500,6 +500,7 @@ WindowFrames median_frames(const std::vector<WindowFrames>& runs) {
   for (const WindowFrames& r : runs) {
     out.frames += r.frames;
     out.allocs += r.allocs;
+    out.present_allocs += r.present_allocs;
     out.allocs_max = std::max(out.allocs_max, r.allocs_max);
     out.allocating += r.allocating;
     out.start_allocs += r.start_allocs;
@@ -591,6 +592,7 @@ void window_rows(const Setup& s, const Env& env, const std::string& config, bool
   const std::string prefix = software ? "window_software_" : "window_gl_";
   keep[prefix + "frames"] = w.game.frames;
   keep[prefix + "allocs"] = w.game.allocs;
+  keep[prefix + "present_allocs"] = w.game.present_allocs;
   keep[prefix + "allocs_max"] = w.game.allocs_max;
   keep[prefix + "allocating"] = w.game.allocating;
   keep[prefix + "start_allocs"] = w.game.start_allocs;
@@ -611,7 +613,8 @@ void window_allocations(const std::string& config, const std::string& prefix, bo
                       " (objects made and removed, routines started and texts changed included; the scene's first " +
                       "frames not counted:" + fmt(" %.0f allocations there)", keep.at(prefix + "start_allocs")),
                   fmt("%.2f a frame", n > 0 ? a / n : 0) + fmt(" (max %.0f;", keep.at(prefix + "allocs_max")) +
-                      fmt(" %.0f frames allocating)", keep.at(prefix + "allocating")),
+                      fmt(" %.0f frames allocating;", keep.at(prefix + "allocating")) +
+                      fmt(" %.2f a frame inside SDL's present)", n > 0 ? keep.at(prefix + "present_allocs") / n : 0),
                   peer >= 0 ? fmt("peer %.2f a frame (its level, counted the same way)", peer) : "peer not run", "-",
                   goal ? "0 in every frame" : "-", goal ? yes_no(a == 0) : "-"});
 }
@@ -733,7 +736,7 @@ void headless_ride(const Setup& s, std::vector<Row>& rows) {
   for (int i = 0; i < s.headless_runs; ++i) {
     benchlog::Child c = benchlog::start({s.game, "--headless", "--autoplay", "--scene", "1", "--seconds",
                                          fmt("%.0f", s.sim_s), "--data-dir", fresh_dir(s, "headless")},
-                                        cpu_env, "", true);
+                                        cpu_env, "", true, true);
     const benchlog::Exit e = benchlog::finish(c, 600);
     if (e.status != 0) {
       rows.push_back({"Headless ride simulation", cfg, "failed (exit " + std::to_string(e.status) + ")", "", "",
@@ -771,13 +774,13 @@ void session_memory(const Setup& s, const benchlog::Xvfb& xvfb, std::vector<Row>
   for (const Case& c : cases) {
     say("whole session, " + c.config);
     benchlog::Child g = benchlog::start({s.game, "--autoplay", "--seed", "1", "--data-dir", fresh_dir(s, "session")},
-                                        c.env, s.probe, false);
+                                        c.env, s.probe, false, true);
     benchlog::sleep_s(s.session_s);
     const std::vector<std::string> gl = benchlog::gl_libraries(g.pid);
     const std::string renderer = g.probe ? g.probe->sdl_renderer : "";
     const double kb = static_cast<double>(benchlog::stop(g).maxrss_kb);
     // The floor: a bare SDL window with the same renderer, one frame presented.
-    benchlog::Child fc = benchlog::start({s.floor, "first-frame"}, with_renderer(c.env, renderer), "", false);
+    benchlog::Child fc = benchlog::start({s.floor, "first-frame"}, with_renderer(c.env, renderer), "", false, true);
     const double floor_kb = static_cast<double>(benchlog::finish(fc, 30).maxrss_kb);
     const PeerRun& title = peer(s, c.env, false, renderer);
     const PeerRun& level = peer(s, c.env, true, renderer);
@@ -804,7 +807,7 @@ void session_memory(const Setup& s, const benchlog::Xvfb& xvfb, std::vector<Row>
     }
   }
   if (keep.count("ride_rss_kb")) {
-    benchlog::Child fc = benchlog::start({s.floor, "first-frame"}, cpu_env, "", false);
+    benchlog::Child fc = benchlog::start({s.floor, "first-frame"}, cpu_env, "", false, true);
     const double floor_kb = static_cast<double>(benchlog::finish(fc, 30).maxrss_kb);
     const double rkb = keep.at("ride_rss_kb");
     rows.push_back({"Peak resident memory, rendered ride",
@@ -940,11 +943,6 @@ std::string escape(std::string s) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "--ride" && argc >= 4) {
-    const int code = benchlog::ride_child(std::atol(argv[2]), std::atol(argv[3]), argc > 4 ? argv[4] : "");
-    SDL_Quit();
-    return code;
-  }
   if (mode == "--store-syscalls") return benchlog::store_syscalls_child();
 
   Setup s;
@@ -952,6 +950,7 @@ int main(int argc, char** argv) {
   s.self = fs::read_symlink("/proc/self/exe", ec).string();
   s.game = KC_BENCH_GAME;
   s.floor = KC_BENCH_FLOOR;
+  s.ride = KC_BENCH_RIDE;
   s.probe = KC_BENCH_PROBE;
   s.fixed_log = KC_BENCH_FIXED_LOG;
   s.peer = fs::exists("/usr/games/supertux2") ? "/usr/games/supertux2" : benchlog::find_program("supertux2");
