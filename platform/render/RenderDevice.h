@@ -37,6 +37,15 @@ struct RowBand {
   int solid_y = 0;      // where an opaque band starts in the solid texture
 };
 
+// Where SDL's software renderer keeps a texture's pixels (a streaming
+// texture, locked once when made), for copies the renderer writes into the
+// window itself; no data when they cannot be read.
+struct TexturePixels {
+  const Uint32* data = nullptr;
+  int pitch = 0;  // in pixels
+  Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+};
+
 // A texture in a cache slot, with the size it was rasterised at.
 struct CachedTexture : BackendCache {
   std::shared_ptr<RenderDevice> device;
@@ -52,6 +61,8 @@ struct CachedTexture : BackendCache {
   // opaque rows (null when there are none).
   std::vector<RowBand> bands;
   SDL_Texture* solid = nullptr;
+  // The pixels of `texture` and of `solid`, where they can be read.
+  TexturePixels pixels, solid_pixels;
 
   CachedTexture() = default;
   CachedTexture(const CachedTexture&) = delete;
@@ -69,6 +80,8 @@ struct CachedTexture : BackendCache {
     }
     texture = nullptr;
     solid = nullptr;
+    pixels = {};
+    solid_pixels = {};
     bands.clear();
   }
   // Takes a new texture made on `d` (dropping the old one).

@@ -14,6 +14,7 @@
 #include "platform/render/FrameSignature.h"
 #include "platform/render/Image.h"
 #include "platform/render/ParticleEmitter.h"
+#include "platform/render/PixelCopy.h"
 #include "platform/render/PngEncoder.h"
 #include "platform/render/ScreenCanvas.h"
 #include "platform/render/Sprite.h"
@@ -269,7 +270,7 @@ void Renderer::picture(const Picture& p, Rect rr, Color tint, float fill) {
   set_tint(*entry, tint, tint.a);
   if (fill >= 1) {
     d = exact_size(d, entry->w, entry->h);
-    copy(device_->renderer, t, nullptr, entry->w, entry->h, d);
+    copy_whole(*entry, d, tint == Color{255, 255, 255, 255});
     return;
   }
   const SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(entry->w * fill))), entry->h};
@@ -473,7 +474,7 @@ void Renderer::draw_sprite(const Sprite& s) {
     if (rot == 0 && flip == SDL_FLIP_NONE && banded)
       copy_in_bands(entry, d);
     else if (rot == 0 && flip == SDL_FLIP_NONE)
-      copy(device_->renderer, t, nullptr, entry.w, entry.h, d);
+      copy_whole(entry, d, s.color == Color{255, 255, 255, 255});
     else
       turned_quad(t, d, turn, rot, flip != SDL_FLIP_NONE, s.color);
   }
@@ -489,8 +490,41 @@ void Renderer::copy_in_bands(const CachedTexture& e, const SDL_FRect& d) {
   for (const RowBand& b : e.bands) {
     const SDL_Rect src{0, b.opaque ? b.solid_y : b.y, e.w, b.h};
     const SDL_FRect dst{d.x, d.y + static_cast<float>(b.y), d.w, static_cast<float>(b.h)};
-    SDL_RenderCopyF(device_->renderer, b.opaque ? e.solid : e.texture, &src, &dst);
+    SDL_Texture* t = b.opaque ? e.solid : e.texture;
+    if (!copy_direct(t, b.opaque ? e.solid_pixels : e.pixels, src, static_cast<int>(dst.x), static_cast<int>(dst.y),
+                     !b.opaque))
+      SDL_RenderCopyF(device_->renderer, t, &src, &dst);
   }
+}
+
+void Renderer::copy_whole(const CachedTexture& e, const SDL_FRect& d, bool untinted) {
+  const bool whole_pixels = d.w == static_cast<float>(e.w) && d.h == static_cast<float>(e.h) && d.x == std::round(d.x) &&
+                            d.y == std::round(d.y);
+  if (!untinted || !whole_pixels ||
+      !copy_direct(e.texture, e.pixels, {0, 0, e.w, e.h}, static_cast<int>(d.x), static_cast<int>(d.y), !e.opaque))
+    copy(device_->renderer, e.texture, nullptr, e.w, e.h, d);
+}
+
+bool Renderer::copy_direct(SDL_Texture* t, const TexturePixels& px, const SDL_Rect& src, int x, int y, bool blend) {
+  if (!frame_ || !px.data || !PixelCopy::handles(px.format, frame_->format->format, blend)) return false;
+  // What SDL has queued is drawn first, under this copy.
+  SDL_RenderFlush(device_->renderer);
+  if (copy_note_)
+    copy_note_(t, src,
+               {static_cast<float>(x), static_cast<float>(y), static_cast<float>(src.w), static_cast<float>(src.h)});
+  const int x0 = std::max({x, clip_.x, 0}), y0 = std::max({y, clip_.y, 0});
+  const int x1 = std::min({x + src.w, clip_.x + clip_.w, frame_->w});
+  const int y1 = std::min({y + src.h, clip_.y + clip_.h, frame_->h});
+  if (x0 >= x1 || y0 >= y1) return true;
+  const Uint32* from = px.data + static_cast<std::ptrdiff_t>(src.y + y0 - y) * px.pitch + (src.x + x0 - x);
+  auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame_->pixels) + static_cast<std::ptrdiff_t>(y0) * frame_->pitch) + x0;
+  const Uint32 format = frame_->format->format;
+  for (int row = y0; row < y1; ++row) {
+    PixelCopy::row(from, to, x1 - x0, px.format, format, blend);
+    from += px.pitch;
+    to += frame_->pitch / 4;
+  }
+  return true;
 }
 
 bool Renderer::covers_output(int out_w, int out_h) {
@@ -610,6 +644,7 @@ void Renderer::draw_scene(int out_w, int out_h) {
   const SDL_Rect clip{static_cast<int>(std::lround(lb_.x)), static_cast<int>(std::lround(lb_.y)),
                       static_cast<int>(std::lround(lb_.w)), static_cast<int>(std::lround(lb_.h))};
   SDL_RenderSetClipRect(r, &clip);
+  clip_ = clip;
 
   for (const WorldItem& item : world_) {
     if (item.sprite)
@@ -631,7 +666,14 @@ void Renderer::draw_frame() {
   if (!r) return;
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(r, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  // SDL's software renderer draws into the window's surface: plain copies
+  // are written there directly.
+  SDL_Surface* surface = !device_->scales_free && window_ ? SDL_GetWindowSurface(window_) : nullptr;
+  frame_ = surface && surface->w == w && surface->h == h && surface->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(surface)
+               ? surface
+               : nullptr;
   draw_scene(w, h);
+  frame_ = nullptr;
   SDL_RenderPresent(r);
 }
 
