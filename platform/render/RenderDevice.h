@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Resources.h"
@@ -46,6 +47,13 @@ struct TexturePixels {
   Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
 };
 
+// The long fully opaque runs of each row of a picture, which hide whatever
+// was drawn under them.
+struct OpaqueRuns {
+  std::vector<int> first;                 // per row, its first run; one entry more at the end
+  std::vector<std::pair<int, int>> runs;  // [x0, x1) in the picture
+};
+
 // A texture in a cache slot, with the size it was rasterised at.
 struct CachedTexture : BackendCache {
   std::shared_ptr<RenderDevice> device;
@@ -63,6 +71,8 @@ struct CachedTexture : BackendCache {
   SDL_Texture* solid = nullptr;
   // The pixels of `texture` and of `solid`, where they can be read.
   TexturePixels pixels, solid_pixels;
+  // With readable pixels and not opaque throughout: the opaque runs of `texture`'s rows.
+  OpaqueRuns runs;
 
   CachedTexture() = default;
   CachedTexture(const CachedTexture&) = delete;
@@ -82,6 +92,7 @@ struct CachedTexture : BackendCache {
     solid = nullptr;
     pixels = {};
     solid_pixels = {};
+    runs = {};
     bands.clear();
   }
   // Takes a new texture made on `d` (dropping the old one).

@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <utility>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -131,7 +132,16 @@ class Renderer {
   // untinted, blended or not, clipped to the pass's clip: written into the
   // window's pixels directly when drawing the window with SDL's software
   // renderer and PixelCopy makes that copy; else (false) nothing is drawn.
-  bool copy_direct(SDL_Texture* t, const TexturePixels& px, const SDL_Rect& src, int x, int y, bool blend);
+  // `runs`: the opaque runs of the copied rows (null: opaque throughout).
+  // While the world is planned, the copy is only noted (see plan_world).
+  bool copy_direct(SDL_Texture* t, const TexturePixels& px, const OpaqueRuns* runs, const SDL_Rect& src, int x, int y,
+                   bool blend);
+  // Before the world is drawn into the window: the copies its sprites will
+  // write directly, in order, and of each the parts that no later opaque
+  // pixel of them hides; only those parts are then drawn (the picture is the
+  // same: an opaque pixel replaces whatever was under it).
+  void plan_world();
+  void hide_covered();
   // A copy of the whole of `e` over `d`: directly when it can be, else through SDL.
   void copy_whole(const CachedTexture& e, const SDL_FRect& d, bool untinted);
   // Whether the first thing drawn is an opaque picture over the whole output
@@ -160,6 +170,28 @@ class Renderer {
   SDL_Surface* frame_ = nullptr;
   SDL_Rect clip_{};  // the pass's clip, in window pixels
   static inline CopyNote copy_note_ = nullptr;
+  // A direct copy of the world, planned, with its parts to draw (spans_[first, last)).
+  struct PlannedCopy {
+    SDL_Texture* texture;
+    const OpaqueRuns* runs;
+    SDL_Rect src;
+    int x, y;
+    std::size_t first, last;
+  };
+  struct Span {
+    int y, x0, x1;
+  };
+  // The parts of a window row that later copies cover, a few intervals, in order.
+  static constexpr int cover_cap = 8;
+  struct CoverRow {
+    int n = 0;
+    std::pair<int, int> at[cover_cap];
+  };
+  bool planning_ = false;
+  std::size_t next_planned_ = SIZE_MAX;  // the planned copy the next direct copy is (SIZE_MAX: none)
+  std::vector<PlannedCopy> plan_;
+  std::vector<Span> spans_;
+  std::vector<CoverRow> cover_;
   int target_w_ = 0, target_h_ = 0;
   double last_now_ = -1;
   bool texts_pending_ = false;         // the texts of labels not yet shown are still to render

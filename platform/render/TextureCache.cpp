@@ -165,6 +165,29 @@ SDL_Texture* readable_texture(SDL_Renderer* r, SDL_Surface* s, TexturePixels& px
   return t;
 }
 
+// The fully opaque runs of at least a few pixels in each row of a 32-bit picture.
+OpaqueRuns opaque_runs(const SDL_Surface* s) {
+  constexpr int shortest = 16;
+  OpaqueRuns out;
+  const Uint32 amask = s->format->Amask;
+  out.first.reserve(static_cast<std::size_t>(s->h) + 1);
+  for (int y = 0; y < s->h; ++y) {
+    out.first.push_back(static_cast<int>(out.runs.size()));
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w;) {
+      if ((row[x] & amask) != amask) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < s->w && (row[x] & amask) == amask) ++x;
+      if (x - start >= shortest) out.runs.emplace_back(start, x);
+    }
+  }
+  out.first.push_back(static_cast<int>(out.runs.size()));
+  return out;
+}
+
 // The opaque rows of `s`, one under the other, as a texture in the window's
 // channel order, copied without blending.
 SDL_Texture* solid_texture(SDL_Renderer* r, const SDL_Surface* s, const std::vector<RowBand>& bands, int rows,
@@ -271,6 +294,7 @@ const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float
   raster->tinted = tinted;
   raster->opaque = opaque;
   raster->pixels = pixels;
+  if (pixels.data && !opaque && surface->format->Amask != 0) raster->runs = opaque_runs(surface);
   if (software && !opaque) {
     int rows = 0;
     raster->bands = row_bands(surface, rows);
