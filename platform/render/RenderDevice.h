@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "platform/core/Resources.h"
@@ -47,11 +46,15 @@ struct TexturePixels {
   Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
 };
 
-// The long fully opaque runs of each row of a picture, which hide whatever
-// was drawn under them.
-struct OpaqueRuns {
-  std::vector<int> first;                 // per row, its first run; one entry more at the end
-  std::vector<std::pair<int, int>> runs;  // [x0, x1) in the picture
+// The long runs of fully opaque pixels in each row of a picture, which hide
+// whatever was drawn under them, and of fully clear ones, which change nothing.
+struct RowRuns {
+  struct Run {
+    int x0, x1;  // [x0, x1) in the picture
+    bool opaque;  // else clear
+  };
+  std::vector<int> first;  // per row, its first run; one entry more at the end
+  std::vector<Run> runs;   // of each row left to right
 };
 
 // A texture in a cache slot, with the size it was rasterised at.
@@ -71,8 +74,8 @@ struct CachedTexture : BackendCache {
   SDL_Texture* solid = nullptr;
   // The pixels of `texture` and of `solid`, where they can be read.
   TexturePixels pixels, solid_pixels;
-  // With readable pixels and not opaque throughout: the opaque runs of `texture`'s rows.
-  OpaqueRuns runs;
+  // With readable pixels and not opaque throughout: the runs of `texture`'s rows.
+  RowRuns runs;
 
   CachedTexture() = default;
   CachedTexture(const CachedTexture&) = delete;

@@ -511,7 +511,7 @@ void Renderer::copy_whole(const CachedTexture& e, const SDL_FRect& d, bool untin
   if (!direct && !planning_) copy(device_->renderer, e.texture, nullptr, e.w, e.h, d);
 }
 
-bool Renderer::copy_direct(SDL_Texture* t, const TexturePixels& px, const OpaqueRuns* runs, const SDL_Rect& src, int x,
+bool Renderer::copy_direct(SDL_Texture* t, const TexturePixels& px, const RowRuns* runs, const SDL_Rect& src, int x,
                            int y, bool blend) {
   if (!frame_ || !px.data || !PixelCopy::handles(px.format, frame_->format->format, blend)) return false;
   if (planning_) {
@@ -590,7 +590,9 @@ void Renderer::plan_world() {
 
 void Renderer::hide_covered() {
   spans_.clear();
-  cover_.assign(static_cast<std::size_t>(frame_->h), CoverRow{});
+  cover_.resize(static_cast<std::size_t>(frame_->h));
+  for (CoverRow& c : cover_) c.n = 0;
+  CoverRow skip;
   const int top = std::max(clip_.y, 0), bottom = std::min(clip_.y + clip_.h, frame_->h);
   const int left = std::max(clip_.x, 0), right = std::min(clip_.x + clip_.w, frame_->w);
   // From the last copy back: each leaves out what the later ones cover, then covers its own opaque pixels.
@@ -601,24 +603,42 @@ void Renderer::hide_covered() {
     const int x0 = std::max(p.x, left), x1 = std::min(p.x + p.src.w, right);
     for (int y = y0; y < y1 && x0 < x1; ++y) {
       CoverRow& c = cover_[static_cast<std::size_t>(y)];
+      const RowRuns::Run* run = nullptr;
+      const RowRuns::Run* end = nullptr;
+      if (p.runs) {
+        const auto row = static_cast<std::size_t>(p.src.y + y - p.y);
+        if (row + 1 < p.runs->first.size()) {
+          run = p.runs->runs.data() + p.runs->first[row];
+          end = p.runs->runs.data() + p.runs->first[row + 1];
+        }
+      }
+      // Left out: what later copies cover and this copy's own clear runs.
+      const CoverRow* left_out = &c;
+      for (const RowRuns::Run* r = run; r != end; ++r) {
+        if (r->opaque) continue;
+        if (left_out == &c) {
+          skip.n = c.n;
+          std::copy(c.at, c.at + c.n, skip.at);
+          left_out = &skip;
+        }
+        cover(skip, p.x + r->x0 - p.src.x, p.x + r->x1 - p.src.x, cover_cap);
+      }
       int at = x0;
-      for (int i = 0; i < c.n && at < x1; ++i) {
-        if (c.at[i].second <= at) continue;
-        if (c.at[i].first >= x1) break;
-        if (c.at[i].first > at) spans_.push_back({y, at, c.at[i].first});
-        at = c.at[i].second;
+      for (int i = 0; i < left_out->n && at < x1; ++i) {
+        const auto [from, to] = left_out->at[i];
+        if (to <= at) continue;
+        if (from >= x1) break;
+        if (from > at) spans_.push_back({y, at, from});
+        at = to;
       }
       if (at < x1) spans_.push_back({y, at, x1});
       if (!p.runs) {
         cover(c, x0, x1, cover_cap);
         continue;
       }
-      const auto row = static_cast<std::size_t>(p.src.y + y - p.y);
-      if (row + 1 >= p.runs->first.size()) continue;
-      for (int r = p.runs->first[row]; r < p.runs->first[row + 1]; ++r) {
-        const auto [from, to] = p.runs->runs[static_cast<std::size_t>(r)];
-        const int a = std::max(x0, p.x + from - p.src.x), b = std::min(x1, p.x + to - p.src.x);
-        if (a < b) cover(c, a, b, cover_cap);
+      for (const RowRuns::Run* r = run; r != end; ++r) {
+        const int a = std::max(x0, p.x + r->x0 - p.src.x), b = std::min(x1, p.x + r->x1 - p.src.x);
+        if (r->opaque && a < b) cover(c, a, b, cover_cap);
       }
     }
     p.last = spans_.size();

@@ -132,14 +132,15 @@ class Renderer {
   // untinted, blended or not, clipped to the pass's clip: written into the
   // window's pixels directly when drawing the window with SDL's software
   // renderer and PixelCopy makes that copy; else (false) nothing is drawn.
-  // `runs`: the opaque runs of the copied rows (null: opaque throughout).
+  // `runs`: the opaque and clear runs of the copied rows (null: opaque throughout).
   // While the world is planned, the copy is only noted (see plan_world).
-  bool copy_direct(SDL_Texture* t, const TexturePixels& px, const OpaqueRuns* runs, const SDL_Rect& src, int x, int y,
+  bool copy_direct(SDL_Texture* t, const TexturePixels& px, const RowRuns* runs, const SDL_Rect& src, int x, int y,
                    bool blend);
   // Before the world is drawn into the window: the copies its sprites will
   // write directly, in order, and of each the parts that no later opaque
-  // pixel of them hides; only those parts are then drawn (the picture is the
-  // same: an opaque pixel replaces whatever was under it).
+  // pixel of them hides, without its own long clear runs; only those parts
+  // are then drawn (the picture is the same: an opaque pixel replaces
+  // whatever was under it, a clear one changes nothing).
   void plan_world();
   void hide_covered();
   // A copy of the whole of `e` over `d`: directly when it can be, else through SDL.
@@ -173,7 +174,7 @@ class Renderer {
   // A direct copy of the world, planned, with its parts to draw (spans_[first, last)).
   struct PlannedCopy {
     SDL_Texture* texture;
-    const OpaqueRuns* runs;
+    const RowRuns* runs;
     SDL_Rect src;
     int x, y;
     std::size_t first, last;
@@ -182,7 +183,7 @@ class Renderer {
     int y, x0, x1;
   };
   // The parts of a window row that later copies cover, a few intervals, in order.
-  static constexpr int cover_cap = 8;
+  static constexpr int cover_cap = 16;
   struct CoverRow {
     int n = 0;
     std::pair<int, int> at[cover_cap];

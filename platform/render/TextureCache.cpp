@@ -165,23 +165,24 @@ SDL_Texture* readable_texture(SDL_Renderer* r, SDL_Surface* s, TexturePixels& px
   return t;
 }
 
-// The fully opaque runs of at least a few pixels in each row of a 32-bit picture.
-OpaqueRuns opaque_runs(const SDL_Surface* s) {
+// The runs of at least a few fully opaque or fully clear pixels in each row of a 32-bit picture.
+RowRuns row_runs(const SDL_Surface* s) {
   constexpr int shortest = 16;
-  OpaqueRuns out;
+  RowRuns out;
   const Uint32 amask = s->format->Amask;
   out.first.reserve(static_cast<std::size_t>(s->h) + 1);
   for (int y = 0; y < s->h; ++y) {
     out.first.push_back(static_cast<int>(out.runs.size()));
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
     for (int x = 0; x < s->w;) {
-      if ((row[x] & amask) != amask) {
+      const Uint32 a = row[x] & amask;
+      const int start = x;
+      if (a != amask && a != 0) {
         ++x;
         continue;
       }
-      const int start = x;
-      while (x < s->w && (row[x] & amask) == amask) ++x;
-      if (x - start >= shortest) out.runs.emplace_back(start, x);
+      while (x < s->w && (row[x] & amask) == a) ++x;
+      if (x - start >= shortest) out.runs.push_back({start, x, a == amask});
     }
   }
   out.first.push_back(static_cast<int>(out.runs.size()));
@@ -294,7 +295,7 @@ const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float
   raster->tinted = tinted;
   raster->opaque = opaque;
   raster->pixels = pixels;
-  if (pixels.data && !opaque && surface->format->Amask != 0) raster->runs = opaque_runs(surface);
+  if (pixels.data && !opaque && surface->format->Amask != 0) raster->runs = row_runs(surface);
   if (software && !opaque) {
     int rows = 0;
     raster->bands = row_bands(surface, rows);
