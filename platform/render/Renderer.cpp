@@ -542,10 +542,24 @@ bool Renderer::copy_direct(SDL_Texture* t, const TexturePixels& px, const RowRun
     // Drawn otherwise than planned: this copy and the rest whole.
     next_planned_ = SIZE_MAX;
   }
+  // Unplanned (over the world): whole rows but for their long clear runs.
   const int x0 = std::max({x, clip_.x, 0}), y0 = std::max({y, clip_.y, 0});
   const int x1 = std::min({x + src.w, clip_.x + clip_.w, frame_->w});
   const int y1 = std::min({y + src.h, clip_.y + clip_.h, frame_->h});
-  for (int row = y0; row < y1 && x0 < x1; ++row) span(row, x0, x1);
+  for (int row = y0; row < y1 && x0 < x1; ++row) {
+    const auto tex_row = static_cast<std::size_t>(src.y + row - y);
+    int at = x0;
+    if (runs && tex_row + 1 < runs->first.size())
+      for (int r = runs->first[tex_row]; r < runs->first[tex_row + 1] && at < x1; ++r) {
+        const RowRuns::Run& run = runs->runs[static_cast<std::size_t>(r)];
+        const int a = x + run.x0 - src.x, b = x + run.x1 - src.x;
+        if (run.opaque || b <= at) continue;
+        if (a >= x1) break;
+        if (a > at) span(row, at, a);
+        at = b;
+      }
+    if (at < x1) span(row, at, x1);
+  }
   return true;
 }
 
