@@ -11,8 +11,8 @@ class PixelCopy {
  public:
   // Whether a row of `src_format` pixels copies into `dst_format` pixels here,
   // blended (SDL_BLENDMODE_BLEND, no colour or alpha mod) or not
-  // (SDL_BLENDMODE_NONE): an opaque picture in the window's channel order
-  // copied, or a picture in RGBA byte order blended, into a 32-bit window.
+  // (SDL_BLENDMODE_NONE): a picture in the window's channel order copied or
+  // blended, or one in RGBA byte order blended, into a 32-bit window.
   static bool handles(Uint32 src_format, Uint32 dst_format, bool blend);
   // Copies `n` pixels of `src` over `dst` as SDL_BlitSurface does with
   // those formats and that blend mode (a combination `handles` accepts).

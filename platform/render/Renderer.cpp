@@ -296,7 +296,9 @@ void Renderer::blit_text(const CachedTexture& t, Vec2 at, int align, unsigned ch
   // Whole pixels keep the glyphs crisp.
   const SDL_FRect d{std::round(x), std::round(p.y - h * 0.5f), w, h};
   SDL_SetTextureAlphaMod(t.texture, alpha);
-  SDL_RenderCopyF(device_->renderer, t.texture, nullptr, &d);
+  if (alpha != 255 || !copy_direct(t.texture, t.pixels, &t.runs, {0, 0, t.w, t.h}, static_cast<int>(d.x),
+                                   static_cast<int>(d.y), true))
+    SDL_RenderCopyF(device_->renderer, t.texture, nullptr, &d);
 }
 
 void Renderer::prepare_scene() {
@@ -524,19 +526,34 @@ bool Renderer::copy_direct(SDL_Texture* t, const TexturePixels& px, const RowRun
     copy_note_(t, src,
                {static_cast<float>(x), static_cast<float>(y), static_cast<float>(src.w), static_cast<float>(src.h)});
   const Uint32 format = frame_->format->format;
+  const auto source = [&](int row, int x0) {
+    return px.data + static_cast<std::ptrdiff_t>(src.y + row - y) * px.pitch + (src.x + x0 - x);
+  };
+  const auto target = [&](int row, int x0) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame_->pixels) +
+                                     static_cast<std::ptrdiff_t>(row) * frame_->pitch) +
+           x0;
+  };
+  // The picture is seldom in the cache: the start of a span a few spans
+  // ahead is asked for while this one is copied.
+  const auto ahead = [&](int row, int x0) {
+    const auto* at = reinterpret_cast<const char*>(source(row, x0));
+    for (int line = 0; line < 4; ++line) __builtin_prefetch(at + line * 64);
+    __builtin_prefetch(target(row, x0), 1);
+  };
   const auto span = [&](int row, int x0, int x1) {
-    const Uint32* from = px.data + static_cast<std::ptrdiff_t>(src.y + row - y) * px.pitch + (src.x + x0 - x);
-    auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame_->pixels) +
-                                         static_cast<std::ptrdiff_t>(row) * frame_->pitch) +
-               x0;
-    PixelCopy::row(from, to, x1 - x0, px.format, format, blend);
+    PixelCopy::row(source(row, x0), target(row, x0), x1 - x0, px.format, format, blend);
   };
   if (next_planned_ < plan_.size()) {
     const PlannedCopy& p = plan_[next_planned_];
     if (p.texture == t && p.x == x && p.y == y && p.src.x == src.x && p.src.y == src.y && p.src.w == src.w &&
         p.src.h == src.h) {
       ++next_planned_;
-      for (std::size_t i = p.first; i < p.last; ++i) span(spans_[i].y, spans_[i].x0, spans_[i].x1);
+      constexpr std::size_t lead = 4;
+      for (std::size_t i = p.first; i < p.last; ++i) {
+        if (i + lead < p.last) ahead(spans_[i + lead].y, spans_[i + lead].x0);
+        span(spans_[i].y, spans_[i].x0, spans_[i].x1);
+      }
       return true;
     }
     // Drawn otherwise than planned: this copy and the rest whole.
@@ -547,6 +564,7 @@ bool Renderer::copy_direct(SDL_Texture* t, const TexturePixels& px, const RowRun
   const int x1 = std::min({x + src.w, clip_.x + clip_.w, frame_->w});
   const int y1 = std::min({y + src.h, clip_.y + clip_.h, frame_->h});
   for (int row = y0; row < y1 && x0 < x1; ++row) {
+    if (row + 2 < y1) ahead(row + 2, x0);
     const auto tex_row = static_cast<std::size_t>(src.y + row - y);
     int at = x0;
     if (runs && tex_row + 1 < runs->first.size())

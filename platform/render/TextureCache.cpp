@@ -349,9 +349,14 @@ const CachedTexture* TextureCache::text(std::unique_ptr<BackendCache>& slot, std
   entry->outline = outline;
   SDL_Surface* s = raster_.render(text, px, rgb, opx, outline, align);
   if (!s) return nullptr;
-  if (SDL_Texture* t = SDL_CreateTextureFromSurface(r, s)) {
+  // SDL's software renderer: the renderer copies the text into the window itself.
+  TexturePixels pixels;
+  SDL_Texture* t = device_->scales_free ? SDL_CreateTextureFromSurface(r, s) : readable_texture(r, s, pixels);
+  if (t) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     entry->set(device_, t, s->w, s->h);
+    entry->pixels = pixels;
+    if (pixels.data && s->format->Amask != 0) entry->runs = row_runs(s);
   }
   SDL_FreeSurface(s);
   return entry->texture ? entry : nullptr;

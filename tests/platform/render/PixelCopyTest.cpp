@@ -37,6 +37,8 @@ TEST(PixelCopyTest, GivesTheBytesOfSdlsBlitterOverRandomPixels) {
   const Case cases[] = {
       {SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGB888, true},
       {SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_ARGB8888, true},
+      {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888, true},
+      {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ARGB8888, true},
       {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888, false},
       {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ARGB8888, false},
   };
@@ -76,9 +78,7 @@ TEST(PixelCopyTest, GivesTheBytesOfSdlsBlitterOverRandomPixels) {
 }
 
 TEST(PixelCopyTest, LeavesToSdlTheCopiesItDoesNotMakeAlike) {
-  // SDL's blend of a picture in the window's own order rounds otherwise, and
-  // a window of another depth is SDL's to fill.
-  EXPECT_FALSE(eng::PixelCopy::handles(SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888, true));
+  // An unblended copy that moves channels, and a window of another depth, are SDL's.
   EXPECT_FALSE(eng::PixelCopy::handles(SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGB888, false));
   EXPECT_FALSE(eng::PixelCopy::handles(SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGB565, true));
 }
