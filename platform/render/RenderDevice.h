@@ -50,7 +50,7 @@ struct TexturePixels {
 // whatever was drawn under them, and of fully clear ones, which change nothing.
 struct RowRuns {
   struct Run {
-    int x0, x1;  // [x0, x1) in the picture
+    int x0, x1;   // [x0, x1) in the picture
     bool opaque;  // else clear
   };
   std::vector<int> first;  // per row, its first run; one entry more at the end

@@ -296,8 +296,8 @@ void Renderer::blit_text(const CachedTexture& t, Vec2 at, int align, unsigned ch
   // Whole pixels keep the glyphs crisp.
   const SDL_FRect d{std::round(x), std::round(p.y - h * 0.5f), w, h};
   SDL_SetTextureAlphaMod(t.texture, alpha);
-  if (alpha != 255 || !copy_direct(t.texture, t.pixels, &t.runs, {0, 0, t.w, t.h}, static_cast<int>(d.x),
-                                   static_cast<int>(d.y), true))
+  if (alpha != 255 ||
+      !copy_direct(t.texture, t.pixels, &t.runs, {0, 0, t.w, t.h}, static_cast<int>(d.x), static_cast<int>(d.y), true))
     SDL_RenderCopyF(device_->renderer, t.texture, nullptr, &d);
 }
 
@@ -505,8 +505,8 @@ void Renderer::copy_in_bands(const CachedTexture& e, const SDL_FRect& d) {
 }
 
 void Renderer::copy_whole(const CachedTexture& e, const SDL_FRect& d, bool untinted) {
-  const bool whole_pixels = d.w == static_cast<float>(e.w) && d.h == static_cast<float>(e.h) && d.x == std::round(d.x) &&
-                            d.y == std::round(d.y);
+  const bool whole_pixels = d.w == static_cast<float>(e.w) && d.h == static_cast<float>(e.h) &&
+                            d.x == std::round(d.x) && d.y == std::round(d.y);
   const bool direct = untinted && whole_pixels &&
                       copy_direct(e.texture, e.pixels, e.opaque ? nullptr : &e.runs, {0, 0, e.w, e.h},
                                   static_cast<int>(d.x), static_cast<int>(d.y), !e.opaque);
@@ -821,9 +821,8 @@ void Renderer::draw_frame() {
   // SDL's software renderer draws into the window's surface: plain copies
   // are written there directly.
   SDL_Surface* surface = !device_->scales_free && window_ ? SDL_GetWindowSurface(window_) : nullptr;
-  frame_ = surface && surface->w == w && surface->h == h && surface->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(surface)
-               ? surface
-               : nullptr;
+  const bool plain = surface && surface->w == w && surface->h == h && surface->format->BytesPerPixel == 4;
+  frame_ = plain && !SDL_MUSTLOCK(surface) ? surface : nullptr;
   draw_scene(w, h);
   frame_ = nullptr;
   SDL_RenderPresent(r);

@@ -278,7 +278,8 @@ const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float
   const bool opaque = surface && all_opaque(surface);
   if (surface && opaque) surface = in_format(surface, order);
   TexturePixels pixels;
-  SDL_Texture* t = !surface ? nullptr : software ? readable_texture(r, surface, pixels) : SDL_CreateTextureFromSurface(r, surface);
+  SDL_Texture* t = nullptr;
+  if (surface) t = software ? readable_texture(r, surface, pixels) : SDL_CreateTextureFromSurface(r, surface);
   if (!t) {
     if (surface) why = SDL_GetError();
     log_.error("render: cannot decode the picture \"" + p.data->path.string() + "\": " + why);

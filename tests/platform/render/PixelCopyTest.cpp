@@ -67,9 +67,8 @@ TEST(PixelCopyTest, GivesTheBytesOfSdlsBlitterOverRandomPixels) {
         for (int x = 0; x < w; ++x) {
           const Uint32 want = static_cast<const Uint32*>(sdl->pixels)[y * sdl->pitch / 4 + x];
           if (want != d[y * w + x] && ++differ <= 3)
-            ADD_FAILURE() << SDL_GetPixelFormatName(c.src) << " to " << SDL_GetPixelFormatName(c.dst) << " width "
-                          << w << ": source " << std::hex << s[y * w + x] << " gave " << d[y * w + x]
-                          << ", SDL " << want;
+            ADD_FAILURE() << SDL_GetPixelFormatName(c.src) << " to " << SDL_GetPixelFormatName(c.dst) << " width " << w
+                          << ": source " << std::hex << s[y * w + x] << " gave " << d[y * w + x] << ", SDL " << want;
         }
       SDL_FreeSurface(src);
       SDL_FreeSurface(sdl);
