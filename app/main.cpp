@@ -168,7 +168,12 @@ int run_game(const Backend& backend, const CommandLine& cl, eng::HeadlessOptions
   if (automation.replay)
     for (const auto& [k, v] : automation.replay->settings) engine.settings().write(k, v);
   // Offline (no --services) the game-services client is the simulated one.
-  if (cl.services.empty())
+  // So it is in a second copy of the game: the online client keeps its
+  // account and its queue of posts in the data folder, which the first copy
+  // holds.
+  if (!cl.services.empty() && !engine.settings().holds_folder())
+    engine.log().info("Another copy of the game holds the data folder; this copy does not go online.");
+  if (cl.services.empty() || !engine.settings().holds_folder())
     eng::set_services(engine, eng::make_simulated_services(engine));
   else
     eng::set_services(engine, make_online_services(engine, cl.services, cl.link));

@@ -4,12 +4,15 @@
 // the board, links a second data folder that then holds the first one's progress;
 // scores made with the server stopped arrive once it is back, each once; two
 // devices of one player that earned and spent apart end with the same,
-// right, balance; achievements unlock and count steps on the server.
+// right, balance; achievements unlock and count steps on the server; the
+// client asks after each pending score until the server's verdict and shows
+// it, in this session or the next.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -24,6 +27,7 @@
 #include "platform/services/ServicesConfig.h"
 #include "platform/services/net/NetGameServicesClient.h"
 #include "platform/store/SettingsStore.h"
+#include "tests/server/RecordedRide.h"
 #include "tests/server/ServiceProcess.h"
 #include "tests/support/LogAndFiles.h"
 #include "tests/support/RunGame.h"
@@ -123,11 +127,18 @@ TEST(OnlineServices, RideReachesTheBoardAndTheSaveALinkedDevice) {
   ASSERT_NE(server.port(), 0);
   const fs::path a = dirs.data(), b = other.data();
 
-  const auto first = play(a, server.url(), std::string("set stored_coins 120\n") + ride + "services settle\ndump\n");
+  const auto first =
+      play(a, server.url(),
+           std::string("set stored_coins 120\n") + ride + "services settle\ndump\nservices verdicts\ndump\n");
   ASSERT_EQ(first.code, 0) << first.err;
+  const json sent = first.dumps().at(first.dumps().size() - 2)["services"]["scores_posted"];
+  ASSERT_EQ(sent.size(), 1u);
+  // The server replays the ride before it counts; the client asks until it has.
+  EXPECT_TRUE(sent[0]["state"] == "pending" || sent[0]["state"] == "verified") << sent;
   const json posted = last_dump(first)["services"]["scores_posted"];
   ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted[0]["state"], "pending");  // the server replays the ride before it counts
+  EXPECT_EQ(posted[0]["state"], "verified");
+  EXPECT_EQ(last_dump(first)["services"]["verdict"]["state"], "verified");
   const int distance = last_dump(first)["settings"]["HighestDistance"];
   EXPECT_GT(distance, 0);
   EXPECT_EQ(posted[0]["score"], distance);
@@ -232,11 +243,13 @@ TEST(OnlineServices, ScoresMadeOfflineArriveOnceWhenTheServerIsBack) {
 // stopped while they play apart.
 class Device {
  public:
-  Device(const std::string& url, const std::string& link_code = "") : store_(dirs_.data(), log_) {
+  Device(const std::string& url, const std::string& link_code = "", std::function<json()> recording = nullptr,
+         const fs::path& data = {})
+      : data_(data.empty() ? dirs_.data() : data), store_(data_, log_) {
     config_ = eng::load_services_config(fs::path(KC_SOURCE_CONTENT_DIR) / "config", log_);
     client_ = std::make_unique<eng::NetGameServicesClient>(
-        config_, eng::NetGameServicesClient::Options{url, dirs_.data(), cloud_save_rules(), link_code}, store_, queue_,
-        log_);
+        config_, eng::NetGameServicesClient::Options{url, data_, cloud_save_rules(), link_code, std::move(recording)},
+        store_, queue_, log_);
     client_->initialize({});
     client_->activate();
   }
@@ -249,11 +262,14 @@ class Device {
     client_->tick(eng::NetGameServicesClient::pull_seconds);
     return client_->settle(20);
   }
-  std::string token(const std::string& url) { return token_of(dirs_.data(), url); }
+  std::string token(const std::string& url) { return token_of(data_, url); }
   const eng::ServicesConfig& config() const { return config_; }
+  const fs::path& data() const { return data_; }
+  eng::Log& log() { return log_; }
 
  private:
   TempContent dirs_;
+  fs::path data_;
   eng::Log log_;
   eng::SettingsStore store_;
   eng::MainQueue queue_;
@@ -341,6 +357,155 @@ TEST(OnlineServices, AchievementsUnlockAndCountStepsOnTheServer) {
   ASSERT_TRUE(a.sync());
   EXPECT_EQ(a.client().net_screen().board(eng::NetServicesScreen::Span::all).state,
             eng::NetServicesScreen::Board::State::offline);
+}
+
+}  // namespace test
+
+namespace test {
+namespace {
+
+// Plays on (in steps of a second of the game's time, the exchanges run at
+// once) until the client no longer holds the last score as pending, or 60 s of
+// real time.
+void play_until_verdict(Device& d) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (d.client().dump()["verdict"].value("state", "") == "pending" && std::chrono::steady_clock::now() < deadline) {
+    d.client().tick(1.0);
+    ASSERT_TRUE(d.client().settle(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace
+
+// A real ride recorded by the game, posted by the client with the distance the
+// game reported, or with one metre more: the post is pending, then the client
+// asks on its own until the server's verdict, shows it under the board, and
+// keeps it for the next session.
+TEST(OnlineServices, TheClientLearnsAndShowsWhatBecameOfItsScore) {
+  static const RecordedRide ride = record_ride(21, 25);
+  ASSERT_GT(ride.score, 0) << ride.why;
+  using State = eng::NetServicesScreen::Verdict::State;
+  struct Case {
+    const char* name;
+    std::int64_t extra;
+    State state;
+    std::string reason;
+    bool on_board;
+  };
+  const Case cases[] = {
+      {"as ridden", 0, State::verified, "replayed to " + std::to_string(ride.score) + " m", true},
+      {"one metre more", 1, State::rejected, "the ride does not replay to this distance", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempContent dirs;
+    Server server(dirs.content() / "server");
+    ASSERT_NE(server.port(), 0);
+    const std::int64_t score = ride.score + c.extra;
+    {
+      Device a(
+          server.url(), "", [] { return json::parse(ride.recording); }, dirs.data());
+      a.client().authenticate(nullptr);
+      ASSERT_TRUE(a.sync());
+      const std::string board = a.config().game_services.ids.at(a.config().game_services.leaderboard_key);
+      std::vector<bool> answers;
+      a.client().report_score(score, board, [&](bool ok) { answers.push_back(ok); });
+      ASSERT_TRUE(a.client().settle(20));
+      EXPECT_EQ(answers, std::vector<bool>{true});
+      const json pending = a.client().dump()["verdict"];
+      EXPECT_EQ(pending["state"], "pending");
+      EXPECT_EQ(pending["score"], score);
+      EXPECT_EQ(a.client().net_screen().verdict().state, State::pending);
+
+      play_until_verdict(a);
+      const json v = a.client().dump()["verdict"];
+      EXPECT_EQ(v["state"], c.state == State::verified ? "verified" : "rejected");
+      EXPECT_EQ(v["reason"], c.reason);
+      EXPECT_EQ(v["id"], pending["id"]);
+      const json posted = a.client().dump()["scores_posted"];
+      ASSERT_EQ(posted.size(), 1u);
+      EXPECT_EQ(posted[0]["state"], v["state"]);
+      EXPECT_EQ(posted[0]["reason"], c.reason);
+      // The screen says it, and the board has the score only when it counts.
+      a.client().show_leaderboard();
+      ASSERT_TRUE(a.client().settle(20));
+      const auto& shown = a.client().net_screen();
+      EXPECT_EQ(shown.verdict().state, c.state);
+      EXPECT_EQ(shown.verdict().score, score);
+      EXPECT_EQ(shown.verdict().reason, c.reason);
+      const auto& rows = shown.board(eng::NetServicesScreen::Span::all).top;
+      EXPECT_EQ(rows.size(), c.on_board ? 1u : 0u);
+      if (c.on_board && !rows.empty()) {
+        EXPECT_TRUE(rows[0].me);
+        EXPECT_EQ(rows[0].score, score);
+      }
+      EXPECT_TRUE(a.log().contains("GameServices: the score of " + std::to_string(score) + " m was " +
+                                   (c.state == State::verified ? "verified" : "not counted: " + c.reason)));
+    }
+    // The next session on this data folder still knows the verdict.
+    Device again(server.url(), "", nullptr, dirs.data());
+    EXPECT_EQ(again.client().net_screen().verdict().state, c.state);
+    EXPECT_EQ(again.client().dump()["verdict"]["reason"], c.reason);
+  }
+}
+
+// A score still pending when the game stopped is asked after in the next
+// session, and its verdict keeps its place among the posts (the screen tells
+// of the last post); one the server does not know (the device was since linked
+// to another player, say) is dropped rather than asked after for ever.
+TEST(OnlineServices, APendingScoreIsAskedAfterInTheNextSession) {
+  static const RecordedRide ride = record_ride(21, 25);
+  ASSERT_GT(ride.score, 0) << ride.why;
+  TempContent dirs;
+  Server server(dirs.content() / "server");
+  ASSERT_NE(server.port(), 0);
+  std::string id;
+  {
+    Device a(
+        server.url(), "", [] { return json::parse(ride.recording); }, dirs.data());
+    a.client().authenticate(nullptr);
+    ASSERT_TRUE(a.sync());
+    const std::string board = a.config().game_services.ids.at(a.config().game_services.leaderboard_key);
+    a.client().report_score(ride.score, board, nullptr);
+    ASSERT_TRUE(a.client().settle(20));
+    ASSERT_EQ(a.client().dump()["verdict"]["state"], "pending");
+    id = a.client().dump()["verdict"]["id"];
+  }
+  // The outbox's file keeps the posted score. Around it: an older pending one
+  // the server never made, and a later post already verified.
+  fs::path file;
+  for (const auto& f : fs::directory_iterator(dirs.data()))
+    if (f.path().filename().string().rfind("services_outbox-", 0) == 0) file = f.path();
+  json doc = json::parse(std::ifstream(file), nullptr, false);
+  ASSERT_EQ(doc["posted"].size(), 1u);
+  json stray = doc["posted"][0], later = doc["posted"][0];
+  stray["id"] = "s_0000000000000000";
+  later.update({{"id", "s_1111111111111111"}, {"score", 7}, {"state", "verified"}, {"reason", "replayed to 7 m"}});
+  doc["posted"] = json::array({stray, doc["posted"][0], later});
+  std::ofstream(file) << doc.dump();
+
+  Device b(server.url(), "", nullptr, dirs.data());
+  EXPECT_EQ(b.client().net_screen().verdict().score, 7);
+  b.client().authenticate(nullptr);
+  ASSERT_TRUE(b.client().settle(20));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  json kept;
+  for (;;) {
+    b.client().tick(1.0);
+    ASSERT_TRUE(b.client().settle(20));
+    kept = json::parse(std::ifstream(file), nullptr, false);
+    const bool done = kept["posted"].size() == 2 && kept["posted"][0]["state"] != "pending";
+    if (done || std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(b.log().contains("GameServices: the server does not know the score s_0000000000000000 any more"));
+  ASSERT_EQ(kept["posted"].size(), 2u);
+  EXPECT_EQ(kept["posted"][0]["id"], id);
+  EXPECT_EQ(kept["posted"][0]["state"], "verified");
+  EXPECT_EQ(kept["posted"][0]["reason"], "replayed to " + std::to_string(ride.score) + " m");
+  EXPECT_EQ(b.client().dump()["verdict"]["id"], "s_1111111111111111");
+  EXPECT_EQ(b.client().net_screen().verdict().score, 7);
 }
 
 }  // namespace test

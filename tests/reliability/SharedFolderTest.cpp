@@ -133,6 +133,34 @@ TEST(SharedFolder, ASecondGameSaysSoAndSavesNothing) {
   EXPECT_EQ(values->at("stored_coins"), 40);
 }
 
+// A second copy told to go online plays offline: the online client's account
+// and queue of posts are files of the folder the first copy holds.
+TEST(SharedFolder, ASecondGameDoesNotGoOnline) {
+  TempContent dir;
+  dir.scene("s", R"({"objects": [{"name": "A", "position": [1, 2]}]})");
+  ChildProcess holder({KC_STORE_CHILD, dir.data().string(), "linger", "0", "1"});
+  ASSERT_TRUE(holder.running());
+  std::optional<std::string> l;
+  while ((l = holder.line(20s)) && l->rfind("w ", 0) != 0) {
+  }
+  ASSERT_TRUE(l) << "the holding process did not start";
+
+  const fs::path script = dir.data().parent_path() / "script.txt";
+  std::ofstream(script) << "frames 2\nquit\n";
+  const fs::path out = dir.data().parent_path() / "log.txt";
+  // Port 9 (discard) has no listener on loopback: nothing is reached either way.
+  const std::string command =
+      "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" KC_GAME_BINARY "' --headless --scene s --content-dir '" +
+      dir.content().string() + "' --data-dir '" + dir.data().string() + "' --script '" + script.string() +
+      "' --services http://127.0.0.1:9 --verbose 2>'" + out.string() + "' >/dev/null </dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(slurp(out).find("this copy does not go online"), std::string::npos) << slurp(out);
+  holder.kill_now();
+  for (const auto& e : fs::directory_iterator(dir.data()))
+    EXPECT_TRUE(e.path().filename() == "settings.kv" || e.path().filename() == "lock") << e.path();
+}
+
 // A copy that does not hold the folder reads its other files and leaves them
 // as they are, damaged ones included.
 TEST(SharedFolder, TheOtherFilesAreLeftToTheHolder) {

@@ -38,7 +38,13 @@ the DevTools protocol (tools/web/cdp.py) and check, case by case:
   - the home screen drawn in the browser matches the native headless
     screenshot of the same frame;
   - the same script and seed give the same dump fields (scene, distance,
-    coins, deadValue, settings) in the browser and natively.
+    coins, deadValue, settings) in the browser and natively; the pinned
+    ten-minute autoplay ride ends in the pinned dump hash, and a one-hour one
+    in the same whole final dump as natively;
+  - the page served by kovan-services --web reads its board; rides played in
+    it (the bot's, and one that crashes into the game-over panel) are posted
+    with their recordings, replayed and verified by the server, and the page
+    shows the verdict and the score on its board.
   - the page's saves (tools/web/save_cases.py): an instant close, storage
     refusing writes, records and databases the game did not write, links
     with a script, bad parameters in the address.
@@ -49,6 +55,7 @@ Usage: test_web.py --web build/web --native build/ci/kovan-cycling [--out DIR] [
 """
 import argparse
 import base64
+import contextlib
 import functools
 import http.server
 import json
@@ -61,6 +68,7 @@ import threading
 import time
 import traceback
 import urllib.parse
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
@@ -564,10 +572,10 @@ class Suite(SaveCases):
               f"{stats['off'] * 100:.2f}% of pixels off by more than 48")
         check(stats["mean"] < 4 and stats["off"] < 0.02, f"the pictures differ: {stats}")
 
-    def case_board_from_own_server(self, b):
-        """The page served by kovan-services --web signs in on its own origin and
-        its leaderboard screen shows the server's board (state "shown", not
-        "offline")."""
+    @contextlib.contextmanager
+    def own_server(self):
+        """kovan-services beside the native build, serving the page on a free
+        loopback port with its verifier on (its default threads); yields its origin."""
         server = os.path.join(os.path.dirname(self.native), "kovan-services")
         check(os.path.isfile(server), "no kovan-services beside " + self.native)
         with tempfile.TemporaryDirectory() as data:
@@ -576,34 +584,40 @@ class Suite(SaveCases):
             try:
                 m = re.search(r"listening on http://127\.0\.0\.1:(\d+)", proc.stdout.readline())
                 check(m is not None, "kovan-services did not say where it listens")
-                origin = f"http://127.0.0.1:{m.group(1)}"
-                nb = cdp.Browser()
-                try:
-                    p = nb.new_page()
-                    p.navigate(origin + "/index.html")
-                    self.wait_started(p, 60)
-                    p.pump(1)
-                    p.click(640, 316)  # "Tap to start": a visitor's page waits for a first tap
-                    p.pump(2)
-                    deadline = time.monotonic() + 30
-                    while True:
-                        # Pressed again until it opens: the home screen's first advert may be over it.
-                        p.evaluate("Module.ccall('kc_command', 'number', ['number', 'string'], [Module.kcLoop, %s])"
-                                   % json.dumps("click MainMenuManager.ShowLeaderBoardUI"))
-                        p.pump(0.5)
-                        online = self.dump_now(p).get("services", {})
-                        shown = online.get("board", {}).get("all", {}).get("state") == "shown"
-                        if online.get("signed_in") and online.get("screen") == "leaderboard" and shown:
-                            break
-                        check(time.monotonic() < deadline, "the page did not sign in and read the board: "
-                              + json.dumps(online)[:300])
-                        p.pump(0.5)
-                    p.screenshot(os.path.join(self.out, "board_from_own_server.png"))
-                finally:
-                    nb.close()
+                yield f"http://127.0.0.1:{m.group(1)}"
             finally:
                 proc.terminate()
                 proc.wait(10)
+
+    def case_board_from_own_server(self, b):
+        """The page served by kovan-services --web signs in on its own origin and
+        its leaderboard screen shows the server's board (state "shown", not
+        "offline")."""
+        with self.own_server() as origin:
+            nb = cdp.Browser()
+            try:
+                p = nb.new_page()
+                p.navigate(origin + "/index.html")
+                self.wait_started(p, 60)
+                p.pump(1)
+                p.click(640, 316)  # "Tap to start": a visitor's page waits for a first tap
+                p.pump(2)
+                deadline = time.monotonic() + 30
+                while True:
+                    # Pressed again until it opens: the home screen's first advert may be over it.
+                    p.evaluate("Module.ccall('kc_command', 'number', ['number', 'string'], [Module.kcLoop, %s])"
+                               % json.dumps("click MainMenuManager.ShowLeaderBoardUI"))
+                    p.pump(0.5)
+                    online = self.dump_now(p).get("services", {})
+                    shown = online.get("board", {}).get("all", {}).get("state") == "shown"
+                    if online.get("signed_in") and online.get("screen") == "leaderboard" and shown:
+                        break
+                    check(time.monotonic() < deadline, "the page did not sign in and read the board: "
+                          + json.dumps(online)[:300])
+                    p.pump(0.5)
+                p.screenshot(os.path.join(self.out, "board_from_own_server.png"))
+            finally:
+                nb.close()
         print(f"    signed in on {origin} as {(online.get('player') or {}).get('name')!r}, the board shown")
 
     def case_pinned_ride_hash(self, b):
@@ -630,6 +644,118 @@ class Suite(SaveCases):
         print(f"    final dump hash 0x{h:016x}, pinned 0x{pinned:016x}")
         check(h == pinned, f"the page's ride ends in dump hash 0x{h:016x}, natively pinned 0x{pinned:016x}: "
               + lines[0][:300])
+
+    def case_hour_ride_same_as_native(self, b):
+        """The seeded one-hour autoplay ride (the pinned ride's seed, from the
+        start-up screen) ends in the same final dump in the page as natively,
+        compared whole, byte for byte. The native ride runs meanwhile."""
+        script = "wait 3600\ndump\n"
+        with tempfile.TemporaryDirectory() as data, tempfile.TemporaryFile("w+") as err:
+            env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+            start = time.monotonic()
+            native = subprocess.Popen([self.native, "--headless", "--data-dir", data, "--seed", "11", "--autoplay",
+                                       "--script", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=err,
+                                      text=True, env=env)
+            try:
+                native.stdin.write(script)
+                native.stdin.close()
+                nb = cdp.Browser()
+                try:
+                    p = nb.new_page()
+                    # Of the plain lines only the dump and the script's last word reach the
+                    # console (errors all do): the game's information lines, one a frame for
+                    # much of the ride, would cost the page and this driver more than the ride.
+                    p.send("Page.addScriptToEvaluateOnNewDocument", {"source": """(() => {
+                        const log = console.log.bind(console);
+                        console.log = t => { if (/^[{]|^kovan-cycling: script /.test(String(t))) log(t); };
+                    })()"""})
+                    p.navigate(self.url(script, seed="11", autoplay="1"))
+                    p.wait_console(lambda t: t.startswith(DONE) or t.startswith(FAILED), 600)
+                    page_s = time.monotonic() - start
+                    web = [t for _, t in p.console if t.startswith("{")]
+                finally:
+                    nb.close()
+                out = native.stdout.read()
+                check(native.wait(600) == 0, "the native ride failed: " + (err.seek(0) or err.read())[-500:])
+                native_s = time.monotonic() - start
+            finally:
+                if native.poll() is None:
+                    native.kill()
+                    native.wait()
+        ours = [line for line in out.splitlines() if line.startswith("{")]
+        check(len(web) == 1 and len(ours) == 1, f"{len(web)} dumps in the page, {len(ours)} natively; one expected")
+        print(f"    one hour of play: {page_s:.0f} s in the page ({3600 / page_s:.0f}x real time), the native "
+              f"ride (run meanwhile) done by {native_s:.0f} s; final dumps of {len(ours[0])} bytes")
+        if web[0] != ours[0]:
+            w, n = json.loads(web[0]), json.loads(ours[0])
+            differ = [k for k in sorted(set(w) | set(n)) if w.get(k) != n.get(k)]
+            where = ("they differ in " + ", ".join(differ) + "; first: page " + json.dumps(w.get(differ[0]))[:200] +
+                     ", native " + json.dumps(n.get(differ[0]))[:200]) if differ else "they differ in their text only"
+            raise Failure("the page's one-hour ride ends in another dump than the native one: " + where)
+
+    # Rides the page plays and posts to its own server: the bot's (which jumps
+    # every obstacle of a ten-minute ride), left from the pause panel, and a
+    # player's that crashes at the first obstacle and ends on the game-over panel.
+    PAGE_RIDES = [
+        ("autoplay, left from the pause panel", {"seed": "7", "autoplay": "1"},
+         'until scene "1" 60\nwait 20\nclick MainMenuManager.Pause\nwait 0.5\nclick major_distance.home\nwait 0.2\n'),
+        ("a crash and the game-over panel", {"seed": "3"},
+         'set HelpCounter 2\nuntil scene "Homepage" 30\nclick select_lvl.play\nuntil scene "1" 30\nwait 20\n'
+         'until state.Coin_Genrator.deadValue 1 60\nwait 2\nclick Coin_Genrator.noContinue\n'
+         'until objects.GameOverPanel.active true 30\nwait 1\nclick major_distance.home\nuntil scene "Homepage" 20\n'),
+    ]
+
+    def case_ride_from_page_verifies(self, b):
+        """A ride recorded in the page verifies natively: the page served by
+        kovan-services --web plays a ride, posts its score with the ride's
+        recording, the server replays it and counts it; the page learns the
+        verdict on its own, the board (the server's and the page's screen)
+        has the score."""
+        with self.own_server() as origin:
+            for name, query, script in self.PAGE_RIDES:
+                p = b.new_page()
+                p.navigate(origin + "/index.html?" + urllib.parse.urlencode(dict(query, script=script),
+                                                                          quote_via=urllib.parse.quote))
+                p.wait_console(lambda t: t.startswith(DONE) or t.startswith(FAILED), 120)
+                self.collect(p)  # a failed script says why
+                deadline = time.monotonic() + 60
+                while True:
+                    online = self.dump_now(p)["services"]
+                    posted = online.get("scores_posted") or []
+                    if posted and posted[0].get("state") in ("verified", "rejected", "refused"):
+                        break
+                    check(time.monotonic() < deadline, f"{name}: no verdict in the page: " + json.dumps(online)[:400])
+                    p.pump(0.25)
+                first = posted[0]
+                check(first["state"] == "verified", f"{name}: the page's ride was {first['state']}: "
+                      + str(first.get("reason")))
+                check(first.get("reason") == f"replayed to {first['score']} m", f"{name}: the reason {first!r}")
+                with urllib.request.urlopen(f"{origin}/v1/leaderboards/{first['leaderboard']}?limit=100") as r:
+                    top = json.load(r)["top"]
+                mine = [row["score"] for row in top if row["player"] == online["player"]["id"]]
+                check(mine == [first["score"]], f"{name}: the server's board has {mine} for the page's player")
+                print(f"    {name}: {first['score']} m posted from the page, {first['reason']}")
+                if "autoplay" not in query:  # the bot rides on; a player's page is home to open the board
+                    self.open_board(p, lambda s: any(r["me"] and r["score"] == first["score"]
+                                                     for r in s["board"]["all"]["rows"]))
+                    verdict = self.dump_now(p)["services"]["verdict"]
+                    check(verdict["state"] == "verified", f"the page's screen has {verdict}")
+                    p.screenshot(os.path.join(self.out, "ride_verified_from_page.png"))
+                b.close_page(p)
+
+    def open_board(self, p, shown, timeout=30):
+        """Opens the page's leaderboard screen until its dump satisfies `shown`."""
+        deadline = time.monotonic() + timeout
+        while True:
+            # Pressed again until it opens: the home screen's first advert may be over it.
+            p.evaluate("Module.ccall('kc_command', 'number', ['number', 'string'], [Module.kcLoop, %s])"
+                       % json.dumps("click MainMenuManager.ShowLeaderBoardUI"))
+            p.pump(0.5)
+            online = self.dump_now(p).get("services", {})
+            if online.get("signed_in") and online.get("screen") == "leaderboard" and shown(online):
+                return online
+            check(time.monotonic() < deadline, "the page did not show the board: " + json.dumps(online)[:300])
+            p.pump(0.5)
 
     def case_same_dumps_as_native(self, b):
         script = ('wait 2\ntap\nwait 0.7\ntap\nwait 3\ndump\nset stored_coins 12\nwait 2\ndump\n'
@@ -681,7 +807,8 @@ class Suite(SaveCases):
         order = ["startup_to_homepage", "help_once_and_slideshow", "ride_crash_game_over", "shop",
                  "value_survives_reload_and_close", "damaged_storage", "two_tabs_one_saves", "phone_touch",
                  "keyboard_resize_fullscreen", "keyboard_focus_ring", "controller_focus_ring", "blur_pauses_and_saves", "no_webgl_message",
-                 "home_matches_native", "same_dumps_as_native", "pinned_ride_hash", "board_from_own_server"]
+                 "home_matches_native", "same_dumps_as_native", "pinned_ride_hash", "hour_ride_same_as_native",
+                 "board_from_own_server", "ride_from_page_verifies"]
         cases.sort(key=lambda c: order.index(c[0]) if c[0] in order else len(order))
         if only:
             cases = [c for c in cases if c[0] in only]

@@ -66,6 +66,7 @@ NetGameServicesClient::NetGameServicesClient(const ServicesConfig& config, Optio
   for (const auto& e : outbox_.entries())
     if (e.kind == "achievement") unlocked_.insert(e.path.substr(e.path.rfind('/') + 1));
   screen_.on_link = [this] { request_link_code(); };
+  show_verdict();
   log_.info("GameServices: online services at " + options_.server);
 }
 
@@ -315,6 +316,7 @@ void NetGameServicesClient::tick(double unscaled_dt) {
     watch_keys();
   }
   if (authenticated_ && now_ >= next_pull_ && outbox_.entries().empty() && !delivering_) pull_save();
+  if (authenticated_ && verdicts_asked_ == 0 && now_ >= verdict_at_ && any_pending()) ask_verdicts();
   pump();
 }
 
@@ -375,7 +377,8 @@ void NetGameServicesClient::delivered(const Outbox::Entry& entry, const HttpAnsw
       log_.info("GameServices: a score was not counted: " +
                 (a.status == 202 ? text_of(body, "reason") : "status " + std::to_string(a.status)));
     for (auto& p : reported_)
-      if (p["key"] == entry.key) p["state"] = ok ? text_of(body, "state") : std::string("refused");
+      if (p["key"] == entry.key) p["state"] = a.status == 202 ? text_of(body, "state") : std::string("refused");
+    if (a.status == 202) took_score(entry, body);
   }
   if (entry.kind == "achievement" && !ok) unlocked_.erase(entry.path.substr(entry.path.rfind('/') + 1));
   finish_front(ok);
@@ -396,6 +399,100 @@ void NetGameServicesClient::finish_front(bool ok) {
 void NetGameServicesClient::back_off(int retry_after) {
   backoff_ = backoff_ == 0 ? first_retry_seconds : std::min(last_retry_seconds, backoff_ * 2);
   retry_at_ = now_ + std::max(backoff_, static_cast<double>(retry_after));
+}
+
+// --- verdicts --------------------------------------------------------------
+
+void NetGameServicesClient::took_score(const Outbox::Entry& entry, const json& body) {
+  const std::string id = text_of(body, "id"), state = text_of(body, "state");
+  if (id.empty() || (state != "pending" && state != "verified" && state != "rejected")) return;
+  // "/v1/leaderboards/ID/scores"
+  const std::string board = entry.path.substr(17, entry.path.size() - 17 - 7);
+  outbox_.note_posted({board, id, number_of(body, "score"), state, text_of(body, "reason")});
+  keep_outbox();
+  for (auto& p : reported_)
+    if (p["key"] == entry.key) {
+      p["id"] = id;
+      p["reason"] = text_of(body, "reason");
+    }
+  if (state == "pending") {
+    // The replay usually takes well under a second.
+    verdict_backoff_ = first_retry_seconds;
+    verdict_at_ = now_ + verdict_backoff_;
+  }
+  show_verdict();
+}
+
+bool NetGameServicesClient::any_pending() const {
+  return std::any_of(outbox_.posted().begin(), outbox_.posted().end(),
+                     [](const Outbox::Posted& p) { return p.state == "pending"; });
+}
+
+void NetGameServicesClient::ask_verdicts() {
+  verdict_retry_after_ = 0;
+  std::vector<std::pair<std::string, std::string>> asks;  // board, id
+  for (const auto& p : outbox_.posted())
+    if (p.state == "pending") asks.emplace_back(p.leaderboard, p.id);
+  verdicts_asked_ = static_cast<int>(asks.size());
+  for (const auto& ask : asks)
+    send({"GET", "/v1/leaderboards/" + ask.first + "/scores/" + ask.second, "", account_.player().token, ""},
+         [this, id = ask.second](HttpAnswer a) { heard_verdict(id, a); });
+}
+
+void NetGameServicesClient::heard_verdict(const std::string& id, const HttpAnswer& a) {
+  const json body = parse(a.body);
+  const auto& posted = outbox_.posted();
+  const auto it = std::find_if(posted.begin(), posted.end(), [&id](const auto& p) { return p.id == id; });
+  if (server_error(a.status)) {
+    verdict_retry_after_ = std::max(verdict_retry_after_, a.retry_after);
+  } else if (it != posted.end() && a.status == 404) {
+    // Not this player's score (the device was linked to another since), or
+    // one the server no longer has: nothing more to learn of it.
+    log_.info("GameServices: the server does not know the score " + id + " any more");
+    outbox_.forget_posted(id);
+    keep_outbox();
+    show_verdict();
+  } else if (it != posted.end() && a.status == 200 && text_of(body, "state") != "pending" &&
+             !text_of(body, "state").empty()) {
+    Outbox::Posted p = *it;
+    p.state = text_of(body, "state");
+    p.reason = text_of(body, "reason");
+    log_.info("GameServices: the score of " + std::to_string(p.score) + " m was " +
+              (p.state == "verified" ? std::string("verified") : "not counted: " + p.reason));
+    for (auto& r : reported_)
+      if (r.value("id", "") == id) {
+        r["state"] = p.state;
+        r["reason"] = p.reason;
+      }
+    outbox_.note_posted(std::move(p));
+    keep_outbox();
+    show_verdict();
+    // A verified score is on the board now: the open board shows it.
+    if (screen_.page() == NetServicesScreen::Page::leaderboard && text_of(body, "state") == "verified") {
+      fetch_board(NetServicesScreen::Span::all);
+      fetch_board(NetServicesScreen::Span::week);
+    }
+  }
+  if (--verdicts_asked_ == 0) asked_all();
+}
+
+void NetGameServicesClient::asked_all() {
+  if (!any_pending()) return;
+  verdict_backoff_ = std::min(last_retry_seconds, std::max(first_retry_seconds, verdict_backoff_ * 2));
+  verdict_at_ = now_ + std::max(verdict_backoff_, static_cast<double>(verdict_retry_after_));
+}
+
+void NetGameServicesClient::show_verdict() {
+  NetServicesScreen::Verdict v;
+  if (!outbox_.posted().empty()) {
+    const Outbox::Posted& p = outbox_.posted().back();
+    v.score = p.score;
+    v.reason = p.reason;
+    v.state = p.state == "verified"   ? NetServicesScreen::Verdict::State::verified
+              : p.state == "rejected" ? NetServicesScreen::Verdict::State::rejected
+                                      : NetServicesScreen::Verdict::State::pending;
+  }
+  screen_.set_verdict(std::move(v));
 }
 
 // --- reports ---------------------------------------------------------------
@@ -539,14 +636,37 @@ bool NetGameServicesClient::settle(double seconds) {
   }
 }
 
+bool NetGameServicesClient::await_verdicts(double seconds) {
+  using clock = std::chrono::steady_clock;
+  const auto deadline = clock::now() + std::chrono::duration<double>(seconds);
+  const auto poll = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(verdict_poll_seconds));
+  auto ask_at = clock::now();
+  retry_at_ = now_;
+  for (;;) {
+    queue_.drain();
+    pump();
+    const bool queued = std::any_of(outbox_.entries().begin(), outbox_.entries().end(),
+                                    [](const Outbox::Entry& e) { return e.kind == "score"; });
+    if (!queued && !any_pending() && verdicts_asked_ == 0) return true;
+    if (clock::now() > deadline) return false;
+    if (authenticated_ && verdicts_asked_ == 0 && any_pending() && clock::now() >= ask_at) {
+      ask_verdicts();
+      ask_at = clock::now() + poll;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 std::string NetGameServicesClient::command(const std::vector<std::string>& w) {
-  if (w.size() >= 2 && w[1] == "settle") {
+  if (w.size() >= 2 && (w[1] == "settle" || w[1] == "verdicts")) {
     double seconds = 20;
+    const std::string name = "services " + w[1];
     if (w.size() > 3 || (w.size() == 3 && !parse_number(w[2], 0.1, 120, seconds)))
-      return "services settle: expected a time limit from 0.1 to 120 seconds";
-    if (!settle(seconds))
-      return "services settle: the online client was still busy after " + (w.size() == 3 ? w[2] : std::string("20")) +
-             " s";
+      return name + ": expected a time limit from 0.1 to 120 seconds";
+    const std::string limit = w.size() == 3 ? w[2] : std::string("20");
+    if (w[1] == "settle" && !settle(seconds)) return name + ": the online client was still busy after " + limit + " s";
+    if (w[1] == "verdicts" && !await_verdicts(seconds))
+      return name + ": a score was still waiting for its verdict after " + limit + " s";
     return {};
   }
   if (w.size() == 2 && w[1] == "link") {
@@ -557,7 +677,14 @@ std::string NetGameServicesClient::command(const std::vector<std::string>& w) {
     redeem_link_code(w[2]);
     return {};
   }
-  return "unknown services command (services signed-in true|false, services settle [S], services link [CODE])";
+  return "unknown services command (services signed-in true|false, services settle [S], services verdicts [S], "
+         "services link [CODE])";
+}
+
+ojson NetGameServicesClient::verdict_dump() const {
+  if (outbox_.posted().empty()) return nullptr;
+  const Outbox::Posted& p = outbox_.posted().back();
+  return {{"id", p.id}, {"score", p.score}, {"state", p.state}, {"reason", p.reason}};
 }
 
 ojson NetGameServicesClient::dump() const {
@@ -592,6 +719,7 @@ ojson NetGameServicesClient::dump() const {
           {"achievements_reported", achievements_reported_},
           {"achievements_unlocked", std::vector<std::string>(unlocked_.begin(), unlocked_.end())},
           {"scores_posted", reported_},
+          {"verdict", verdict_dump()},
           {"outbox", outbox},
           {"coins", {{"earned", save_.earned()}, {"spent", save_.spent()}, {"revision", save_.revision()}}},
           {"link_code", link_code_shown_.empty() ? ojson(nullptr) : ojson(link_code_shown_)},

@@ -13,6 +13,12 @@
 // when the server has answered it. A signed-out player's reports are refused
 // at once, as the other clients do.
 //
+// A score counts only once the server has replayed its ride: the client keeps
+// the scores the server took (in the outbox's file), asks after those still
+// pending (GET /v1/leaderboards/ID/scores/SCORE, first a second after the post,
+// then waiting twice as long each time up to a minute) until each is verified
+// or rejected, and the leaderboard screen says what became of the last one.
+//
 // The cloud save (CloudSave) is pulled at sign-in, when the server answers
 // again and every half minute, and put whenever a synced key changes (looked
 // at once a second) or the pulled copy lacks this device's progress; a stale
@@ -67,6 +73,8 @@ class NetGameServicesClient : public HostedGameServicesClient {
   static constexpr double pull_seconds = 30.0;
   static constexpr double first_retry_seconds = 1.0;
   static constexpr double last_retry_seconds = 60.0;
+  // Automation: how often `services verdicts` asks while it waits.
+  static constexpr double verdict_poll_seconds = 0.25;
 
   // `transport` defaults to this build's (libcurl, or the browser's fetch).
   NetGameServicesClient(const ServicesConfig& config, Options options, Settings& settings, MainQueue& queue, Log& log,
@@ -107,6 +115,9 @@ class NetGameServicesClient : public HostedGameServicesClient {
   // `seconds`) until nothing is on its way and the outbox is empty or the
   // server did not answer. False when it was still busy at the limit.
   bool settle(double seconds);
+  // Automation only: asks after the pending scores now and again (waiting in
+  // real time, at most `seconds`) until none is pending. False when one still was.
+  bool await_verdicts(double seconds);
 
  private:
   enum class Status { unknown, online, offline };
@@ -130,6 +141,14 @@ class NetGameServicesClient : public HostedGameServicesClient {
   void back_off(int retry_after);
   void keep_outbox();
   void queue_report(std::string kind, std::string path, nlohmann::json body, Callback cb);
+  void took_score(const Outbox::Entry& entry, const nlohmann::json& body);
+  bool any_pending() const;
+  void ask_verdicts();
+  void heard_verdict(const std::string& id, const HttpAnswer& a);
+  void asked_all();
+  void show_verdict();
+  // The last score the server took, as the screen shows it; null before one.
+  nlohmann::ordered_json verdict_dump() const;
   void fetch_board(NetServicesScreen::Span span);
   void refresh_note();
   std::string board_id() const;
@@ -154,6 +173,10 @@ class NetGameServicesClient : public HostedGameServicesClient {
   std::map<std::string, Callback> callbacks_;  // by outbox key, this session's reports
   std::set<std::string> unlocked_;             // achievements known unlocked or queued as such
   double now_ = 0, retry_at_ = 0, backoff_ = 0, next_watch_ = 0, next_pull_ = 0;
+  // Asking after pending scores: the answers still to come, when to ask next
+  // and the delay after that, and the longest wait a 429 among them asked for.
+  int verdicts_asked_ = 0, verdict_retry_after_ = 0;
+  double verdict_at_ = 0, verdict_backoff_ = 0;
   std::vector<std::pair<bool, std::int32_t>> watched_;  // the synced keys at the last look
   std::string link_code_shown_;
   nlohmann::ordered_json reported_ = nlohmann::ordered_json::array();  // score posts of this session

@@ -1,5 +1,7 @@
 #include "platform/services/net/NetServicesScreen.h"
 
+#include <algorithm>
+
 #include "platform/core/Canvas.h"
 
 namespace eng {
@@ -14,9 +16,13 @@ constexpr Color warning{255, 150, 110, 255};
 constexpr Color plain_row{52, 56, 74, 255};
 constexpr Color own_row{150, 112, 30, 255};
 constexpr Color lit_row{46, 112, 72, 255};
+constexpr Color good{140, 224, 150, 255};
 constexpr Color focus_ring{255, 226, 120, 255};
 constexpr float row_height = 50;
 constexpr float rows_top = 236;
+// The footer's lines stack up from just above the link control.
+constexpr float footer_bottom = 624;
+constexpr float footer_line = 36;
 
 std::string metres(std::int64_t score) { return std::to_string(score) + " m"; }
 
@@ -55,6 +61,11 @@ void NetServicesScreen::set_achievements(std::vector<AchievementRow> rows, bool 
 void NetServicesScreen::set_note(std::string note) {
   if (note == note_) return;
   note_ = std::move(note);
+  changed();
+}
+
+void NetServicesScreen::set_verdict(Verdict verdict) {
+  verdict_ = std::move(verdict);
   changed();
 }
 
@@ -115,7 +126,12 @@ void NetServicesScreen::draw(Canvas& canvas) const {
   canvas.text(title_, {overlay_width / 2, 64}, 48, white);
   if (page_ == Page::leaderboard) draw_board(canvas);
   if (page_ == Page::achievements) draw_achievements(canvas);
-  if (!note_.empty()) canvas.text(note_, {overlay_width / 2, 606}, 26, grey);
+  const auto lines = footer();
+  float y = footer_bottom - static_cast<float>(lines.size()) * footer_line + footer_line / 2;
+  for (const auto& [line, colour] : lines) {
+    canvas.text(line, {overlay_width / 2, y}, 26, colour);
+    y += footer_line;
+  }
   if (focus_ == Focus::link) ring(canvas, link_rect);
   canvas.fill(link_rect, {70, 92, 150, 255}, 14);
   canvas.text("Link a device", {link_rect.x + link_rect.w / 2, link_rect.y + link_rect.h / 2}, 32, white);
@@ -126,6 +142,22 @@ void NetServicesScreen::draw(Canvas& canvas) const {
   }
   canvas.fill(close_rect, {0, 0, 0, 200}, 48);
   canvas.text("X", {close_rect.x + close_rect.w / 2, close_rect.y + close_rect.h / 2}, 52, white);
+}
+
+std::vector<std::pair<std::string, Color>> NetServicesScreen::footer() const {
+  std::vector<std::pair<std::string, Color>> lines;
+  const std::string ride = "Your ride of " + metres(verdict_.score);
+  if (page_ == Page::leaderboard) switch (verdict_.state) {
+      case Verdict::State::none: break;
+      case Verdict::State::pending: lines.emplace_back(ride + " is being checked", grey); break;
+      case Verdict::State::verified: lines.emplace_back(ride + " is verified: it counts on the board", good); break;
+      case Verdict::State::rejected:
+        lines.emplace_back(ride + " was not counted:", warning);
+        lines.emplace_back(verdict_.reason, white);
+        break;
+    }
+  if (!note_.empty()) lines.emplace_back(note_, grey);
+  return lines;
 }
 
 void NetServicesScreen::draw_row(Canvas& canvas, const BoardRow& row, float y) const {
@@ -160,13 +192,18 @@ void NetServicesScreen::draw_board(Canvas& canvas) const {
     canvas.text("No rides on the board yet", {overlay_width / 2, 320}, 32, grey);
     return;
   }
+  // As many rows as fit above the footer; the player's neighbourhood (at most
+  // three rows, after a gap) before the rest of the top.
+  const float room = footer_bottom - static_cast<float>(footer().size()) * footer_line - rows_top;
+  const std::size_t around = std::min<std::size_t>(b.around.size(), 3);
+  const auto fit = static_cast<std::size_t>((room - (around > 0 ? 26 : 0)) / row_height);
+  const std::size_t top_rows = std::max<std::size_t>(1, fit > around ? fit - around : 0);
   float y = rows_top;
-  const std::size_t top_rows = b.around.empty() ? 7 : 4;
   for (std::size_t i = 0; i < b.top.size() && i < top_rows; ++i, y += row_height) draw_row(canvas, b.top[i], y);
-  if (b.around.empty()) return;
+  if (around == 0) return;
   canvas.text("...", {overlay_width / 2, y + 10}, 30, grey);
   y += 26;
-  for (std::size_t i = 0; i < b.around.size() && i < 3; ++i, y += row_height) draw_row(canvas, b.around[i], y);
+  for (std::size_t i = 0; i < around; ++i, y += row_height) draw_row(canvas, b.around[i], y);
 }
 
 void NetServicesScreen::draw_achievements(Canvas& canvas) const {

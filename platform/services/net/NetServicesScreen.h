@@ -2,7 +2,8 @@
 // screens, a modal overlay drawn from the server's answers: ranks, names and
 // distances with the player's own row marked, all time and this week, the
 // achievements with their unlock dates, "Offline" when the server cannot be
-// reached, and a "Link a device" control that shows a short code to enter on
+// reached, what the server said of the player's last ride (being checked,
+// verified, or not counted and why), and a "Link a device" control that shows a short code to enter on
 // another device.
 //
 // Pointer: the two span tabs, the link control and the close control (top
@@ -40,6 +41,12 @@ class NetServicesScreen : public Overlay {
     std::string title, detail;
     bool lit = false;
   };
+  // The server's word on the player's last posted score.
+  struct Verdict {
+    enum class State { none, pending, verified, rejected } state = State::none;
+    std::int64_t score = 0;
+    std::string reason;  // the server's, for a rejected score
+  };
   enum class Focus { none, tabs, link };
 
   static constexpr Rect close_rect{984, 16, 96, 96};
@@ -58,6 +65,9 @@ class NetServicesScreen : public Overlay {
   void set_achievements(std::vector<AchievementRow> rows, bool offline);
   // A line under the title ("2 rides waiting to be sent"), or empty.
   void set_note(std::string note);
+  // Shown under the board.
+  void set_verdict(Verdict verdict);
+  const Verdict& verdict() const { return verdict_; }
   // The link control's answer: the code and how to use it, or why there is none.
   void set_link_text(std::string line1, std::string line2);
   const Board& board(Span span) const { return boards_[span == Span::all ? 0 : 1]; }
@@ -79,11 +89,14 @@ class NetServicesScreen : public Overlay {
   void draw_board(Canvas& canvas) const;
   void draw_achievements(Canvas& canvas) const;
   void draw_row(Canvas& canvas, const BoardRow& row, float y) const;
+  // The lines above the link control: the verdict (on the board) and the note.
+  std::vector<std::pair<std::string, Color>> footer() const;
 
   Page page_ = Page::none;
   Span span_ = Span::all;
   std::string title_, note_, link1_, link2_;
   Board boards_[2];
+  Verdict verdict_;
   std::vector<AchievementRow> achievements_;
   bool achievements_offline_ = false, achievements_loaded_ = false;
   Focus focus_ = Focus::none;

@@ -23,6 +23,11 @@ std::string server_tag(const std::string& server) {
 
 bool is_text(const nlohmann::json& j, const char* key) { return j.contains(key) && j[key].is_string(); }
 
+bool is_posted(const nlohmann::json& p) {
+  return p.is_object() && is_text(p, "leaderboard") && is_text(p, "id") && is_text(p, "state") &&
+         is_text(p, "reason") && p.contains("score") && p["score"].is_number_integer();
+}
+
 }  // namespace
 
 Outbox::Outbox(const std::filesystem::path& data_dir, const std::string& server, Log& log)
@@ -46,6 +51,15 @@ void Outbox::load() {
           continue;
         }
         entries_.push_back({e["key"], e["kind"], e["path"], e["body"]});
+      }
+    }
+    if (doc.contains("posted") && doc["posted"].is_array()) {
+      for (const auto& p : doc["posted"]) {
+        if (!is_posted(p)) {
+          ++bad;
+          continue;
+        }
+        note_posted({p["leaderboard"], p["id"], p["score"], p["state"], p["reason"]});
       }
     }
   }
@@ -76,6 +90,20 @@ void Outbox::add_save(const std::string& device) {
   if (!has_save()) add({make_key(device), "save", "/v1/save", ""});
 }
 
+void Outbox::note_posted(Posted p) {
+  for (auto& q : posted_)
+    if (q.id == p.id) {
+      q = std::move(p);  // in its place: the order stays the order of the posts
+      return;
+    }
+  posted_.push_back(std::move(p));
+  while (posted_.size() > max_posted) posted_.pop_front();
+}
+
+void Outbox::forget_posted(const std::string& id) {
+  std::erase_if(posted_, [&id](const Posted& q) { return q.id == id; });
+}
+
 void Outbox::remove_front() {
   if (!entries_.empty()) entries_.pop_front();
 }
@@ -84,6 +112,12 @@ bool Outbox::save() {
   nlohmann::json doc = {{"next_key", next_key_}, {"entries", nlohmann::json::array()}, {"sync", sync_}};
   for (const auto& e : entries_)
     doc["entries"].push_back({{"key", e.key}, {"kind", e.kind}, {"path", e.path}, {"body", e.body}});
+  if (!posted_.empty()) {
+    doc["posted"] = nlohmann::json::array();
+    for (const auto& p : posted_)
+      doc["posted"].push_back(
+          {{"leaderboard", p.leaderboard}, {"id", p.id}, {"score", p.score}, {"state", p.state}, {"reason", p.reason}});
+  }
   const int err = file_.replace(doc.dump() + "\n");
   if (err != 0) {
     if (!failing_) log_.error("GameServices: cannot write " + file_.path().string() + ": " + std::strerror(err));

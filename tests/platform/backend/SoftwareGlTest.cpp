@@ -47,12 +47,30 @@ std::pair<bool, bool> ask() {
   return {gl.only_software(), preferred};
 }
 
-// An Xvfb server on a display it picks, for the life of the object.
+// An Xvfb server on a display it picks, for the life of the object. Tests
+// running side by side start servers of their own: one that loses the race
+// for a display exits, and is started again.
 class Xvfb {
  public:
   Xvfb() {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+    for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) start();
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+  const std::string& display() const { return display_; }
+  static bool installed() { return access("/usr/bin/Xvfb", X_OK) == 0; }
+
+ private:
+  void start() {
     int fds[2];
-    if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0) return;
+    if (pipe(fds) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
@@ -65,19 +83,16 @@ class Xvfb {
     char buf[16] = {};
     const ssize_t n = pid_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
     close(fds[0]);
-    if (n > 0) display_ = ":" + std::string(buf, static_cast<std::size_t>(n - (buf[n - 1] == '\n')));
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
+    // A server that named a display and then lost it to another exits at once.
+    if (n > 0 && (usleep(50000), waitpid(pid_, nullptr, WNOHANG) == 0)) {
+      display_ = ":" + std::string(buf, static_cast<std::size_t>(n - (buf[n - 1] == '\n')));
+    } else if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
   }
-  Xvfb(const Xvfb&) = delete;
-  Xvfb& operator=(const Xvfb&) = delete;
-  const std::string& display() const { return display_; }
 
- private:
   pid_t pid_ = -1;
   std::string display_;
 };
@@ -116,8 +131,9 @@ TEST(SoftwareGl, ChosenOnlyWhereGlIsSoftwareAndNoRendererNamed) {
 }
 
 TEST(SoftwareGl, AnXServerWithoutDriDrawsGlInSoftware) {
+  if (!Xvfb::installed()) GTEST_SKIP() << "Xvfb is not installed";
   Xvfb x;
-  if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_FALSE(x.display().empty()) << "Xvfb named no display";
   const bool mesa = access("/proc/driver/nvidia", F_OK) != 0;
   {
     Environment set(case_env(x.display(), {}));
