@@ -95,7 +95,8 @@ struct CachedTexture : BackendCache {
     solid = nullptr;
     pixels = {};
     solid_pixels = {};
-    runs = {};
+    runs.first.clear();  // their room is kept for the next texture of this slot
+    runs.runs.clear();
     bands.clear();
   }
   // Takes a new texture made on `d` (dropping the old one).

@@ -166,9 +166,11 @@ SDL_Texture* readable_texture(SDL_Renderer* r, SDL_Surface* s, TexturePixels& px
 }
 
 // The runs of at least a few fully opaque or fully clear pixels in each row of a 32-bit picture.
-RowRuns row_runs(const SDL_Surface* s) {
+// Filled into `out`, whose room is kept: a text made again allocates nothing for them.
+void row_runs(const SDL_Surface* s, RowRuns& out) {
   constexpr int shortest = 16;
-  RowRuns out;
+  out.first.clear();
+  out.runs.clear();
   const Uint32 amask = s->format->Amask;
   out.first.reserve(static_cast<std::size_t>(s->h) + 1);
   for (int y = 0; y < s->h; ++y) {
@@ -186,7 +188,6 @@ RowRuns row_runs(const SDL_Surface* s) {
     }
   }
   out.first.push_back(static_cast<int>(out.runs.size()));
-  return out;
 }
 
 // The opaque rows of `s`, one under the other, as a texture in the window's
@@ -296,7 +297,7 @@ const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float
   raster->tinted = tinted;
   raster->opaque = opaque;
   raster->pixels = pixels;
-  if (pixels.data && !opaque && surface->format->Amask != 0) raster->runs = row_runs(surface);
+  if (pixels.data && !opaque && surface->format->Amask != 0) row_runs(surface, raster->runs);
   if (software && !opaque) {
     int rows = 0;
     raster->bands = row_bands(surface, rows);
@@ -357,7 +358,7 @@ const CachedTexture* TextureCache::text(std::unique_ptr<BackendCache>& slot, std
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     entry->set(device_, t, s->w, s->h);
     entry->pixels = pixels;
-    if (pixels.data && s->format->Amask != 0) entry->runs = row_runs(s);
+    if (pixels.data && s->format->Amask != 0) row_runs(s, entry->runs);
   }
   SDL_FreeSurface(s);
   return entry->texture ? entry : nullptr;
