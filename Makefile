@@ -7,7 +7,7 @@ PACKAGES := g++ cmake ninja-build pkg-config clang-format libsdl2-dev libsdl2-im
 PRESET ?= debug
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps bench-deps install-packages run test bench build release clean screenshots
+.PHONY: deps bench-deps install-packages box2d-source release-profile run test bench build release clean screenshots
 
 # The benchmarks also measure under Xvfb, count system calls with strace, unpack
 # their fixed draw list with xz and run the peer (supertux) beside the game.
@@ -32,12 +32,22 @@ build: deps
 	cmake --preset $(PRESET) >/dev/null
 	cmake --build --preset $(PRESET)
 
-release: deps
+# The release build compiles Box2D from its Debian source when it can be had
+# (tools/box2d-source.sh), else it links Debian's library.
+box2d-source: deps
+	@bash tools/box2d-source.sh build/box2d-src || echo "Box2D's source not unpacked: the release build links Debian's library"
+
+# It is also compiled with the profile of a headless autoplay ride
+# (tools/release-profile.sh); without one it builds as before.
+release-profile: box2d-source
+	bash tools/release-profile.sh
+
+release: release-profile
 	cmake --preset release >/dev/null
 	cmake --build --preset release
 
 # Only the game: the release preset also builds the benchmarks, which play needs not.
-run: deps
+run: box2d-source
 	cmake --preset release >/dev/null
 	cmake --build --preset release --target kovan-cycling
 	./build/release/kovan-cycling

@@ -2,9 +2,6 @@
 // Backend.h: a window, headless for tests, tools and benchmarks, or a web page)
 // and the game's start and end around its frame loop.
 #include <SDL.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +17,7 @@
 #include "app/CommandLine.h"
 #include "app/ContentChecker.h"
 #include "app/GameClasses.h"
+#include "app/LargeBuffers.h"
 #include "app/OnlineServices.h"
 #include "app/TempFolder.h"
 #include "platform/audio/MixerAudio.h"
@@ -79,16 +77,6 @@ std::string read_script(const std::string& path, std::string& text) {
   if (too_long) return "the script " + name + " is longer than " + std::to_string(eng::max_script_length) + " bytes";
   if (failed) return "cannot read the script " + name;
   return {};
-}
-
-// Large buffers (decoded pictures, the surfaces textures are made from) are
-// mapped and given back when freed. glibc raises that threshold after the
-// first such buffer is freed, so later pictures came from the heap and their
-// memory stayed: some 10 MB of a whole session's peak.
-void give_large_buffers_back() {
-#if defined(__GLIBC__)
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
 }
 
 // --check-content: the findings on standard error; 0 when there are none.

@@ -12,6 +12,7 @@
 #include <regex>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +31,14 @@ std::string temp_name(const char* stem) {
   static int n = 0;
   return (fs::temp_directory_path() / (std::string(stem) + std::to_string(getpid()) + "-" + std::to_string(n++)))
       .string();
+}
+
+// One line from `fd` (without its newline); empty at its end.
+std::string read_line(int fd) {
+  std::string line;
+  char ch;
+  while (read(fd, &ch, 1) == 1 && ch != '\n') line += ch;
+  return line;
 }
 
 }  // namespace
@@ -61,7 +70,8 @@ std::string find_program(const std::string& name) {
   return {};
 }
 
-Child start(const std::vector<std::string>& argv, const Env& env, const std::string& probe, bool capture) {
+Child start(const std::vector<std::string>& argv, const Env& env, const std::string& probe, bool capture,
+            bool own_peak) {
   Child c;
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e; ++e) {
@@ -88,6 +98,9 @@ Child start(const std::vector<std::string>& argv, const Env& env, const std::str
   std::vector<std::string> envs;
   for (const auto& [k, v] : vars) envs.push_back(k + "=" + v);
   std::vector<char*> av, ev;
+  static std::string runner = KC_BENCH_PEAK;
+  int report[2] = {-1, -1};
+  if (own_peak && pipe2(report, O_CLOEXEC) == 0) av.push_back(runner.data());
   for (const auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
   av.push_back(nullptr);
   for (const auto& e : envs) ev.push_back(const_cast<char*>(e.c_str()));
@@ -103,13 +116,30 @@ Child start(const std::vector<std::string>& argv, const Env& env, const std::str
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   }
+  if (report[1] >= 0) posix_spawn_file_actions_adddup2(&fa, report[1], 3);
   c.started_ns = kcprobe::now_ns();
   if (posix_spawn(&c.pid, av[0], &fa, nullptr, av.data(), ev.data()) != 0) c.pid = -1;
   posix_spawn_file_actions_destroy(&fa);
+  c.waited = c.pid;
+  if (report[1] >= 0) {
+    close(report[1]);
+    if (c.waited > 0) {
+      c.peak_fd = report[0];
+      // The runner names its child at once; without that line the program
+      // did not start, and the runner's report says so at the end.
+      const std::string first = read_line(c.peak_fd);
+      if (first.starts_with("pid ")) c.pid = static_cast<pid_t>(std::atol(first.c_str() + 4));
+    } else {
+      close(report[0]);
+    }
+  }
   return c;
 }
 
 namespace {
+
+// The exit status finish() reports for a wait status.
+int exit_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
 Exit collect(Child& c, int status, const rusage& ru) {
   Exit e;
@@ -117,7 +147,28 @@ Exit collect(Child& c, int status, const rusage& ru) {
   e.maxrss_kb = ru.ru_maxrss;
   e.cpu_s = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
             static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-  e.wall_s = static_cast<double>(kcprobe::now_ns() - c.started_ns) / 1e9;
+  double wall_override = -1;
+  if (c.peak_fd >= 0) {
+    // The program's own figures as the runner read them (its time from just
+    // before its own start, to the nanosecond); none: it did not end.
+    int wait_status = 0;
+    long long cpu_us = 0, wall_ns = 0;
+    long maxrss_kb = 0;
+    const std::string last = read_line(c.peak_fd);
+    if (std::sscanf(last.c_str(), "status %d maxrss_kb %ld cpu_us %lld wall_ns %lld", &wait_status, &maxrss_kb, &cpu_us,
+                    &wall_ns) == 4) {
+      e.status = status == 0 ? exit_status(wait_status) : status;
+      e.maxrss_kb = maxrss_kb;
+      e.cpu_s = static_cast<double>(cpu_us) / 1e6;
+      wall_override = static_cast<double>(wall_ns) / 1e9;
+    } else {
+      e.status = -1;
+      e.maxrss_kb = 0;
+    }
+    close(c.peak_fd);
+    c.peak_fd = -1;
+  }
+  e.wall_s = wall_override >= 0 ? wall_override : static_cast<double>(kcprobe::now_ns() - c.started_ns) / 1e9;
   if (!c.out_file.empty()) {
     std::ifstream in(c.out_file);
     std::stringstream ss;
@@ -129,20 +180,21 @@ Exit collect(Child& c, int status, const rusage& ru) {
   if (!c.probe_file.empty()) fs::remove(c.probe_file);
   c.probe = nullptr;
   c.pid = -1;
+  c.waited = -1;
   return e;
 }
 
 }  // namespace
 
 Exit finish(Child& c, double timeout_s) {
-  if (c.pid < 0) return {};
+  if (c.waited < 0) return {};
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
   int status = 0;
   rusage ru{};
   int sent = 0;
   for (;;) {
-    const pid_t r = wait4(c.pid, &status, sent == SIGKILL ? 0 : WNOHANG, &ru);
-    if (r == c.pid) return collect(c, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ru);
+    const pid_t r = wait4(c.waited, &status, sent == SIGKILL ? 0 : WNOHANG, &ru);
+    if (r == c.waited) return collect(c, exit_status(status), ru);
     if (r < 0) return collect(c, -1, ru);
     if (std::chrono::steady_clock::now() > deadline) {
       sent = sent == 0 ? SIGTERM : SIGKILL;
@@ -192,7 +244,7 @@ bool wait_first_present(const Child& c, double timeout_s) {
     if (c.probe && std::atomic_ref<std::uint64_t>(c.probe->first_present_ns).load() != 0) return true;
     siginfo_t si{};
     // Gone already: left for finish() to collect.
-    if (waitid(P_PID, static_cast<id_t>(c.pid), &si, WEXITED | WNOHANG | WNOWAIT) == 0 && si.si_pid == c.pid)
+    if (waitid(P_PID, static_cast<id_t>(c.waited), &si, WEXITED | WNOHANG | WNOWAIT) == 0 && si.si_pid == c.waited)
       return false;
     sleep_s(0.001);
   }

@@ -16,7 +16,9 @@
 namespace benchlog {
 
 struct Child {
-  pid_t pid = -1;
+  pid_t pid = -1;                       // the program's
+  pid_t waited = -1;                    // the suite's child: the program, or the runner it was started from
+  int peak_fd = -1;                     // the runner's report, when started with `own_peak`
   std::uint64_t started_ns = 0;         // CLOCK_MONOTONIC just before the start
   std::string out_file;                 // its standard output, when captured
   kcprobe::ProbeData* probe = nullptr;  // shared with the probe, when preloaded
@@ -36,8 +38,13 @@ using Env = std::map<std::string, std::string>;
 
 // Starts `argv` with the environment changed by `env`; with `probe` the
 // present probe library is preloaded; with `capture` standard output goes to
-// a file read back by finish().
-Child start(const std::vector<std::string>& argv, const Env& env, const std::string& probe, bool capture);
+// a file read back by finish(). With `own_peak` it is started from the small
+// runner kc-bench-peak, so that the peak memory finish() reads is the
+// program's own: started from the suite, the suite's own peak as it stood
+// then would count as the program's (the runner costs a start a fraction of
+// a millisecond, which the start-up rows leave out).
+Child start(const std::vector<std::string>& argv, const Env& env, const std::string& probe, bool capture,
+            bool own_peak = false);
 // Waits up to `timeout_s` (then SIGTERM, then SIGKILL) and collects the exit.
 Exit finish(Child& c, double timeout_s);
 // Asks the child to end (SIGTERM, as closing the window) and collects it.

@@ -13,10 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "app/Autoplay.h"
 #include "app/GameClasses.h"
+#include "app/LargeBuffers.h"
 #include "bench/suite/AllocCounter.h"
 #include "bench/suite/DrawRecorder.h"
 #include "bench/suite/Timing.h"
@@ -58,8 +61,24 @@ struct SceneMark {
 
 }  // namespace
 
+namespace {
+
+// VmHWM of /proc/self/status: the peak resident memory of this process's own
+// address space, from its start; 0 when it cannot be read.
+long own_peak_kb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+}  // namespace
+
 int ride_child(long frames, long skip, const std::string& draw_log) {
   namespace fs = std::filesystem;
+  // As the game sets its allocator, so that the ride's memory is the game's.
+  give_large_buffers_back();
   const bool recording = !draw_log.empty();
   const fs::path data = fs::temp_directory_path() / ("kc-bench-ride-" + std::to_string(::getpid()));
   fs::remove_all(data);
@@ -159,9 +178,9 @@ int ride_child(long frames, long skip, const std::string& draw_log) {
       code = 1;
     }
   }
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  std::printf("maxrss_kb %ld\n", ru.ru_maxrss);
+  // The peak of this process's own memory: getrusage's would count the
+  // suite's as it stood when it started this child.
+  std::printf("maxrss_kb %ld\n", own_peak_kb());
   std::fflush(stdout);
   fs::remove_all(data);
   return code;

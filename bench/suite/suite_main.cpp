@@ -3,12 +3,11 @@
 //
 // Process-level rows start the game binary (and the bare SDL floor program)
 // as children; in-process rows run the engine here. The rendered ride runs in
-// a child of this program (`--ride`) so that each rendering configuration
-// starts SDL afresh. The peer (Debian's `supertux`, the game's nearest
+// a child, kc-bench-ride (the game's parts without the server's), so that each
+// rendering configuration starts SDL afresh. The peer (Debian's `supertux`, the game's nearest
 // counterpart packaged there) is started the same way, at its title and in a
 // level, on the same display. The program exits with 1 when a row misses its
 // goal.
-#include <SDL.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -25,7 +24,6 @@
 
 #include "bench/suite/InProcessBench.h"
 #include "bench/suite/Process.h"
-#include "bench/suite/RideBench.h"
 #include "bench/suite/ServicesBench.h"
 #include "bench/suite/Timing.h"
 #include "bench/suite/VerifyBench.h"
@@ -70,7 +68,7 @@ double num(const std::map<std::string, std::string>& m, const std::string& k) {
 }
 
 struct Setup {
-  std::string self, game, floor, probe, peer;
+  std::string self, game, floor, probe, peer, ride;
   std::string fixed_log;  // today's draw list, unpacked into `work` when first wanted
   long ride_frames = 3600, skip = 120;
   double idle_s = 5, session_s = 40, sim_s = 600;
@@ -170,7 +168,7 @@ RideFigures ride_runs(Setup& s, const Env& env, long ride_frames, int rounds, bo
   RideFigures out;
   const std::string frames = std::to_string(ride_frames), skip = std::to_string(s.skip);
   const std::string log = (s.work / "ride.draws").string();
-  benchlog::Child rec = benchlog::start({s.self, "--ride", frames, skip, log}, env, "", true);
+  benchlog::Child rec = benchlog::start({s.ride, frames, skip, log}, env, "", true);
   out.failed = benchlog::finish(rec, 600).status;
   std::map<std::string, std::vector<double>> game_runs, floor_runs, fixed_runs;
   const std::string fixed_path = fixed ? fixed_log(s) : std::string();
@@ -180,7 +178,7 @@ RideFigures ride_runs(Setup& s, const Env& env, long ride_frames, int rounds, bo
     return fields(text);
   };
   for (int r = 0; r < rounds && out.failed == 0; ++r) {
-    benchlog::Child timed = benchlog::start({s.self, "--ride", frames, skip}, env, "", true);
+    benchlog::Child timed = benchlog::start({s.ride, frames, skip}, env, "", true);
     const benchlog::Exit te = benchlog::finish(timed, 600);
     benchlog::Child fl = benchlog::start({s.floor, "replay", log, skip}, env, "", true);
     const benchlog::Exit fe = benchlog::finish(fl, 600);
@@ -334,7 +332,7 @@ struct Idle {
 // the first frame; then the program is stopped and its peak memory read.
 Idle cpu_share(const Setup& s, const std::vector<std::string>& argv, const Env& env, double settle, double seconds) {
   Idle out;
-  benchlog::Child c = benchlog::start(argv, env, s.probe, false);
+  benchlog::Child c = benchlog::start(argv, env, s.probe, false, true);
   if (benchlog::wait_first_present(c, 20)) {
     benchlog::sleep_s(settle);
     const double c0 = benchlog::cpu_seconds(c.pid);
@@ -733,7 +731,7 @@ void headless_ride(const Setup& s, std::vector<Row>& rows) {
   for (int i = 0; i < s.headless_runs; ++i) {
     benchlog::Child c = benchlog::start({s.game, "--headless", "--autoplay", "--scene", "1", "--seconds",
                                          fmt("%.0f", s.sim_s), "--data-dir", fresh_dir(s, "headless")},
-                                        cpu_env, "", true);
+                                        cpu_env, "", true, true);
     const benchlog::Exit e = benchlog::finish(c, 600);
     if (e.status != 0) {
       rows.push_back({"Headless ride simulation", cfg, "failed (exit " + std::to_string(e.status) + ")", "", "",
@@ -771,13 +769,13 @@ void session_memory(const Setup& s, const benchlog::Xvfb& xvfb, std::vector<Row>
   for (const Case& c : cases) {
     say("whole session, " + c.config);
     benchlog::Child g = benchlog::start({s.game, "--autoplay", "--seed", "1", "--data-dir", fresh_dir(s, "session")},
-                                        c.env, s.probe, false);
+                                        c.env, s.probe, false, true);
     benchlog::sleep_s(s.session_s);
     const std::vector<std::string> gl = benchlog::gl_libraries(g.pid);
     const std::string renderer = g.probe ? g.probe->sdl_renderer : "";
     const double kb = static_cast<double>(benchlog::stop(g).maxrss_kb);
     // The floor: a bare SDL window with the same renderer, one frame presented.
-    benchlog::Child fc = benchlog::start({s.floor, "first-frame"}, with_renderer(c.env, renderer), "", false);
+    benchlog::Child fc = benchlog::start({s.floor, "first-frame"}, with_renderer(c.env, renderer), "", false, true);
     const double floor_kb = static_cast<double>(benchlog::finish(fc, 30).maxrss_kb);
     const PeerRun& title = peer(s, c.env, false, renderer);
     const PeerRun& level = peer(s, c.env, true, renderer);
@@ -804,7 +802,7 @@ void session_memory(const Setup& s, const benchlog::Xvfb& xvfb, std::vector<Row>
     }
   }
   if (keep.count("ride_rss_kb")) {
-    benchlog::Child fc = benchlog::start({s.floor, "first-frame"}, cpu_env, "", false);
+    benchlog::Child fc = benchlog::start({s.floor, "first-frame"}, cpu_env, "", false, true);
     const double floor_kb = static_cast<double>(benchlog::finish(fc, 30).maxrss_kb);
     const double rkb = keep.at("ride_rss_kb");
     rows.push_back({"Peak resident memory, rendered ride",
@@ -940,11 +938,6 @@ std::string escape(std::string s) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "--ride" && argc >= 4) {
-    const int code = benchlog::ride_child(std::atol(argv[2]), std::atol(argv[3]), argc > 4 ? argv[4] : "");
-    SDL_Quit();
-    return code;
-  }
   if (mode == "--store-syscalls") return benchlog::store_syscalls_child();
 
   Setup s;
@@ -952,6 +945,7 @@ int main(int argc, char** argv) {
   s.self = fs::read_symlink("/proc/self/exe", ec).string();
   s.game = KC_BENCH_GAME;
   s.floor = KC_BENCH_FLOOR;
+  s.ride = KC_BENCH_RIDE;
   s.probe = KC_BENCH_PROBE;
   s.fixed_log = KC_BENCH_FIXED_LOG;
   s.peer = fs::exists("/usr/games/supertux2") ? "/usr/games/supertux2" : benchlog::find_program("supertux2");

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -108,6 +109,10 @@ void apply_recorded_events(Engine& engine, const Recording& replay, std::size_t&
 
 int run_headless(Engine& engine, const HeadlessOptions& options, std::ostream& out) {
   QuitSignals::install();
+  // Plays and stops are noted for the dumps only: a run that prints none keeps no notes.
+  if (std::none_of(options.script.begin(), options.script.end(),
+                   [](const ScriptCommand& c) { return c.verb == "dump"; }))
+    engine.keep_sound_notes(false);
   Run run(engine, out, options.before_frame, options.max_frames);
   if (options.replay) {
     std::size_t next = 0;

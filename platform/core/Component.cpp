@@ -6,7 +6,6 @@
 namespace eng {
 
 Scene& Component::scene() const { return object_->scene(); }
-Engine& Component::engine() const { return object_->scene().engine(); }
 
 void Component::start(Routine routine) {
   Routine::Handle h = routine.release();

@@ -57,7 +57,9 @@ class Component {
 
   GameObject& object() const { return *object_; }
   Scene& scene() const;
-  Engine& engine() const;
+  // Every scene of an engine belongs to it: the engine of a component's object
+  // never changes, so it is kept beside the object (hooks reach it every frame).
+  Engine& engine() const { return *engine_; }
   const ClassDef& class_def() const { return *class_def_; }
 
   // Starts a timed routine owned by this component; it runs up to its first wait now.
@@ -70,6 +72,7 @@ class Component {
   friend class GameObject;
   friend class Scene;
   GameObject* object_ = nullptr;
+  Engine* engine_ = nullptr;
   const ClassDef* class_def_ = nullptr;
   // What lookups by type learnt about this component's class (its ClassDef's `is_a`).
   std::vector<std::int8_t>* is_a_ = nullptr;

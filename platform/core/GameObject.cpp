@@ -34,12 +34,6 @@ void GameObject::set_tag(std::string tag) {
   scene_->retag(*this, old);
 }
 
-bool GameObject::active_in_hierarchy() const {
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (!o->active_ || o->destroyed_) return false;
-  return true;
-}
-
 void GameObject::set_active(bool on) {
   if (active_ == on) return;
   const bool before = active_in_hierarchy();
@@ -56,8 +50,7 @@ void GameObject::notify_active(bool before) {
   if (now) scene_->has_new_ = true;
 }
 
-Vec3 GameObject::position() const {
-  if (!parent_) return local_;
+Vec3 GameObject::position_below_parent() const {
   const Vec3 p = parent_->position();
   const Vec2 r = eng::rotate({local_.x, local_.y}, parent_->rotation());
   return {p.x + r.x, p.y + r.y, p.z + local_.z};
@@ -72,8 +65,6 @@ void GameObject::set_position(Vec3 world) {
   const Vec2 r = eng::rotate({world.x - p.x, world.y - p.y}, -parent_->rotation());
   local_ = {r.x, r.y, world.z - p.z};
 }
-
-float GameObject::rotation() const { return parent_ ? parent_->rotation() + rotation_ : rotation_; }
 
 void GameObject::translate(Vec2 delta) {
   // Along the object's own axes, expressed in the parent's frame.
@@ -104,6 +95,7 @@ Component* GameObject::get(const ClassDef& def) const {
 
 Component& GameObject::add(std::unique_ptr<Component> component, const ClassDef& def) {
   component->object_ = this;
+  component->engine_ = &scene_->engine();
   component->class_def_ = &def;
   component->is_a_ = &def.is_a;
   // Room for every lookup type the game has, made with the class's first

@@ -46,7 +46,11 @@ class GameObject {
   ObjRef ref() const { return ref_; }
 
   bool active_self() const { return active_; }
-  bool active_in_hierarchy() const;
+  bool active_in_hierarchy() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+      if (!o->active_ || o->destroyed_) return false;
+    return true;
+  }
   void set_active(bool on);
   // Sets the flag without notifying anything; for loaders, before the object wakes.
   void set_active_initial(bool on) { active_ = on; }
@@ -56,9 +60,9 @@ class GameObject {
   void set_local_position(Vec3 p) { local_ = p; }
   float local_rotation() const { return rotation_; }
   void set_local_rotation(float degrees) { rotation_ = degrees; }
-  Vec3 position() const;
+  Vec3 position() const { return parent_ ? position_below_parent() : local_; }
   void set_position(Vec3 world);
-  float rotation() const;
+  float rotation() const { return parent_ ? parent_->rotation() + rotation_ : rotation_; }
   // Moves along the object's own axes (the world axes when nothing is rotated).
   void translate(Vec2 delta);
   // Turns the object about its own z axis.
@@ -79,19 +83,23 @@ class GameObject {
   // such as the buttons of the screen, a large part of a frame.)
   template <class T>
   T* get() const {
-    const std::size_t slot = lookup_slot<T>();
-    for (const auto& c : components_) {
-      const std::vector<std::int8_t>& known = *c->is_a_;
-      std::int8_t is = slot < known.size() ? known[slot] : 0;
-      if (is == 0) is = learn_is_a(*c, slot, dynamic_cast<T*>(c.get()) != nullptr);
-      if (is > 0) {
-        if constexpr (std::is_base_of_v<Component, T>)
-          return static_cast<T*>(c.get());
-        else
-          return dynamic_cast<T*>(c.get());
-      }
-    }
+    for (const auto& c : components_)
+      if (T* t = as<T>(*c)) return t;
     return nullptr;
+  }
+  // `c` as a T (or a class derived from it), or nullptr; asked of its class
+  // once, as get<T> does.
+  template <class T>
+  static T* as(Component& c) {
+    const std::size_t slot = lookup_slot<T>();
+    const std::vector<std::int8_t>& known = *c.is_a_;
+    std::int8_t is = slot < known.size() ? known[slot] : 0;
+    if (is == 0) is = learn_is_a(c, slot, dynamic_cast<T*>(&c) != nullptr);
+    if (is < 0) return nullptr;
+    if constexpr (std::is_base_of_v<Component, T>)
+      return static_cast<T*>(&c);
+    else
+      return dynamic_cast<T*>(&c);
   }
   Component* get(const ClassDef& def) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -117,6 +125,7 @@ class GameObject {
  private:
   friend class Scene;
   void notify_active(bool before);
+  Vec3 position_below_parent() const;
   // Notes in the class's table whether its components are the type of `slot`; 1 if so, else -1.
   static std::int8_t learn_is_a(const Component& c, std::size_t slot, bool is);
   void move_to(Scene& scene) { scene_ = &scene; }

@@ -6,6 +6,8 @@
 // After close() nothing more is accepted and pending events are dropped.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -19,15 +21,19 @@ class MainQueue {
     std::lock_guard lock(mutex_);
     if (closed_) return false;
     events_.push_back(std::move(event));
+    queued_.store(events_.size(), std::memory_order_release);
     return true;
   }
   // Runs every event queued before the call, in order, on the calling thread.
-  // The batch buffer is kept between calls, so a steady frame allocates nothing.
+  // The batch buffer is kept between calls, so a steady frame allocates nothing;
+  // a frame with nothing queued takes no lock.
   void drain() {
+    if (queued_.load(std::memory_order_acquire) == 0) return;
     {
       std::lock_guard lock(mutex_);
       if (events_.empty()) return;
       batch_.swap(events_);
+      queued_.store(0, std::memory_order_release);
     }
     for (auto& e : batch_) e();
     batch_.clear();
@@ -36,6 +42,7 @@ class MainQueue {
     std::lock_guard lock(mutex_);
     closed_ = true;
     events_.clear();
+    queued_.store(0, std::memory_order_release);
   }
   bool empty() const {
     std::lock_guard lock(mutex_);
@@ -46,6 +53,7 @@ class MainQueue {
   mutable std::mutex mutex_;
   std::vector<std::function<void()>> events_;
   std::vector<std::function<void()>> batch_;  // main loop only
+  std::atomic<std::size_t> queued_{0};        // the size of `events_`, read without the lock
   bool closed_ = false;
 };
 

@@ -37,6 +37,8 @@ class Collider : public Component {
   std::uint32_t physics_id = 0;          // arrival order in the world, 0 while not in it
   RigidBody* host = nullptr;             // the body this is a shape of, nullptr with an own body
   bool live = false;                     // took part in the last step
+  bool sensor = false;                   // what its fixture was told: a sensor or not
+  bool body_enabled = false;             // with an own body: whether Box2D has it switched on
   bool moved = false;                    // its own body moved or came back in this step
   std::int32_t proxy = -1;               // its place among the non-dynamic colliders, -1 when out
   Vec2 box_low{}, box_high{};            // with an own body: its shape's box where it is placed

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -45,6 +46,13 @@ b2AABB box_at(const b2Fixture& f, const b2Transform& xf) {
   b2AABB box;
   f.GetShape()->ComputeAABB(&box, xf, 0);
   return box;
+}
+
+// A float's bits (std::bit_cast is not in every standard library the game builds with).
+std::uint32_t bits_of(float f) {
+  std::uint32_t u = 0;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
 }
 
 bool overlap(const b2AABB& a, const b2AABB& b, float margin) {
@@ -265,6 +273,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
       place(c, {bd.position.x, bd.position.y}, bd.angle);
     }
     c.fixture = body->CreateFixture(&fd);
+    c.sensor = c.trigger;
+    c.body_enabled = c.own_body != nullptr;
     c.host = rb;
     c.live = true;
     c.moved = true;
@@ -276,9 +286,12 @@ struct PhysicsWorld::Impl : b2ContactListener {
 
   // Where the game last put a collider's own body. Box2D holds a switched-off
   // body where it was and is told the new place when it is switched on.
+  // The sine and cosine follow the angle (they start as those of 0): an angle
+  // of the same bits keeps them.
   static void place(Collider& c, Vec2 at, float angle) {
-    const b2Rot q(angle);  // as Box2D turns a body placed at `angle`
     c.placed_at = at;
+    if (bits_of(angle) == bits_of(c.placed_angle)) return;
+    const b2Rot q(angle);  // as Box2D turns a body placed at `angle`
     c.placed_angle = angle;
     c.placed_sin = q.s;
     c.placed_cos = q.c;
@@ -330,9 +343,13 @@ struct PhysicsWorld::Impl : b2ContactListener {
   }
 
   void sync_collider(Collider& c) {
+    c.moved = false;  // until it is placed anew below
     if (!c.fixture) attach(c);
     b2Fixture* f = fixture_of(c);
-    if (f->IsSensor() != c.trigger) f->SetSensor(c.trigger);
+    if (c.sensor != c.trigger) {
+      f->SetSensor(c.trigger);
+      c.sensor = c.trigger;
+    }
     const bool live = usable(c);
     if (c.own_body) {
       b2Body* body = static_cast<b2Body*>(c.own_body);
@@ -344,6 +361,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
           c.moved = true;
         } else {
           body->SetEnabled(false);
+          c.body_enabled = false;
           drop_proxy(c);
         }
       }
@@ -354,14 +372,16 @@ struct PhysicsWorld::Impl : b2ContactListener {
         if (c.placed_at.x != p.x || c.placed_at.y != p.y || c.placed_angle != a) {
           const b2Vec2 travel(p.x - c.placed_at.x, p.y - c.placed_at.y);
           place(c, {p.x, p.y}, a);
-          if (body->IsEnabled()) body->SetTransform(b2Vec2(p.x, p.y), a);
+          if (c.body_enabled) body->SetTransform(b2Vec2(p.x, p.y), a);
           set_box(c, box_at(*f, placed(c)));
           // The proxy's box is stretched along the travel of about forty steps
           // and kept while the shape is inside it (Box2D's MoveProxy would
           // shrink it after a step or two). Pairs only change when a box
           // does: an unchanged one needs no new query.
-          if (!still.GetFatAABB(c.proxy).Contains(box_of(c)))
+          if (!still.GetFatAABB(c.proxy).Contains(box_of(c))) {
             still.MoveProxy(c.proxy, box_of(c), still_lookahead * travel);
+            still_moved = true;
+          }
           c.moved = true;
         }
       }
@@ -411,13 +431,14 @@ struct PhysicsWorld::Impl : b2ContactListener {
         near = true;
         break;
       }
+    if (c.body_enabled == near) return;
     b2Body* body = static_cast<b2Body*>(c.own_body);
-    if (body->IsEnabled() == near) return;
     if (near) {
       const b2Vec2 at(c.placed_at.x, c.placed_at.y);
       if (body->GetPosition() != at || body->GetAngle() != c.placed_angle) body->SetTransform(at, c.placed_angle);
     }
     body->SetEnabled(near);
+    c.body_enabled = near;
   }
 
   void before_step(RigidBody& rb) {
@@ -484,6 +505,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
   // (a pile of copies at one spot) costs their sort, not a shift of the
   // whole list for each.
   void merge_fresh() {
+    if (fresh.empty()) return;
     const auto by_key = [](const Candidate& x, const Candidate& y) { return x.pair.key < y.pair.key; };
     std::sort(fresh.begin(), fresh.end(), by_key);
     const std::size_t known = candidates.size();
@@ -512,8 +534,12 @@ struct PhysicsWorld::Impl : b2ContactListener {
     fresh.clear();
     still.UpdatePairs(this);
     merge_fresh();
-    std::erase_if(candidates,
-                  [this](const Candidate& k) { return !still.TestOverlap(k.pair.a->proxy, k.pair.b->proxy); });
+    // Only a moved box can part a pair: pairs found in this step overlap, and
+    // a collider's removal takes its pairs with it.
+    if (still_moved)
+      std::erase_if(candidates,
+                    [this](const Candidate& k) { return !still.TestOverlap(k.pair.a->proxy, k.pair.b->proxy); });
+    still_moved = false;
     for (Candidate& k : candidates) {
       Collider& a = *k.pair.a;
       Collider& b = *k.pair.b;
@@ -525,7 +551,6 @@ struct PhysicsWorld::Impl : b2ContactListener {
       k.touching = touching;
       k.tested = true;
     }
-    for (Collider* c : colliders) c->moved = false;
   }
 
   // Forgets every contact that names the collider.
@@ -567,6 +592,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
   std::uint32_t next_id = 1;
   bool hosts_dirty = false;
   b2BroadPhase still;                 // colliders on non-dynamic bodies
+  bool still_moved = false;           // a box of `still` moved in this step
   std::vector<Candidate> candidates;  // by key
   std::vector<Candidate> fresh;       // pairs the broad-phase found in this step
   std::vector<Contact> begun;         // contacts begun in the last step

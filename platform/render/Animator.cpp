@@ -1,7 +1,5 @@
 #include "platform/render/Animator.h"
 
-#include <cmath>
-
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Sprite.h"
@@ -53,7 +51,12 @@ void Animator::on_frame() {
   Sprite* sprite = own_sprite();
   if (!sprite) return;
   const auto n = static_cast<long>(s.frames.size());
-  const long frame = static_cast<long>(std::floor((now - started_) * s.fps)) % n;
+  // The whole frames played: the floor of the time in frames (truncation, one
+  // less below a negative fraction; std::floor's result without its call).
+  const double played = (now - started_) * s.fps;
+  long whole = static_cast<long>(played);
+  if (static_cast<double>(whole) > played) --whole;
+  const long frame = whole % n;
   const Picture& shown = s.frames[static_cast<std::size_t>(frame < 0 ? 0 : frame)];
   if (!(sprite->picture == shown)) sprite->picture = shown;
 }

@@ -12,7 +12,7 @@ namespace world {
 bool passed_remover_disarmed(eng::GameObject& mover) {
   bool solid = false;
   for (const auto& comp : mover.components()) {
-    const auto* col = dynamic_cast<const eng::Collider*>(comp.get());
+    const auto* col = eng::GameObject::as<eng::Collider>(*comp);
     if (!col || col->trigger) continue;
     if (col->enabled) return false;
     solid = true;

@@ -136,6 +136,8 @@ ReplayResult RideReplay::play(const std::string& recording, const ReplayLimits& 
   out.status = ReplayStatus::failed;
   const eng::EngineConfig config{.content_dir = content_, .data_dir = folder.path(), .seed = rec.seed};
   eng::Engine engine(config, eng::replay_parts());
+  // Nothing reads the sounds a replay plays: they are not noted.
+  engine.keep_sound_notes(false);
   register_game_classes(engine.registry());
   for (const auto& [k, v] : rec.settings) engine.settings().write(k, v);
   // The game's own providers, the game-services client aside: this one notes

@@ -2,6 +2,14 @@
 // online client's provider thread). Each request is bounded in time (a few
 // seconds to connect, a few more for the whole exchange), so a server that
 // hangs costs the queue seconds, never a frame.
+//
+// The program is not linked to libcurl: linked, it brought some thirty
+// libraries (TLS, Kerberos, LDAP, SSH, ...) into every start, some 6 MB of
+// memory and milliseconds of linking in a game that plays offline. The worker
+// loads it when a transport first starts, that is when the game talks to a
+// server, and keeps it loaded. Where it cannot be loaded every request is
+// answered as by a server that cannot be reached (status 0, the reason in
+// `failure`), so the game plays offline as it does with the server away.
 #pragma once
 
 #include <condition_variable>
@@ -21,7 +29,11 @@ class CurlTransport : public HttpTransport {
   static constexpr long total_timeout_ms = 10000;
   static constexpr std::size_t max_answer_size = 4 << 20;
 
-  CurlTransport(std::string base_url, MainQueue& queue);
+  // libcurl's soname, the same for the whole of its version 7 and 8.
+  static constexpr const char* library = "libcurl.so.4";
+
+  // `library_file` is the library loaded (another name only in tests).
+  CurlTransport(std::string base_url, MainQueue& queue, std::string library_file = library);
   ~CurlTransport() override;
   CurlTransport(const CurlTransport&) = delete;
   CurlTransport& operator=(const CurlTransport&) = delete;
@@ -32,9 +44,9 @@ class CurlTransport : public HttpTransport {
 
  private:
   void run();
-  HttpAnswer exchange(void* curl, const HttpRequest& request) const;
 
   std::string base_url_;
+  std::string library_file_;
   MainQueue& queue_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;

@@ -138,6 +138,29 @@ TEST(Contacts, SwitchingBackOnWhileOverlappingBeginsAgain) {
   EXPECT_EQ(PhysicsRig::events(b), (Events{"trigger:A", "trigger:A", "trigger:A"}));
 }
 
+TEST(Contacts, AColliderTurnedIntoATriggerOrBackMeetsAsItIsNow) {
+  // Either side's flag changes while both are in the world, away from each
+  // other; each pass over the body begins the contact its flags make now.
+  for (const char* changed : {"Body", "Mover"}) {
+    SCOPED_TRACE(changed);
+    PhysicsRig rig;
+    eng::GameObject& body = rig.box("Body", Kind::dynamic, false, {0, 0});
+    eng::GameObject& mover = rig.box("Mover", Kind::kinematic, false, {5, 0});
+    eng::Collider& flag = *rig.scene().find(changed)->get<eng::Collider>();
+    rig.frames(2);
+    for (bool trigger : {true, false, true}) {
+      flag.trigger = trigger;
+      rig.frames(1);
+      mover.set_position({0, 0, 0});
+      rig.frames(2);
+      body.set_position({0, 0, 0});  // a solid meeting pushed it
+      mover.set_position({5, 0, 0});
+      rig.frames(2);
+    }
+    EXPECT_EQ(PhysicsRig::events(body), (Events{"trigger:Mover", "collision:Mover", "trigger:Mover"}));
+  }
+}
+
 TEST(Contacts, AHookThatDestroysTheOtherObjectStopsItsHooks) {
   PhysicsRig rig;
   eng::GameObject& rider = rig.box("Rider", Kind::kinematic, false, {0, 0});
