@@ -192,6 +192,7 @@ KC_FORWARD(sdl, int, SDL_strcmp, (const char *str1, const char *str2), (str1, st
 KC_FORWARD(ttf, void, TTF_CloseFont, (TTF_Font *font), (font))
 KC_FORWARD(ttf, int, TTF_FontHeight, (const TTF_Font *font), (font))
 KC_FORWARD(ttf, int, TTF_FontLineSkip, (const TTF_Font *font), (font))
+KC_FORWARD(ttf, int, TTF_GlyphMetrics32, (TTF_Font *font, Uint32 ch, int *minx, int *maxx, int *miny, int *maxy, int *advance), (font, ch, minx, maxx, miny, maxy, advance))
 KC_FORWARD(ttf, int, TTF_Init, (void), ())
 KC_FORWARD(ttf, TTF_Font *, TTF_OpenFont, (const char *file, int ptsize), (file, ptsize))
 KC_FORWARD(ttf, void, TTF_Quit, (void), ())

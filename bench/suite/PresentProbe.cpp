@@ -8,7 +8,8 @@
 // frame cost from one present to the next: the presenting thread's CPU time,
 // the whole process's, the wall time and the heap allocations made on that
 // thread (the probe takes the allocator's public names and counts them per
-// thread before handing them to glibc's).
+// thread before handing them to glibc's), and how many of those were made
+// inside the present itself.
 //
 // A program linked to SDL calls the wrappers in place of SDL's (the preloaded
 // library comes first). The game loads SDL itself with dlopen and finds its
@@ -17,8 +18,15 @@
 // wrapper for those two names, keeping SDL's for the wrapper to call. The
 // probe links no SDL itself, so the program starts with the libraries it
 // would load without it.
+//
+// Diagnostics: KC_PROBE_ALLOC_TRACE=N writes to stderr, at each present from
+// the Nth on, the call stack of every allocation the presenting thread made
+// since the present before (up to 256 a frame, 24 frames each), one line an
+// allocation: "kc-probe alloc P: module+offset ...", P the present that ended
+// the frame. bench/suite/alloc_sites.py adds them up and names the functions.
 #include <SDL.h>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <time.h>
@@ -30,6 +38,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "bench/suite/ProbeData.h"
@@ -49,6 +58,82 @@ namespace {
 // Initial-exec: counting never allocates, even in a thread's first malloc.
 thread_local __attribute__((tls_model("initial-exec"))) std::uint64_t thread_allocs = 0;
 
+// The allocation trace of the presenting thread (see the top of the file).
+constexpr int kTraceStacks = 256, kTraceDepth = 24;
+struct TraceStack {
+  void* frames[kTraceDepth];
+  int depth;
+};
+thread_local __attribute__((tls_model("initial-exec"))) bool tracing = false;
+thread_local __attribute__((tls_model("initial-exec"))) int traced = 0;
+thread_local __attribute__((tls_model("initial-exec"))) std::uint64_t untraced = 0;
+thread_local __attribute__((tls_model("initial-exec"))) std::uint64_t thread_presents = 0;
+thread_local __attribute__((tls_model("initial-exec"))) TraceStack trace_stacks[kTraceStacks];
+
+// Inlined into each allocator: a stack's first frame is the allocator.
+inline __attribute__((always_inline)) void note_allocation() {
+  ++thread_allocs;
+  if (!tracing) return;
+  if (traced >= kTraceStacks) {
+    ++untraced;
+    return;
+  }
+  tracing = false;  // backtrace() may allocate itself
+  trace_stacks[traced].depth = backtrace(trace_stacks[traced].frames, kTraceDepth);
+  ++traced;
+  tracing = true;
+}
+
+// The present from which the trace runs (0: none).
+std::uint64_t trace_from() {
+  static const std::uint64_t from = [] {
+    const char* v = std::getenv("KC_PROBE_ALLOC_TRACE");
+    return v ? std::strtoull(v, nullptr, 10) : 0ull;
+  }();
+  return from;
+}
+
+// Writes the stacks noted since the last present, without allocating.
+void write_trace() {
+  char line[4096];
+  for (int i = 0; i < traced; ++i) {
+    int n = std::snprintf(line, sizeof line, "kc-probe alloc %llu:", static_cast<unsigned long long>(thread_presents));
+    for (int k = 1; k < trace_stacks[i].depth && n < static_cast<int>(sizeof line) - 300; ++k) {
+      void* f = trace_stacks[i].frames[k];
+      Dl_info di{};
+      if (dladdr(f, &di) && di.dli_fbase)
+        n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), " %s+0x%lx", di.dli_fname,
+                           static_cast<unsigned long>(static_cast<char*>(f) - static_cast<char*>(di.dli_fbase) - 1));
+      else
+        n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), " ?+%p", f);
+    }
+    line[n++] = '\n';
+    if (write(2, line, static_cast<std::size_t>(n)) < 0) break;
+  }
+  if (untraced > 0) {
+    const int n =
+        std::snprintf(line, sizeof line, "kc-probe alloc %llu: %llu more not traced\n",
+                      static_cast<unsigned long long>(thread_presents), static_cast<unsigned long long>(untraced));
+    if (write(2, line, static_cast<std::size_t>(n)) < 0) return;
+  }
+  traced = 0;
+  untraced = 0;
+}
+
+// At each present of this thread: the frame's stacks out, and the trace on
+// once its first present has come.
+void trace_present() {
+  const std::uint64_t from = trace_from();
+  if (from == 0) return;
+  tracing = false;
+  ++thread_presents;
+  write_trace();
+  if (thread_presents < from) return;
+  void* warm[1];
+  backtrace(warm, 1);  // loads the unwinder before the first traced allocation
+  tracing = true;
+}
+
 std::uint64_t cpu_ns(clockid_t clock) {
   timespec ts{};
   clock_gettime(clock, &ts);
@@ -57,20 +142,24 @@ std::uint64_t cpu_ns(clockid_t clock) {
 
 // The clocks at the last present, on the thread that made it.
 struct Mark {
-  std::uint64_t thread_cpu = 0, process_cpu = 0, wall = 0, allocs = 0;
+  std::uint64_t thread_cpu = 0, process_cpu = 0, wall = 0, allocs = 0, present_allocs = 0;
 };
+// The allocations this thread made inside SDL's present so far.
+thread_local __attribute__((tls_model("initial-exec"))) std::uint64_t thread_present_allocs = 0;
 thread_local __attribute__((tls_model("initial-exec"))) bool marked = false;
 thread_local __attribute__((tls_model("initial-exec"))) Mark last_mark;
 
 // Notes the frame that ended with this present (none for a thread's first).
 void note_frame(kcprobe::ProbeData& d, std::uint64_t presents_before) {
-  Mark now{cpu_ns(CLOCK_THREAD_CPUTIME_ID), cpu_ns(CLOCK_PROCESS_CPUTIME_ID), kcprobe::now_ns(), thread_allocs};
+  Mark now{cpu_ns(CLOCK_THREAD_CPUTIME_ID), cpu_ns(CLOCK_PROCESS_CPUTIME_ID), kcprobe::now_ns(), thread_allocs,
+           thread_present_allocs};
   if (marked && presents_before >= 1 && presents_before - 1 < kcprobe::ProbeData::max_frames) {
     kcprobe::FrameSample& f = d.frames[presents_before - 1];
     f.thread_cpu_us = static_cast<float>(now.thread_cpu - last_mark.thread_cpu) / 1e3f;
     f.process_cpu_us = static_cast<float>(now.process_cpu - last_mark.process_cpu) / 1e3f;
     f.wall_us = static_cast<float>(now.wall - last_mark.wall) / 1e3f;
     f.allocs = static_cast<std::uint32_t>(now.allocs - last_mark.allocs);
+    f.present_allocs = static_cast<std::uint32_t>(now.present_allocs - last_mark.present_allocs);
   }
   marked = true;
   last_mark = now;
@@ -137,6 +226,7 @@ thread_local int depth = 0;
 
 void presented(SDL_Renderer* r) {
   if (depth > 0) return;
+  trace_present();
   if (kcprobe::ProbeData* d = shared()) {
     std::uint64_t zero = 0;
     const bool first =
@@ -167,17 +257,21 @@ SwapFn swap_fn() {
 // The wrappers' work, at addresses nothing can interpose on.
 void probe_present(SDL_Renderer* r) {
   const PresentFn fn = present_fn();
+  const std::uint64_t before = thread_allocs;
   ++depth;
   if (fn) fn(r);
   --depth;
+  if (depth == 0) thread_present_allocs += thread_allocs - before;
   presented(r);
 }
 
 void probe_swap(SDL_Window* w) {
   const SwapFn fn = swap_fn();
+  const std::uint64_t before = thread_allocs;
   ++depth;
   if (fn) fn(w);
   --depth;
+  if (depth == 0) thread_present_allocs += thread_allocs - before;
   presented(nullptr);
 }
 
@@ -217,35 +311,35 @@ extern "C" void* dlsym(void* handle, const char* name) {
 extern "C" {
 
 void* malloc(std::size_t n) {
-  ++thread_allocs;
+  note_allocation();
   return __libc_malloc(n);
 }
 
 void* calloc(std::size_t n, std::size_t size) {
-  ++thread_allocs;
+  note_allocation();
   return __libc_calloc(n, size);
 }
 
 void* realloc(void* p, std::size_t n) {
-  ++thread_allocs;
+  note_allocation();
   return __libc_realloc(p, n);
 }
 
 void free(void* p) { __libc_free(p); }
 
 void* memalign(std::size_t align, std::size_t n) {
-  ++thread_allocs;
+  note_allocation();
   return __libc_memalign(align, n);
 }
 
 void* aligned_alloc(std::size_t align, std::size_t n) {
-  ++thread_allocs;
+  note_allocation();
   return __libc_memalign(align, n);
 }
 
 int posix_memalign(void** out, std::size_t align, std::size_t n) {
   if (align < sizeof(void*) || (align & (align - 1)) != 0) return EINVAL;
-  ++thread_allocs;
+  note_allocation();
   void* p = __libc_memalign(align, n);
   if (!p) return ENOMEM;
   *out = p;

@@ -18,7 +18,8 @@ struct FrameSample {
   float thread_cpu_us;   // the presenting thread's CPU time
   float process_cpu_us;  // every thread of the process (a GL driver's included)
   float wall_us;
-  std::uint32_t allocs;  // malloc, calloc, realloc and aligned allocations on the presenting thread
+  std::uint32_t allocs;          // malloc, calloc, realloc and aligned allocations on the presenting thread
+  std::uint32_t present_allocs;  // of those, the ones made inside the present itself
 };
 
 struct ProbeData {

@@ -429,7 +429,8 @@ struct WindowFrames {
   std::string renderer;
   double cpu_median = 0, cpu_p99 = 0, process_median = 0, process_p99 = 0;
   double frames = 0, allocs = 0, allocs_max = 0, allocating = 0;
-  double start_allocs = 0;  // in the `skip` frames before
+  double present_allocs = 0;  // of `allocs`, those made inside the present
+  double start_allocs = 0;    // in the `skip` frames before
 };
 
 WindowFrames window_frames(const Setup& s, const std::vector<std::string>& argv, const Env& env, long skip,
@@ -461,6 +462,7 @@ WindowFrames window_frames(const Setup& s, const std::vector<std::string>& argv,
     cpu.push_back(f.thread_cpu_us);
     process.push_back(f.process_cpu_us);
     out.allocs += f.allocs;
+    out.present_allocs += f.present_allocs;
     out.allocs_max = std::max(out.allocs_max, static_cast<double>(f.allocs));
     if (f.allocs > 0) ++out.allocating;
   }
@@ -498,6 +500,7 @@ WindowFrames median_frames(const std::vector<WindowFrames>& runs) {
   for (const WindowFrames& r : runs) {
     out.frames += r.frames;
     out.allocs += r.allocs;
+    out.present_allocs += r.present_allocs;
     out.allocs_max = std::max(out.allocs_max, r.allocs_max);
     out.allocating += r.allocating;
     out.start_allocs += r.start_allocs;
@@ -589,6 +592,7 @@ void window_rows(const Setup& s, const Env& env, const std::string& config, bool
   const std::string prefix = software ? "window_software_" : "window_gl_";
   keep[prefix + "frames"] = w.game.frames;
   keep[prefix + "allocs"] = w.game.allocs;
+  keep[prefix + "present_allocs"] = w.game.present_allocs;
   keep[prefix + "allocs_max"] = w.game.allocs_max;
   keep[prefix + "allocating"] = w.game.allocating;
   keep[prefix + "start_allocs"] = w.game.start_allocs;
@@ -609,7 +613,8 @@ void window_allocations(const std::string& config, const std::string& prefix, bo
                       " (objects made and removed, routines started and texts changed included; the scene's first " +
                       "frames not counted:" + fmt(" %.0f allocations there)", keep.at(prefix + "start_allocs")),
                   fmt("%.2f a frame", n > 0 ? a / n : 0) + fmt(" (max %.0f;", keep.at(prefix + "allocs_max")) +
-                      fmt(" %.0f frames allocating)", keep.at(prefix + "allocating")),
+                      fmt(" %.0f frames allocating;", keep.at(prefix + "allocating")) +
+                      fmt(" %.2f a frame inside SDL's present)", n > 0 ? keep.at(prefix + "present_allocs") / n : 0),
                   peer >= 0 ? fmt("peer %.2f a frame (its level, counted the same way)", peer) : "peer not run", "-",
                   goal ? "0 in every frame" : "-", goal ? yes_no(a == 0) : "-"});
 }

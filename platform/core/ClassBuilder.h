@@ -4,6 +4,7 @@
 // and record tables, and the loaders of a whole object's fields.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/ClickAction.h"
@@ -40,10 +42,12 @@ struct LoadContext {
 
 // Maps objects of a copied tree to their copies.
 struct Remap {
-  std::unordered_map<const GameObject*, GameObject*> map;
+  // Original and copy, sorted by the original once the copies are made.
+  std::vector<std::pair<const GameObject*, GameObject*>> map;
+  void sort() { std::sort(map.begin(), map.end()); }
   GameObject* operator()(GameObject* o) const {
-    auto it = map.find(o);
-    return it == map.end() ? o : it->second;
+    auto it = std::lower_bound(map.begin(), map.end(), std::pair<const GameObject*, GameObject*>(o, nullptr));
+    return it == map.end() || it->first != o ? o : it->second;
   }
 };
 

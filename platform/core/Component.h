@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "platform/core/ObjRef.h"
+#include "platform/core/RecycledBlocks.h"
 #include "platform/core/Rect.h"
 #include "platform/core/Routine.h"
 
@@ -29,6 +30,8 @@ struct ClassDef;
 class Component {
  public:
   virtual ~Component() = default;
+  // A component's memory is recycled for the next one made (built afresh).
+  KC_RECYCLED_BLOCKS
 
   // Called once when the object first becomes active, before any on_create.
   virtual void on_wake() {}

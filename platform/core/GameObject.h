@@ -18,6 +18,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/ObjRef.h"
+#include "platform/core/RecycledAllocator.h"
+#include "platform/core/RecycledBlocks.h"
 
 namespace eng {
 
@@ -36,6 +38,8 @@ class GameObject {
  public:
   GameObject(Scene& scene, std::string name, std::string tag);
   ~GameObject();
+  // An object's memory is recycled for the next one made (built afresh).
+  KC_RECYCLED_BLOCKS
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
 
@@ -69,7 +73,7 @@ class GameObject {
   void rotate_z(float degrees) { rotation_ += degrees; }
 
   GameObject* parent() const { return parent_; }
-  const std::vector<GameObject*>& children() const { return children_; }
+  const std::vector<GameObject*, RecycledAllocator<GameObject*>>& children() const { return children_; }
   // Re-parents, keeping the world position.
   void set_parent(GameObject* parent);
 
@@ -102,7 +106,9 @@ class GameObject {
       return dynamic_cast<T*>(&c);
   }
   Component* get(const ClassDef& def) const;
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const std::vector<std::unique_ptr<Component>, RecycledAllocator<std::unique_ptr<Component>>>& components() const {
+    return components_;
+  }
   // Adds a component made by `def.create()`; it wakes and is created with the next pass of the loop.
   Component& add(std::unique_ptr<Component> component, const ClassDef& def);
   template <class T>
@@ -142,8 +148,8 @@ class GameObject {
   Vec3 local_{};
   float rotation_ = 0;
   GameObject* parent_ = nullptr;
-  std::vector<GameObject*> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  std::vector<GameObject*, RecycledAllocator<GameObject*>> children_;
+  std::vector<std::unique_ptr<Component>, RecycledAllocator<std::unique_ptr<Component>>> components_;
 };
 
 }  // namespace eng

@@ -34,6 +34,8 @@ ObjRef ObjectTable::claim(GameObject* object) {
   } else {
     r.index_ = static_cast<std::uint32_t>(slots_.size());
     slots_.push_back(Slot{});
+    // Room for every slot to be free: a release never allocates.
+    if (free_.capacity() < slots_.capacity()) free_.reserve(slots_.capacity());
   }
   slots_[r.index_].object = object;
   r.generation_ = slots_[r.index_].generation;

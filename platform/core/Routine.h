@@ -15,8 +15,11 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <utility>
+
+#include "platform/core/RecycledBlocks.h"
 
 namespace eng {
 
@@ -24,6 +27,9 @@ class Routine {
  public:
   struct promise_type {
     double wait_seconds = 0.0;  // the wait asked for by the last co_await
+
+    // Frames come from, and go back to, recycled memory.
+    KC_RECYCLED_BLOCKS
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

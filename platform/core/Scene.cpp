@@ -100,25 +100,36 @@ GameObject& Scene::copy_tree(const GameObject& original, GameObject* parent, Rem
   copy.active_ = original.active_;
   copy.local_ = original.local_;
   copy.rotation_ = original.rotation_;
-  remap.map[&original] = &copy;
+  remap.map.emplace_back(&original, &copy);
+  copy.components_.reserve(original.components_.size());
   for (const auto& c : original.components_) {
     const ClassDef& def = c->class_def();
     Component& nc = copy.add(def.create(), def);
     pairs.emplace_back(c.get(), &nc);
   }
-  // Children are listed in the original's order; the vector may grow while copying.
-  const std::vector<GameObject*> kids = original.children_;
-  for (GameObject* child : kids)
-    if (!child->destroyed()) copy_tree(*child, &copy, remap, pairs);
+  // Children are listed in the original's order; the vector may grow while
+  // copying (the copies after them are not copied again).
+  const std::size_t kids = original.children_.size();
+  for (std::size_t i = 0; i < kids; ++i)
+    if (GameObject* child = original.children_[i]; !child->destroyed()) copy_tree(*child, &copy, remap, pairs);
   return copy;
 }
 
 GameObject& Scene::instantiate(const GameObject& original, Vec3 position, float rotation) {
+  // The lists of a copy keep their room for the next (a ride copies its
+  // spawns' templates again and again).
   Remap remap;
+  remap.map.swap(copied_scratch_);
+  remap.map.clear();
   std::vector<std::pair<const Component*, Component*>> pairs;
+  pairs.swap(pairs_scratch_);
+  pairs.clear();
   GameObject& root = copy_tree(original, nullptr, remap, pairs);
+  remap.sort();
   for (auto& [from, to] : pairs)
     for (const auto& f : from->class_def().fields) f.copy(from, to, remap);
+  copied_scratch_.swap(remap.map);
+  pairs_scratch_.swap(pairs);
   root.active_ = true;
   root.local_ = position;
   root.rotation_ = rotation;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -102,6 +103,9 @@ class Scene {
   std::unordered_map<std::string, std::vector<GameObject*>, Hash, std::equal_to<>> by_tag_;
   std::unordered_map<const ClassDef*, std::vector<Component*>> by_class_;
   std::vector<GameObject*> tag_scratch_;
+  // What instantiate copied (object and component, original and copy), kept for the next copy.
+  std::vector<std::pair<const GameObject*, GameObject*>> copied_scratch_;
+  std::vector<std::pair<const Component*, Component*>> pairs_scratch_;
   std::vector<RoutineEntry> routines_;
   std::uint64_t routines_started_ = 0;
   std::unique_ptr<ScenePhysics> physics_;

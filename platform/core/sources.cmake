@@ -13,6 +13,7 @@ list(APPEND KC_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ObjRef.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Registry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Resources.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RecycledBlocks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RideRecording.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Scene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SceneLoader.cpp)

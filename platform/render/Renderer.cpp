@@ -295,10 +295,10 @@ void Renderer::blit_text(const CachedTexture& t, Vec2 at, int align, unsigned ch
   const float x = align == 0 ? p.x : (align == 2 ? p.x - w : p.x - w * 0.5f);
   // Whole pixels keep the glyphs crisp.
   const SDL_FRect d{std::round(x), std::round(p.y - h * 0.5f), w, h};
+  // The text fills the texture's top left corner (see TextureCache::text).
+  const SDL_Rect s{0, 0, t.w, t.h};
   SDL_SetTextureAlphaMod(t.texture, alpha);
-  if (alpha != 255 ||
-      !copy_direct(t.texture, t.pixels, &t.runs, {0, 0, t.w, t.h}, static_cast<int>(d.x), static_cast<int>(d.y), true))
-    SDL_RenderCopyF(device_->renderer, t.texture, nullptr, &d);
+  SDL_RenderCopyF(device_->renderer, t.texture, &s, &d);
 }
 
 void Renderer::prepare_scene() {

@@ -1,25 +1,23 @@
 #include "platform/render/TextRaster.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstring>
 
 namespace eng {
 namespace {
 
 SDL_Color sdl(Color c) { return {c.r, c.g, c.b, 255}; }
 
-// Straight-alpha "over" of `src` onto `dst` at (x, y); both ARGB8888.
-void blend_over(SDL_Surface* dst, SDL_Surface* src, int x, int y) {
-  SDL_LockSurface(dst);
-  SDL_LockSurface(src);
-  for (int sy = 0; sy < src->h; ++sy) {
+// Straight-alpha "over" of `src` onto `dst` at (x, y).
+void blend_over(TextPixels& dst, const TextPixels& src, int x, int y) {
+  for (int sy = 0; sy < src.h; ++sy) {
     const int dy = y + sy;
-    if (dy < 0 || dy >= dst->h) continue;
-    const auto* s = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + sy * src->pitch);
-    auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + dy * dst->pitch);
-    for (int sx = 0; sx < src->w; ++sx) {
+    if (dy < 0 || dy >= dst.h) continue;
+    const Uint32* s = src.row(sy);
+    Uint32* d = dst.row(dy);
+    for (int sx = 0; sx < src.w; ++sx) {
       const int dx = x + sx;
-      if (dx < 0 || dx >= dst->w) continue;
+      if (dx < 0 || dx >= dst.w) continue;
       const Uint32 sp = s[sx];
       const Uint32 sa = sp >> 24;
       if (sa == 0) continue;
@@ -39,8 +37,6 @@ void blend_over(SDL_Surface* dst, SDL_Surface* src, int x, int y) {
       d[dx] = (oa << 24) | mix(16) | mix(8) | mix(0);
     }
   }
-  SDL_UnlockSurface(src);
-  SDL_UnlockSurface(dst);
 }
 
 SDL_Surface* to_argb(SDL_Surface* s) {
@@ -85,56 +81,65 @@ TTF_Font* TextRaster::font(int pixel_size, int outline_px) {
   return f;
 }
 
-SDL_Surface* TextRaster::line_surface(const std::string& line, int pixel_size, Color color, int outline_px,
-                                      Color outline) {
-  TTF_Font* inner = font(pixel_size, 0);
-  if (!inner || line.empty()) return nullptr;
-  SDL_Surface* fg = to_argb(TTF_RenderUTF8_Blended(inner, line.c_str(), sdl(color)));
-  if (!fg || outline_px <= 0) return fg;
-  TTF_Font* outer = font(pixel_size, outline_px);
-  SDL_Surface* bg = outer ? to_argb(TTF_RenderUTF8_Blended(outer, line.c_str(), sdl(outline))) : nullptr;
-  if (!bg) return fg;
-  blend_over(bg, fg, outline_px, outline_px);
-  SDL_FreeSurface(fg);
-  return bg;
+bool TextRaster::glyphs(std::string_view line, TTF_Font* f, int outline_px, Color color, TextPixels& out) {
+  if (stamps_.covers(f, outline_px, line)) {
+    stamps_.draw(f, line, color, out);
+    return true;
+  }
+  line_text_.assign(line);
+  SDL_Surface* s = to_argb(TTF_RenderUTF8_Blended(f, line_text_.c_str(), sdl(color)));
+  if (!s) return false;
+  out.reset(s->w, s->h);
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y)
+    std::memcpy(out.row(y), static_cast<const Uint8*>(s->pixels) + y * s->pitch, static_cast<std::size_t>(s->w) * 4);
+  SDL_UnlockSurface(s);
+  SDL_FreeSurface(s);
+  return true;
 }
 
-SDL_Surface* TextRaster::render(const std::string& text, int pixel_size, Color color, int outline_px, Color outline,
-                                int align) {
+bool TextRaster::line_pixels(std::string_view line, int pixel_size, Color color, int outline_px, Color outline,
+                             TextPixels& out) {
+  TTF_Font* inner = font(pixel_size, 0);
+  if (!inner || line.empty() || !glyphs(line, inner, 0, color, out)) return false;
+  if (outline_px <= 0) return true;
+  TTF_Font* outer = font(pixel_size, outline_px);
+  if (!outer || !glyphs(line, outer, outline_px, outline, outline_)) return true;
+  blend_over(outline_, out, outline_px, outline_px);
+  std::swap(out, outline_);
+  return true;
+}
+
+const TextPixels* TextRaster::render(const std::string& text, int pixel_size, Color color, int outline_px,
+                                     Color outline, int align) {
   pixel_size = std::clamp(pixel_size, 1, 512);
   outline_px = std::clamp(outline_px, 0, pixel_size);
   TTF_Font* inner = font(pixel_size, 0);
   if (!inner || text.empty()) return nullptr;
 
-  std::vector<SDL_Surface*> lines;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(line_surface(text.substr(start, end == std::string::npos ? std::string::npos : end - start),
-                                 pixel_size, color, outline_px, outline));
-    if (end == std::string::npos) break;
+  std::size_t count = 0;
+  for (std::size_t start = 0;; ++count) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    if (lines_.size() <= count) lines_.emplace_back();
+    TextPixels& line = lines_[count];
+    if (!line_pixels(std::string_view(text).substr(start, end - start), pixel_size, color, outline_px, outline, line))
+      line.reset(0, 0);
+    if (end == text.size()) break;
     start = end + 1;
   }
+  ++count;
   const int skip = TTF_FontLineSkip(inner);
   int width = 0;
-  for (SDL_Surface* s : lines)
-    if (s) width = std::max(width, s->w);
-  const int height = skip * static_cast<int>(lines.size() - 1) + TTF_FontHeight(inner) + 2 * outline_px;
-  SDL_Surface* out = nullptr;
-  if (width > 0) {
-    out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (out) SDL_FillRect(out, nullptr, 0);
+  for (std::size_t i = 0; i < count; ++i) width = std::max(width, lines_[i].w);
+  if (width <= 0) return nullptr;
+  out_.reset(width, skip * static_cast<int>(count - 1) + TTF_FontHeight(inner) + 2 * outline_px);
+  for (std::size_t i = 0; i < count; ++i) {
+    const TextPixels& s = lines_[i];
+    if (s.empty()) continue;
+    const int x = align == 0 ? 0 : (align == 2 ? width - s.w : (width - s.w) / 2);
+    blend_over(out_, s, x, static_cast<int>(i) * skip);
   }
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    SDL_Surface* s = lines[i];
-    if (!s) continue;
-    if (out) {
-      const int x = align == 0 ? 0 : (align == 2 ? width - s->w : (width - s->w) / 2);
-      blend_over(out, s, x, static_cast<int>(i) * skip);
-    }
-    SDL_FreeSurface(s);
-  }
-  return out;
+  return &out_;
 }
 
 }  // namespace eng

@@ -1,7 +1,9 @@
 // TextRaster: turns text into pixels with the game font (SDL2_ttf): lines split
 // on "\n", each aligned left, centred or right within the block, with an
 // optional outline drawn around the glyphs. Fonts are opened once per pixel
-// size and outline width.
+// size and outline width. Lines of digits come from the font's glyph stamps;
+// every buffer is kept for the next text, so a counter's change allocates
+// nothing.
 #pragma once
 
 #include <SDL.h>
@@ -10,10 +12,14 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
+#include "platform/render/GlyphStamps.h"
+#include "platform/render/TextPixels.h"
 
 namespace eng {
 
@@ -25,19 +31,27 @@ class TextRaster {
   TextRaster(const TextRaster&) = delete;
   TextRaster& operator=(const TextRaster&) = delete;
 
-  // A new ARGB surface with the text at `pixel_size`, or nullptr (no font, or
-  // nothing to draw). The caller frees it.
-  SDL_Surface* render(const std::string& text, int pixel_size, Color color, int outline_px, Color outline, int align);
+  // The text's pixels at `pixel_size`, or nullptr (no font, or nothing to
+  // draw). They stay in the raster's own buffer until the next render.
+  const TextPixels* render(const std::string& text, int pixel_size, Color color, int outline_px, Color outline,
+                           int align);
 
  private:
   TTF_Font* font(int pixel_size, int outline_px);
-  SDL_Surface* line_surface(const std::string& line, int pixel_size, Color color, int outline_px, Color outline);
+  // One line in `font` (opened with `outline_px`) into `out`: false when nothing is drawn.
+  bool glyphs(std::string_view line, TTF_Font* font, int outline_px, Color color, TextPixels& out);
+  bool line_pixels(std::string_view line, int pixel_size, Color color, int outline_px, Color outline, TextPixels& out);
 
   Log& log_;
   std::filesystem::path font_file_;
   bool ttf_ok_ = false;
   bool reported_ = false;
   std::map<std::pair<int, int>, TTF_Font*> fonts_;
+  GlyphStamps stamps_;
+  std::vector<TextPixels> lines_;  // a text's lines, each with its outline
+  TextPixels outline_;             // a line's outline, under its glyphs
+  TextPixels out_;
+  std::string line_text_;  // a line as SDL_ttf takes it
 };
 
 }  // namespace eng

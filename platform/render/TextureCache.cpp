@@ -62,15 +62,29 @@ struct PictureTexture : BackendCache {
   }
 };
 
-// A text texture with the inputs it was made from.
+// A text texture with the inputs it was made from. Its texture is kept from
+// one text to the next while the text fits in it (`w` x `h` of its top left
+// corner show the text): a changing counter is copied into the same texture.
 struct TextTexture : CachedTexture {
   std::uint32_t version = 0;
   std::string text;
   int pixel_size = 0, outline_px = 0, align = 1;
   Color color, outline;
   bool made = false;
+  int room_w = 0, room_h = 0;  // the texture's own size
+
+  bool fits(const std::shared_ptr<RenderDevice>& d, int tw, int th) const {
+    return valid_for(d) && tw <= room_w && th <= room_h;
+  }
 };
 
+// A text texture's size for text `w` x `h` pixels large at `px` pixels: a
+// line has room for a few more glyphs, so that a counter gaining a digit
+// keeps its texture; a text of several lines has none.
+void text_room(int w, int h, int px, bool one_line, int& room_w, int& room_h) {
+  room_w = one_line ? std::max(w, std::min(max_raster, w + 2 * px)) : w;
+  room_h = h;
+}
 
 // Whether every pixel of a 32-bit surface is fully opaque (false for other depths).
 bool all_opaque(const SDL_Surface* s) {
@@ -166,7 +180,7 @@ SDL_Texture* readable_texture(SDL_Renderer* r, SDL_Surface* s, TexturePixels& px
 }
 
 // The runs of at least a few fully opaque or fully clear pixels in each row of a 32-bit picture.
-// Filled into `out`, whose room is kept: a text made again allocates nothing for them.
+// Filled into `out`, whose room is kept.
 void row_runs(const SDL_Surface* s, RowRuns& out) {
   constexpr int shortest = 16;
   out.first.clear();
@@ -338,9 +352,6 @@ const CachedTexture* TextureCache::text(std::unique_ptr<BackendCache>& slot, std
                     entry->align == align && entry->color == rgb && entry->outline == outline && entry->text == text;
   if (same) return entry->texture ? entry : nullptr;
 
-  entry->drop();
-  entry->device = device_;
-  entry->generation = device_->generation;
   entry->made = true;
   entry->version = version;
   entry->text = text;
@@ -349,19 +360,33 @@ const CachedTexture* TextureCache::text(std::unique_ptr<BackendCache>& slot, std
   entry->align = align;
   entry->color = rgb;
   entry->outline = outline;
-  SDL_Surface* s = raster_.render(text, px, rgb, opx, outline, align);
-  if (!s) return nullptr;
-  // SDL's software renderer: the renderer copies the text into the window itself.
-  TexturePixels pixels;
-  SDL_Texture* t = device_->scales_free ? SDL_CreateTextureFromSurface(r, s) : readable_texture(r, s, pixels);
-  if (t) {
+  const TextPixels* s = raster_.render(text, px, rgb, opx, outline, align);
+  if (!s) {
+    entry->drop();
+    entry->device = device_;
+    entry->generation = device_->generation;
+    return nullptr;
+  }
+  if (!entry->fits(device_, s->w, s->h)) {
+    int room_w = 0, room_h = 0;
+    text_room(s->w, s->h, px, text.find('\n') == std::string::npos, room_w, room_h);
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, room_w, room_h);
+    if (!t) {
+      entry->drop();
+      entry->device = device_;
+      entry->generation = device_->generation;
+      return nullptr;
+    }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     entry->set(device_, t, s->w, s->h);
-    entry->pixels = pixels;
-    if (pixels.data && s->format->Amask != 0) row_runs(s, entry->runs);
+    entry->room_w = room_w;
+    entry->room_h = room_h;
   }
-  SDL_FreeSurface(s);
-  return entry->texture ? entry : nullptr;
+  const SDL_Rect used{0, 0, s->w, s->h};
+  SDL_UpdateTexture(entry->texture, &used, s->px.data(), s->pitch());
+  entry->w = s->w;
+  entry->h = s->h;
+  return entry;
 }
 
 }  // namespace eng

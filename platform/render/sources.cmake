@@ -2,6 +2,7 @@ list(APPEND KC_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Animator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DrawClasses.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameSignature.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GlyphStamps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Letterbox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParticleField.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PictureBudget.cpp

@@ -8,7 +8,11 @@
 // client asks after each pending score until the server's verdict and shows
 // it, in this session or the next.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -40,11 +44,22 @@ using json = nlohmann::json;
 namespace fs = std::filesystem;
 
 // The server with its data folder; restart() brings it back on the same port.
+// While it is away the port stays bound by the test, not listening: a
+// connection is refused there, and no server another test starts takes it.
 class Server {
  public:
   explicit Server(const fs::path& data) : data_(data) { start("0"); }
-  void stop() { process_.reset(); }
-  void restart() { start(std::to_string(port_)); }
+  ~Server() { release(); }
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+  void stop() {
+    process_.reset();
+    hold();
+  }
+  void restart() {
+    release();
+    start(std::to_string(port_));
+  }
   int port() const { return port_; }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
@@ -55,9 +70,24 @@ class Server {
                                               "--rate-per-address", "0", "--rate-per-token", "0"});
     port_ = process_->port();
   }
+  void hold() {
+    held_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int one = 1;
+    ::setsockopt(held_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<std::uint16_t>(port_));
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(held_, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) release();
+  }
+  void release() {
+    if (held_ >= 0) ::close(held_);
+    held_ = -1;
+  }
   fs::path data_;
   std::optional<ServiceProcess> process_;
   int port_ = 0;
+  int held_ = -1;
 };
 
 // One request from the test itself, through the game's own transport.

@@ -80,12 +80,15 @@ class Xvfb {
       _exit(127);
     }
     close(fds[1]);
-    char buf[16] = {};
-    const ssize_t n = pid_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
+    // The server writes the number and then a newline, each on its own: the
+    // pipe stays open until both came, or the second write kills the server.
+    std::string number;
+    char c = 0;
+    while (pid_ > 0 && number.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     // A server that named a display and then lost it to another exits at once.
-    if (n > 0 && (usleep(50000), waitpid(pid_, nullptr, WNOHANG) == 0)) {
-      display_ = ":" + std::string(buf, static_cast<std::size_t>(n - (buf[n - 1] == '\n')));
+    if (c == '\n' && !number.empty() && (usleep(50000), waitpid(pid_, nullptr, WNOHANG) == 0)) {
+      display_ = ":" + number;
     } else if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);

@@ -1,14 +1,16 @@
 // The object model and the frame loop: hook order, routines under the time
-// scale, routines ending with their owner, template copies, singleton
-// clearing and the tag index.
+// scale, routines ending with their owner, recycled memory (routines' frames,
+// copies of templates), template copies, singleton clearing and the tag index.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/backend/PlatformParts.h"
 #include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
+#include "platform/core/RecycledBlocks.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempContent.h"
 
@@ -170,6 +172,74 @@ TEST_F(EngineTest, RoutineEndsWithItsOwner) {
   EXPECT_EQ(scene().routine_count(), 0u);
   frames(60);
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:resumed"), 0);
+}
+
+// A routine started after one of the same kind ended takes the memory of its
+// frame and starts afresh in it: its own wait, its own end.
+TEST_F(EngineTest, ARoutineReusesAnEndedRoutinesFrameAndStartsAfresh) {
+  start(R"({"objects": [{"name": "A", "components": [{"class": "Probe", "label": "a"}]}]})");
+  frames(1);
+  Probe* p = probe("A");
+  p->start(p->waiter(0.25));
+  const std::size_t kept = eng::RecycledBlocks::kept();
+  frames(20);
+  ASSERT_EQ(p->counter, 1);
+  EXPECT_EQ(eng::RecycledBlocks::kept(), kept + 1);  // the ended frame, kept
+  p->start(p->waiter(2.0));
+  EXPECT_EQ(eng::RecycledBlocks::kept(), kept);  // taken again
+  frames(60);
+  EXPECT_EQ(p->counter, 1);  // waits its own two seconds, not the quarter before
+  frames(70);
+  EXPECT_EQ(p->counter, 2);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:resumed"), 2);
+  // One cut short by its owner's end gives its frame back too (with the
+  // memory of the object, its component and its list of components).
+  p->start(p->waiter(5.0));
+  scene().find("A")->destroy();
+  frames(1);
+  EXPECT_EQ(eng::RecycledBlocks::kept(), kept + 4);
+}
+
+// A spawn built in the memory of removed copies starts from its template
+// alone: none of the earlier copy's state, routines or handles carry over.
+TEST_F(EngineTest, ACopyInRecycledMemoryStartsFromItsTemplateAlone) {
+  start(R"({"objects": [{"name": "Outside"}],
+            "templates": [{"name": "T", "components": [{"class": "Probe", "label": "tpl", "buddy": "Child"}],
+                           "children": [{"name": "Child", "components": [{"class": "Probe", "label": "child"}]}]}]})");
+  frames(1);
+  eng::GameObject* tpl = scene().find("T");
+  eng::GameObject& first = scene().instantiate(*tpl, {2, 0, 0}, 0);
+  frames(1);
+  Probe* was = first.get<Probe>();
+  was->counter = 42;
+  was->label = "changed";
+  was->buddy = scene().find("Outside");
+  was->start(was->waiter(30.0));
+  first.children()[0]->set_active(false);
+  const eng::ObjRef old_root(&first), old_child(first.children()[0]);
+  const std::set<const void*> made{&first, first.children()[0], was, first.children()[0]->get<Probe>()};
+  first.destroy();
+  frames(1);
+  EXPECT_EQ(scene().routine_count(), 0u);
+  eng::GameObject& second = scene().instantiate(*tpl, {4, 0, 0}, 0);
+  frames(1);
+  // The same memory, objects and components alike.
+  EXPECT_EQ(made, (std::set<const void*>{&second, second.children()[0], second.get<Probe>(),
+                                         second.children()[0]->get<Probe>()}));
+  const Probe* now = second.get<Probe>();
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(now->counter, 0);
+  EXPECT_EQ(now->label, "tpl");
+  ASSERT_EQ(second.children().size(), 1u);
+  EXPECT_EQ(now->buddy.get(), second.children()[0]);
+  EXPECT_TRUE(second.children()[0]->active_in_hierarchy());
+  EXPECT_EQ(scene().routine_count(), 0u);
+  EXPECT_FALSE(old_root);
+  EXPECT_FALSE(old_child);
+  EXPECT_TRUE(eng::ObjRef(&second));
+  frames(1900);  // the earlier copy's wait would have ended by now
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "changed:resumed"), 0);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "tpl:resumed"), 0);
 }
 
 TEST_F(EngineTest, TemplateCopiesRemapInnerReferences) {

@@ -6,7 +6,9 @@
 
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/render/RenderDevice.h"
@@ -42,6 +44,18 @@ class TextureCacheTest : public testing::Test {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<eng::TextureCache> cache_;
 };
+
+// The window's pixels after drawing what a text texture shows (its corner of
+// `t.w` x `t.h`) over black.
+std::vector<Uint32> shown(SDL_Renderer* r, const eng::CachedTexture& t) {
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  const SDL_Rect used{0, 0, t.w, t.h};
+  SDL_RenderCopy(r, t.texture, &used, &used);
+  std::vector<Uint32> px(64 * 64);
+  SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 64 * 4);
+  return px;
+}
 
 }  // namespace
 
@@ -161,6 +175,39 @@ TEST_F(TextureCacheTest, PicturesWithoutTransparentPixelsAreOpaque) {
     const eng::CachedTexture* t = cache().picture(t_.engine().resources().picture(c.file), 8, 8);
     ASSERT_NE(t, nullptr) << c.file;
     EXPECT_EQ(t->opaque, c.opaque) << c.file;
+  }
+}
+
+// A changing counter is copied into the texture it has while it fits (room
+// for a few more glyphs), and shows only itself: nothing of a longer text
+// before it, the same pixels a texture made for it alone shows.
+TEST_F(TextureCacheTest, ACounterKeepsItsTextureAndShowsOnlyItsOwnText) {
+  std::unique_ptr<eng::BackendCache> counter;
+  const eng::Color white{255, 255, 255, 255}, dark{43, 33, 64, 255};
+  struct Step {
+    const char* text;
+    bool same_texture;  // as the step before
+  };
+  const Step steps[] = {{"88888", false},  {"1", true}, {"42", true},
+                        {"1000000", true}, {"7", true}, {"12345678901234567890", false},
+                        {"Go!", true}};
+  SDL_Texture* before = nullptr;
+  std::uint32_t version = 0;
+  for (const Step& s : steps) {
+    const eng::CachedTexture* t = cache().text(counter, ++version, s.text, 12, white, 1, dark, 1, 1);
+    ASSERT_NE(t, nullptr) << s.text;
+    if (s.same_texture) {
+      EXPECT_EQ(t->texture, before) << s.text;
+    }
+    before = t->texture;
+    const std::vector<Uint32> got = shown(device_->renderer, *t);
+    std::unique_ptr<eng::BackendCache> alone;
+    eng::TextureCache other(device_, t_.content(), log_);
+    const eng::CachedTexture* a = other.text(alone, 1, s.text, 12, white, 1, dark, 1, 1);
+    ASSERT_NE(a, nullptr) << s.text;
+    EXPECT_EQ(t->w, a->w) << s.text;
+    EXPECT_EQ(t->h, a->h) << s.text;
+    EXPECT_TRUE(got == shown(device_->renderer, *a)) << s.text;
   }
 }
 
