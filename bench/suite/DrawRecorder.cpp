@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "bench/suite/DrawLog.h"
+#include "platform/render/Renderer.h"
 
 namespace benchlog {
 namespace {
@@ -16,6 +17,8 @@ struct Recorder {
   DrawLog log;
   std::unordered_map<const SDL_Texture*, std::int32_t> ids;
   std::unordered_map<std::uint64_t, std::int32_t> blob_by_hash;
+  // Streaming textures made while recording, noted once their pixels are given.
+  std::unordered_map<const SDL_Texture*, std::uint32_t> pending_format;
   std::int32_t next_id = 0;
 };
 
@@ -98,6 +101,10 @@ DrawOp& note(DrawOp::Kind k, const SDL_Texture* t = nullptr) {
   return rec().log.ops.back();
 }
 
+// A copy the renderer wrote into the window itself, noted as the
+// SDL_RenderCopyF it stands for.
+void note_direct_copy(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& dst);
+
 }  // namespace
 
 void start_recording() {
@@ -105,9 +112,11 @@ void start_recording() {
   r.log = DrawLog{};
   r.blob_by_hash.clear();
   r.on = true;
+  eng::Renderer::set_copy_note(&note_direct_copy);
 }
 
 bool stop_recording(const std::filesystem::path& file, std::string& error) {
+  eng::Renderer::set_copy_note(nullptr);
   rec().on = false;
   return rec().log.save(file, error);
 }
@@ -120,7 +129,57 @@ using benchlog::real;
 using benchlog::rec;
 using benchlog::Scope;
 
+namespace benchlog {
+namespace {
+
+void note_direct_copy(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& dst) {
+  Scope scope;
+  if (!scope.outer) return;
+  DrawOp& op = note(DrawOp::copy, t);
+  op.has_src = true;
+  op.src = src;
+  op.dst = dst;
+}
+
+}  // namespace
+}  // namespace benchlog
+
 extern "C" {
+
+// The renderer's pictures on SDL's software renderer are streaming textures
+// given their pixels once: noted as made when they are.
+SDL_Texture* SDL_CreateTexture(SDL_Renderer* r, Uint32 format, int access, int w, int h) {
+  static auto fn = real<decltype(&SDL_CreateTexture)>("SDL_CreateTexture");
+  Scope scope;
+  SDL_Texture* t = fn(r, format, access, w, h);
+  if (t) {
+    rec().ids.erase(t);
+    rec().pending_format.erase(t);
+    if (scope.outer && access == SDL_TEXTUREACCESS_STREAMING) {
+      rec().ids[t] = rec().next_id++;
+      rec().pending_format[t] = format;
+    }
+  }
+  return t;
+}
+
+int SDL_UpdateTexture(SDL_Texture* t, const SDL_Rect* rect, const void* pixels, int pitch) {
+  static auto fn = real<decltype(&SDL_UpdateTexture)>("SDL_UpdateTexture");
+  Scope scope;
+  const int result = fn(t, rect, pixels, pitch);
+  auto it = rec().pending_format.find(t);
+  if (scope.outer && result == 0 && !rect && it != rec().pending_format.end()) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<void*>(pixels), w, h, 32, pitch, it->second);
+    if (s) {
+      note(DrawOp::create, t).aux = benchlog::blob_of(s);
+      SDL_FreeSurface(s);
+    }
+    rec().pending_format.erase(it);
+  }
+  return result;
+}
 
 SDL_Texture* SDL_CreateTextureFromSurface(SDL_Renderer* r, SDL_Surface* s) {
   static auto fn = real<decltype(&SDL_CreateTextureFromSurface)>("SDL_CreateTextureFromSurface");
@@ -144,6 +203,7 @@ void SDL_DestroyTexture(SDL_Texture* t) {
   Scope scope;
   if (scope.outer && benchlog::id_of(t) >= 0) note(DrawOp::destroy, t);
   rec().ids.erase(t);
+  rec().pending_format.erase(t);
   fn(t);
 }
 

@@ -37,6 +37,26 @@ struct RowBand {
   int solid_y = 0;      // where an opaque band starts in the solid texture
 };
 
+// Where SDL's software renderer keeps a texture's pixels (a streaming
+// texture, locked once when made), for copies the renderer writes into the
+// window itself; no data when they cannot be read.
+struct TexturePixels {
+  const Uint32* data = nullptr;
+  int pitch = 0;  // in pixels
+  Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+};
+
+// The long runs of fully opaque pixels in each row of a picture, which hide
+// whatever was drawn under them, and of fully clear ones, which change nothing.
+struct RowRuns {
+  struct Run {
+    int x0, x1;   // [x0, x1) in the picture
+    bool opaque;  // else clear
+  };
+  std::vector<int> first;  // per row, its first run; one entry more at the end
+  std::vector<Run> runs;   // of each row left to right
+};
+
 // A texture in a cache slot, with the size it was rasterised at.
 struct CachedTexture : BackendCache {
   std::shared_ptr<RenderDevice> device;
@@ -52,6 +72,10 @@ struct CachedTexture : BackendCache {
   // opaque rows (null when there are none).
   std::vector<RowBand> bands;
   SDL_Texture* solid = nullptr;
+  // The pixels of `texture` and of `solid`, where they can be read.
+  TexturePixels pixels, solid_pixels;
+  // With readable pixels and not opaque throughout: the runs of `texture`'s rows.
+  RowRuns runs;
 
   CachedTexture() = default;
   CachedTexture(const CachedTexture&) = delete;
@@ -69,6 +93,10 @@ struct CachedTexture : BackendCache {
     }
     texture = nullptr;
     solid = nullptr;
+    pixels = {};
+    solid_pixels = {};
+    runs.first.clear();  // their room is kept for the next texture of this slot
+    runs.runs.clear();
     bands.clear();
   }
   // Takes a new texture made on `d` (dropping the old one).

@@ -14,6 +14,7 @@
 #include "platform/render/FrameSignature.h"
 #include "platform/render/Image.h"
 #include "platform/render/ParticleEmitter.h"
+#include "platform/render/PixelCopy.h"
 #include "platform/render/PngEncoder.h"
 #include "platform/render/ScreenCanvas.h"
 #include "platform/render/Sprite.h"
@@ -195,6 +196,10 @@ Renderer::Renderer(Engine& engine, SDL_Window* window)
   IMG_Init(IMG_INIT_PNG);
   world_.reserve(256);
   overlay_.reserve(128);
+  if (!device_->scales_free) {
+    plan_.reserve(256);
+    spans_.reserve(1 << 15);
+  }
   vertices_.reserve(64);
   indices_.reserve(192);
 }
@@ -269,7 +274,7 @@ void Renderer::picture(const Picture& p, Rect rr, Color tint, float fill) {
   set_tint(*entry, tint, tint.a);
   if (fill >= 1) {
     d = exact_size(d, entry->w, entry->h);
-    copy(device_->renderer, t, nullptr, entry->w, entry->h, d);
+    copy_whole(*entry, d, tint == Color{255, 255, 255, 255});
     return;
   }
   const SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(entry->w * fill))), entry->h};
@@ -464,7 +469,7 @@ void Renderer::draw_sprite(const Sprite& s) {
   if (!made) return;
   const CachedTexture& entry = *made;
   SDL_Texture* t = entry.texture;
-  set_tint(entry, s.color, s.color.a);
+  if (!planning_) set_tint(entry, s.color, s.color.a);
   // Untinted, its rows drawn in bands (see RowBand); a tint blends every pixel.
   const bool banded = !entry.bands.empty() && s.color == Color{255, 255, 255, 255};
   for (long k = first; k <= last; ++k) {
@@ -475,8 +480,8 @@ void Renderer::draw_sprite(const Sprite& s) {
     if (rot == 0 && flip == SDL_FLIP_NONE && banded)
       copy_in_bands(entry, d);
     else if (rot == 0 && flip == SDL_FLIP_NONE)
-      copy(device_->renderer, t, nullptr, entry.w, entry.h, d);
-    else
+      copy_whole(entry, d, s.color == Color{255, 255, 255, 255});
+    else if (!planning_)
       turned_quad(t, d, turn, rot, flip != SDL_FLIP_NONE, s.color);
   }
 }
@@ -485,13 +490,190 @@ void Renderer::copy_in_bands(const CachedTexture& e, const SDL_FRect& d) {
   // Only a copy at the raster's own size on whole pixels keeps each row where it is.
   if (d.w != static_cast<float>(e.w) || d.h != static_cast<float>(e.h) || d.x != std::round(d.x) ||
       d.y != std::round(d.y)) {
-    copy(device_->renderer, e.texture, nullptr, e.w, e.h, d);
+    if (!planning_) copy(device_->renderer, e.texture, nullptr, e.w, e.h, d);
     return;
   }
   for (const RowBand& b : e.bands) {
     const SDL_Rect src{0, b.opaque ? b.solid_y : b.y, e.w, b.h};
     const SDL_FRect dst{d.x, d.y + static_cast<float>(b.y), d.w, static_cast<float>(b.h)};
-    SDL_RenderCopyF(device_->renderer, b.opaque ? e.solid : e.texture, &src, &dst);
+    SDL_Texture* t = b.opaque ? e.solid : e.texture;
+    if (!copy_direct(t, b.opaque ? e.solid_pixels : e.pixels, b.opaque ? nullptr : &e.runs, src,
+                     static_cast<int>(dst.x), static_cast<int>(dst.y), !b.opaque) &&
+        !planning_)
+      SDL_RenderCopyF(device_->renderer, t, &src, &dst);
+  }
+}
+
+void Renderer::copy_whole(const CachedTexture& e, const SDL_FRect& d, bool untinted) {
+  const bool whole_pixels = d.w == static_cast<float>(e.w) && d.h == static_cast<float>(e.h) &&
+                            d.x == std::round(d.x) && d.y == std::round(d.y);
+  const bool direct = untinted && whole_pixels &&
+                      copy_direct(e.texture, e.pixels, e.opaque ? nullptr : &e.runs, {0, 0, e.w, e.h},
+                                  static_cast<int>(d.x), static_cast<int>(d.y), !e.opaque);
+  if (!direct && !planning_) copy(device_->renderer, e.texture, nullptr, e.w, e.h, d);
+}
+
+bool Renderer::copy_direct(SDL_Texture* t, const TexturePixels& px, const RowRuns* runs, const SDL_Rect& src, int x,
+                           int y, bool blend) {
+  if (!frame_ || !px.data || !PixelCopy::handles(px.format, frame_->format->format, blend)) return false;
+  if (planning_) {
+    plan_.push_back({t, runs, src, x, y, 0, 0});
+    return true;
+  }
+  // What SDL has queued is drawn first, under this copy.
+  SDL_RenderFlush(device_->renderer);
+  if (copy_note_)
+    copy_note_(t, src,
+               {static_cast<float>(x), static_cast<float>(y), static_cast<float>(src.w), static_cast<float>(src.h)});
+  const Uint32 format = frame_->format->format;
+  const auto source = [&](int row, int x0) {
+    return px.data + static_cast<std::ptrdiff_t>(src.y + row - y) * px.pitch + (src.x + x0 - x);
+  };
+  const auto target = [&](int row, int x0) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame_->pixels) +
+                                     static_cast<std::ptrdiff_t>(row) * frame_->pitch) +
+           x0;
+  };
+  // The picture is seldom in the cache: the start of a span a few spans
+  // ahead is asked for while this one is copied.
+  const auto ahead = [&](int row, int x0) {
+    const auto* at = reinterpret_cast<const char*>(source(row, x0));
+    for (int line = 0; line < 4; ++line) __builtin_prefetch(at + line * 64);
+    __builtin_prefetch(target(row, x0), 1);
+  };
+  const auto span = [&](int row, int x0, int x1) {
+    PixelCopy::row(source(row, x0), target(row, x0), x1 - x0, px.format, format, blend);
+  };
+  if (next_planned_ < plan_.size()) {
+    const PlannedCopy& p = plan_[next_planned_];
+    if (p.texture == t && p.x == x && p.y == y && p.src.x == src.x && p.src.y == src.y && p.src.w == src.w &&
+        p.src.h == src.h) {
+      ++next_planned_;
+      constexpr std::size_t lead = 4;
+      for (std::size_t i = p.first; i < p.last; ++i) {
+        if (i + lead < p.last) ahead(spans_[i + lead].y, spans_[i + lead].x0);
+        span(spans_[i].y, spans_[i].x0, spans_[i].x1);
+      }
+      return true;
+    }
+    // Drawn otherwise than planned: this copy and the rest whole.
+    next_planned_ = SIZE_MAX;
+  }
+  // Unplanned (over the world): whole rows but for their long clear runs.
+  const int x0 = std::max({x, clip_.x, 0}), y0 = std::max({y, clip_.y, 0});
+  const int x1 = std::min({x + src.w, clip_.x + clip_.w, frame_->w});
+  const int y1 = std::min({y + src.h, clip_.y + clip_.h, frame_->h});
+  for (int row = y0; row < y1 && x0 < x1; ++row) {
+    if (row + 2 < y1) ahead(row + 2, x0);
+    const auto tex_row = static_cast<std::size_t>(src.y + row - y);
+    int at = x0;
+    if (runs && tex_row + 1 < runs->first.size())
+      for (int r = runs->first[tex_row]; r < runs->first[tex_row + 1] && at < x1; ++r) {
+        const RowRuns::Run& run = runs->runs[static_cast<std::size_t>(r)];
+        const int a = x + run.x0 - src.x, b = x + run.x1 - src.x;
+        if (run.opaque || b <= at) continue;
+        if (a >= x1) break;
+        if (a > at) span(row, at, a);
+        at = b;
+      }
+    if (at < x1) span(row, at, x1);
+  }
+  return true;
+}
+
+namespace {
+
+// Adds [a, b) to the row's covered intervals, merging those it meets; a row
+// with no room left stays as it is (what it does not cover is drawn anyway).
+template <class Row>
+void cover(Row& c, int a, int b, int cap) {
+  int i = 0;
+  while (i < c.n && c.at[i].second < a) ++i;
+  int j = i;
+  while (j < c.n && c.at[j].first <= b) {
+    a = std::min(a, c.at[j].first);
+    b = std::max(b, c.at[j].second);
+    ++j;
+  }
+  if (j == i) {
+    if (c.n == cap) return;
+    for (int k = c.n; k > i; --k) c.at[k] = c.at[k - 1];
+    c.at[i] = {a, b};
+    ++c.n;
+    return;
+  }
+  c.at[i] = {a, b};
+  const int gone = j - i - 1;
+  for (int k = i + 1; k + gone < c.n; ++k) c.at[k] = c.at[k + gone];
+  c.n -= gone;
+}
+
+}  // namespace
+
+void Renderer::plan_world() {
+  plan_.clear();
+  planning_ = true;
+  for (const WorldItem& item : world_)
+    if (item.sprite) draw_sprite(*item.sprite);
+  planning_ = false;
+  hide_covered();
+  next_planned_ = 0;
+}
+
+void Renderer::hide_covered() {
+  spans_.clear();
+  cover_.resize(static_cast<std::size_t>(frame_->h));
+  for (CoverRow& c : cover_) c.n = 0;
+  CoverRow skip;
+  const int top = std::max(clip_.y, 0), bottom = std::min(clip_.y + clip_.h, frame_->h);
+  const int left = std::max(clip_.x, 0), right = std::min(clip_.x + clip_.w, frame_->w);
+  // From the last copy back: each leaves out what the later ones cover, then covers its own opaque pixels.
+  for (std::size_t k = plan_.size(); k-- > 0;) {
+    PlannedCopy& p = plan_[k];
+    p.first = spans_.size();
+    const int y0 = std::max(p.y, top), y1 = std::min(p.y + p.src.h, bottom);
+    const int x0 = std::max(p.x, left), x1 = std::min(p.x + p.src.w, right);
+    for (int y = y0; y < y1 && x0 < x1; ++y) {
+      CoverRow& c = cover_[static_cast<std::size_t>(y)];
+      const RowRuns::Run* run = nullptr;
+      const RowRuns::Run* end = nullptr;
+      if (p.runs) {
+        const auto row = static_cast<std::size_t>(p.src.y + y - p.y);
+        if (row + 1 < p.runs->first.size()) {
+          run = p.runs->runs.data() + p.runs->first[row];
+          end = p.runs->runs.data() + p.runs->first[row + 1];
+        }
+      }
+      // Left out: what later copies cover and this copy's own clear runs.
+      const CoverRow* left_out = &c;
+      for (const RowRuns::Run* r = run; r != end; ++r) {
+        if (r->opaque) continue;
+        if (left_out == &c) {
+          skip.n = c.n;
+          std::copy(c.at, c.at + c.n, skip.at);
+          left_out = &skip;
+        }
+        cover(skip, p.x + r->x0 - p.src.x, p.x + r->x1 - p.src.x, cover_cap);
+      }
+      int at = x0;
+      for (int i = 0; i < left_out->n && at < x1; ++i) {
+        const auto [from, to] = left_out->at[i];
+        if (to <= at) continue;
+        if (from >= x1) break;
+        if (from > at) spans_.push_back({y, at, from});
+        at = to;
+      }
+      if (at < x1) spans_.push_back({y, at, x1});
+      if (!p.runs) {
+        cover(c, x0, x1, cover_cap);
+        continue;
+      }
+      for (const RowRuns::Run* r = run; r != end; ++r) {
+        const int a = std::max(x0, p.x + r->x0 - p.src.x), b = std::min(x1, p.x + r->x1 - p.src.x);
+        if (r->opaque && a < b) cover(c, a, b, cover_cap);
+      }
+    }
+    p.last = spans_.size();
   }
 }
 
@@ -612,13 +794,16 @@ void Renderer::draw_scene(int out_w, int out_h) {
   const SDL_Rect clip{static_cast<int>(std::lround(lb_.x)), static_cast<int>(std::lround(lb_.y)),
                       static_cast<int>(std::lround(lb_.w)), static_cast<int>(std::lround(lb_.h))};
   SDL_RenderSetClipRect(r, &clip);
+  clip_ = clip;
 
+  if (frame_) plan_world();
   for (const WorldItem& item : world_) {
     if (item.sprite)
       draw_sprite(*item.sprite);
     else
       draw_particles(*item.emitter);
   }
+  next_planned_ = SIZE_MAX;
   particles_.end();
   for (const OverlayItem& item : overlay_) draw_widget(item);
   draw_provider_overlays();
@@ -633,7 +818,13 @@ void Renderer::draw_frame() {
   if (!r) return;
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(r, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  // SDL's software renderer draws into the window's surface: plain copies
+  // are written there directly.
+  SDL_Surface* surface = !device_->scales_free && window_ ? SDL_GetWindowSurface(window_) : nullptr;
+  const bool plain = surface && surface->w == w && surface->h == h && surface->format->BytesPerPixel == 4;
+  frame_ = plain && !SDL_MUSTLOCK(surface) ? surface : nullptr;
   draw_scene(w, h);
+  frame_ = nullptr;
   SDL_RenderPresent(r);
 }
 

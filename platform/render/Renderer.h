@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <utility>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -68,6 +69,12 @@ class Renderer {
   // Drops every texture made so far; they are rebuilt on their next use.
   void on_device_reset();
 
+  // Told of every copy the renderer writes into the window itself instead of
+  // asking SDL (see PixelCopy), as the SDL_RenderCopyF it stands for: for a
+  // tool that records the draw calls. Null: none is told.
+  using CopyNote = void (*)(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& dst);
+  static void set_copy_note(CopyNote note) { copy_note_ = note; }
+
   bool ok() const { return device_->renderer != nullptr; }
   SDL_Renderer* sdl() const { return device_->renderer; }
   // The letterbox of the pass being drawn (or of the last one).
@@ -121,6 +128,23 @@ class Renderer {
   // A copy of `e` over `d` in its row bands: transparent rows left out,
   // opaque ones copied without blending.
   void copy_in_bands(const CachedTexture& e, const SDL_FRect& d);
+  // A copy of `src` of `t` (whose pixels are `px`) to (x, y) in the window,
+  // untinted, blended or not, clipped to the pass's clip: written into the
+  // window's pixels directly when drawing the window with SDL's software
+  // renderer and PixelCopy makes that copy; else (false) nothing is drawn.
+  // `runs`: the opaque and clear runs of the copied rows (null: opaque throughout).
+  // While the world is planned, the copy is only noted (see plan_world).
+  bool copy_direct(SDL_Texture* t, const TexturePixels& px, const RowRuns* runs, const SDL_Rect& src, int x, int y,
+                   bool blend);
+  // Before the world is drawn into the window: the copies its sprites will
+  // write directly, in order, and of each the parts that no later opaque
+  // pixel of them hides, without its own long clear runs; only those parts
+  // are then drawn (the picture is the same: an opaque pixel replaces
+  // whatever was under it, a clear one changes nothing).
+  void plan_world();
+  void hide_covered();
+  // A copy of the whole of `e` over `d`: directly when it can be, else through SDL.
+  void copy_whole(const CachedTexture& e, const SDL_FRect& d, bool untinted);
   // Whether the first thing drawn is an opaque picture over the whole output
   // (with SDL's software renderer), so that the frame needs no clear.
   bool covers_output(int out_w, int out_h);
@@ -142,6 +166,33 @@ class Renderer {
   ParticleField particles_;
   Letterbox lb_;
   SDL_Texture* target_ = nullptr;  // the screenshot target
+  // While a frame of the window is drawn with SDL's software renderer: the
+  // window's pixels, which plain copies are written into directly; else null.
+  SDL_Surface* frame_ = nullptr;
+  SDL_Rect clip_{};  // the pass's clip, in window pixels
+  static inline CopyNote copy_note_ = nullptr;
+  // A direct copy of the world, planned, with its parts to draw (spans_[first, last)).
+  struct PlannedCopy {
+    SDL_Texture* texture;
+    const RowRuns* runs;
+    SDL_Rect src;
+    int x, y;
+    std::size_t first, last;
+  };
+  struct Span {
+    int y, x0, x1;
+  };
+  // The parts of a window row that later copies cover, a few intervals, in order.
+  static constexpr int cover_cap = 16;
+  struct CoverRow {
+    int n = 0;
+    std::pair<int, int> at[cover_cap];
+  };
+  bool planning_ = false;
+  std::size_t next_planned_ = SIZE_MAX;  // the planned copy the next direct copy is (SIZE_MAX: none)
+  std::vector<PlannedCopy> plan_;
+  std::vector<Span> spans_;
+  std::vector<CoverRow> cover_;
   int target_w_ = 0, target_h_ = 0;
   double last_now_ = -1;
   bool texts_pending_ = false;         // the texts of labels not yet shown are still to render

@@ -158,10 +158,56 @@ std::vector<RowBand> row_bands(const SDL_Surface* s, int& solid_rows) {
   return bands;
 }
 
+// A texture of `s` for SDL's software renderer, with where its pixels are:
+// a streaming texture, which that renderer keeps in memory as it is, so the
+// renderer can copy its pixels into the window itself. A plain texture (its
+// pixels unread) for a format other than the two 32-bit orders of pictures.
+SDL_Texture* readable_texture(SDL_Renderer* r, SDL_Surface* s, TexturePixels& px) {
+  const Uint32 f = s->format->format;
+  if (f != SDL_PIXELFORMAT_ARGB8888 && f != SDL_PIXELFORMAT_ABGR8888) return SDL_CreateTextureFromSurface(r, s);
+  SDL_Texture* t = SDL_CreateTexture(r, f, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+  Uint32 made = 0;
+  void* data = nullptr;
+  int pitch = 0;
+  if (!t || SDL_QueryTexture(t, &made, nullptr, nullptr, nullptr) != 0 || made != f ||
+      SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0 || SDL_LockTexture(t, nullptr, &data, &pitch) != 0) {
+    if (t) SDL_DestroyTexture(t);
+    return SDL_CreateTextureFromSurface(r, s);
+  }
+  SDL_UnlockTexture(t);
+  px = {static_cast<const Uint32*>(data), pitch / 4, f};
+  return t;
+}
+
+// The runs of at least a few fully opaque or fully clear pixels in each row of a 32-bit picture.
+// Filled into `out`, whose room is kept.
+void row_runs(const SDL_Surface* s, RowRuns& out) {
+  constexpr int shortest = 16;
+  out.first.clear();
+  out.runs.clear();
+  const Uint32 amask = s->format->Amask;
+  out.first.reserve(static_cast<std::size_t>(s->h) + 1);
+  for (int y = 0; y < s->h; ++y) {
+    out.first.push_back(static_cast<int>(out.runs.size()));
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w;) {
+      const Uint32 a = row[x] & amask;
+      const int start = x;
+      if (a != amask && a != 0) {
+        ++x;
+        continue;
+      }
+      while (x < s->w && (row[x] & amask) == a) ++x;
+      if (x - start >= shortest) out.runs.push_back({start, x, a == amask});
+    }
+  }
+  out.first.push_back(static_cast<int>(out.runs.size()));
+}
+
 // The opaque rows of `s`, one under the other, as a texture in the window's
 // channel order, copied without blending.
 SDL_Texture* solid_texture(SDL_Renderer* r, const SDL_Surface* s, const std::vector<RowBand>& bands, int rows,
-                           Uint32 format) {
+                           Uint32 format, TexturePixels& px) {
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, s->w, rows, 32, s->format->format);
   if (!out) return nullptr;
   for (const RowBand& b : bands) {
@@ -171,7 +217,7 @@ SDL_Texture* solid_texture(SDL_Renderer* r, const SDL_Surface* s, const std::vec
                   static_cast<const Uint8*>(s->pixels) + (b.y + k) * s->pitch, static_cast<std::size_t>(s->w) * 4);
   }
   out = in_format(out, format);
-  SDL_Texture* t = SDL_CreateTextureFromSurface(r, out);
+  SDL_Texture* t = readable_texture(r, out, px);
   SDL_FreeSurface(out);
   if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
   return t;
@@ -246,7 +292,9 @@ const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float
   const Uint32 order = software ? window_order(device_->window_format) : 0;
   const bool opaque = surface && all_opaque(surface);
   if (surface && opaque) surface = in_format(surface, order);
-  SDL_Texture* t = surface ? SDL_CreateTextureFromSurface(r, surface) : nullptr;
+  TexturePixels pixels;
+  SDL_Texture* t = nullptr;
+  if (surface) t = software ? readable_texture(r, surface, pixels) : SDL_CreateTextureFromSurface(r, surface);
   if (!t) {
     if (surface) why = SDL_GetError();
     log_.error("render: cannot decode the picture \"" + p.data->path.string() + "\": " + why);
@@ -262,10 +310,12 @@ const CachedTexture* TextureCache::picture(const Picture& p, float want_w, float
   raster->req_h = entry->svg ? wh : 0;
   raster->tinted = tinted;
   raster->opaque = opaque;
+  raster->pixels = pixels;
+  if (pixels.data && !opaque && surface->format->Amask != 0) row_runs(surface, raster->runs);
   if (software && !opaque) {
     int rows = 0;
     raster->bands = row_bands(surface, rows);
-    if (rows > 0) raster->solid = solid_texture(r, surface, raster->bands, rows, order);
+    if (rows > 0) raster->solid = solid_texture(r, surface, raster->bands, rows, order, raster->solid_pixels);
     // Without a texture for its opaque rows the picture is blended whole.
     if (rows > 0 && !raster->solid) raster->bands.clear();
   }

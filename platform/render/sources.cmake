@@ -7,6 +7,7 @@ list(APPEND KC_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ParticleField.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PictureBudget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PictureFetch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PixelCopy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PngEncoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScreenCanvas.cpp

@@ -157,8 +157,9 @@ TEST(SharedFolder, ASecondGameDoesNotGoOnline) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_NE(slurp(out).find("this copy does not go online"), std::string::npos) << slurp(out);
   holder.kill_now();
+  // The holder's own saves come and go beside: only the online files matter.
   for (const auto& e : fs::directory_iterator(dir.data()))
-    EXPECT_TRUE(e.path().filename() == "settings.kv" || e.path().filename() == "lock") << e.path();
+    EXPECT_FALSE(e.path().filename().string().starts_with("services_")) << e.path();
 }
 
 // A copy that does not hold the folder reads its other files and leaves them

@@ -1,0 +1,135 @@
+#include "platform/render/PixelCopy.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace eng {
+namespace {
+
+bool window_like(Uint32 f) { return f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888; }
+
+// RGBA byte order (ABGR8888) to the window's (ARGB8888): red and blue trade places.
+Uint32 swap_red_blue(Uint32 s) { return (s & 0xff00ff00u) | ((s >> 16) & 0xffu) | ((s & 0xffu) << 16); }
+
+// SDL's blends of one pixel already in the window's order: a clear pixel
+// leaves the window as it is, an opaque one replaces it. Otherwise a picture
+// in RGBA byte order gives each colour d + floor((s - d) * a / 256) and the
+// alpha byte a + dA * (255 - a) / 256; one in the window's order gives
+// s * a / 256 + d * (255 - a) / 256 (each rounded down), 255 standing for
+// the source's alpha byte.
+Uint32 blend_pixel(Uint32 s, Uint32 d, bool rgba_order) {
+  const Uint32 a = s >> 24;
+  if (a == 0) return d;
+  if (a == 255) return s;
+  if (!rgba_order) {
+    Uint32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const Uint32 sc = shift == 24 ? 255u : (s >> shift) & 0xffu, dc = (d >> shift) & 0xffu;
+      out |= (((sc * a) >> 8) + ((dc * (255 - a)) >> 8)) << shift;
+    }
+    return out;
+  }
+  Uint32 out = (a + (((d >> 24) * (255 - a)) >> 8)) << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const Uint32 sc = (s >> shift) & 0xffu, dc = (d >> shift) & 0xffu;
+    out |= ((dc * (256 - a) + sc * a) >> 8) << shift;
+  }
+  return out;
+}
+
+void blend_scalar(const Uint32* src, Uint32* dst, int n, bool rgba_order) {
+  for (int i = 0; i < n; ++i) dst[i] = blend_pixel(rgba_order ? swap_red_blue(src[i]) : src[i], dst[i], rgba_order);
+}
+
+#if defined(__SSE2__)
+// Four pixels at a time, the same arithmetic as blend_pixel in 16-bit lanes.
+// RGBA order: with the alpha lane's source taken as 256 and its weight
+// 255 - a, both sums stay below 65536. The window's order: each product
+// is below 65536 and shifted on its own.
+void blend_rows(const Uint32* src, Uint32* dst, int n, bool rgba_order) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i green_alpha = _mm_set1_epi32(static_cast<int>(0xff00ff00u));
+  const __m128i red_blue = _mm_set1_epi32(0x00ff00ff);
+  const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  const __m128i alpha_one = _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0);
+  const __m128i c255 = _mm_set1_epi16(255);
+  const __m128i c256 = _mm_set1_epi16(256);
+  const __m128i opaque = _mm_set1_epi32(255);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i a32 = _mm_srli_epi32(s, 24);
+    const __m128i clear = _mm_cmpeq_epi32(a32, zero);
+    if (_mm_movemask_epi8(clear) == 0xffff) continue;
+    if (rgba_order) {
+      const __m128i rb = _mm_and_si128(s, red_blue);
+      s = _mm_or_si128(_mm_and_si128(s, green_alpha), _mm_or_si128(_mm_srli_epi32(rb, 16), _mm_slli_epi32(rb, 16)));
+    }
+    auto* out = reinterpret_cast<__m128i*>(dst + i);
+    const __m128i solid = _mm_cmpeq_epi32(a32, opaque);
+    if (_mm_movemask_epi8(solid) == 0xffff) {
+      _mm_storeu_si128(out, s);
+      continue;
+    }
+    const __m128i d = _mm_loadu_si128(out);
+    __m128i halves[2];
+    for (int k = 0; k < 2; ++k) {
+      __m128i sw = k == 0 ? _mm_unpacklo_epi8(s, zero) : _mm_unpackhi_epi8(s, zero);
+      const __m128i dw = k == 0 ? _mm_unpacklo_epi8(d, zero) : _mm_unpackhi_epi8(d, zero);
+      const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sw, 0xff), 0xff);
+      if (rgba_order) {
+        const __m128i keep = _mm_sub_epi16(_mm_sub_epi16(c256, a), alpha_one);
+        sw = _mm_or_si128(_mm_andnot_si128(alpha_lanes, sw), _mm_and_si128(alpha_lanes, c256));
+        halves[k] = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(dw, keep), _mm_mullo_epi16(sw, a)), 8);
+      } else {
+        sw = _mm_or_si128(_mm_andnot_si128(alpha_lanes, sw), _mm_and_si128(alpha_lanes, c255));
+        halves[k] = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sw, a), 8),
+                                  _mm_srli_epi16(_mm_mullo_epi16(dw, _mm_sub_epi16(c255, a)), 8));
+      }
+    }
+    __m128i mixed = _mm_packus_epi16(halves[0], halves[1]);
+    mixed = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(clear, solid), mixed),
+                         _mm_or_si128(_mm_and_si128(clear, d), _mm_and_si128(solid, s)));
+    _mm_storeu_si128(out, mixed);
+  }
+  blend_scalar(src + i, dst + i, n - i, rgba_order);
+}
+
+// An opaque copy into a window without alpha: SDL leaves its alpha byte 0.
+void copy_without_alpha(const Uint32* src, Uint32* dst, int n) {
+  const __m128i colour = _mm_set1_epi32(0x00ffffff);
+  int i = 0;
+  for (; i + 4 <= n; i += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), colour));
+  for (; i < n; ++i) dst[i] = src[i] & 0x00ffffffu;
+}
+#else
+void blend_rows(const Uint32* src, Uint32* dst, int n, bool rgba_order) { blend_scalar(src, dst, n, rgba_order); }
+
+void copy_without_alpha(const Uint32* src, Uint32* dst, int n) {
+  for (int i = 0; i < n; ++i) dst[i] = src[i] & 0x00ffffffu;
+}
+#endif
+
+}  // namespace
+
+bool PixelCopy::handles(Uint32 src_format, Uint32 dst_format, bool blend) {
+  if (!window_like(dst_format)) return false;
+  return src_format == SDL_PIXELFORMAT_ARGB8888 || (blend && src_format == SDL_PIXELFORMAT_ABGR8888);
+}
+
+void PixelCopy::row(const Uint32* src, Uint32* dst, int n, Uint32 src_format, Uint32 dst_format, bool blend) {
+  if (n <= 0) return;
+  if (blend)
+    blend_rows(src, dst, n, src_format == SDL_PIXELFORMAT_ABGR8888);
+  else if (dst_format == src_format)
+    std::memcpy(dst, src, static_cast<std::size_t>(n) * sizeof(Uint32));
+  else
+    copy_without_alpha(src, dst, n);
+}
+
+}  // namespace eng
