@@ -57,6 +57,28 @@ Report read_report(ChildProcess& child) {
   return r;
 }
 
+// A store child that holds the folder and saves now and then, until killed;
+// false when it did not come to hold it.
+bool hold_folder(ChildProcess& holder) {
+  std::optional<std::string> l;
+  while (holder.running() && (l = holder.line(20s)) && l->rfind("w ", 0) != 0) {
+  }
+  return l.has_value();
+}
+
+// The game run headless on the folder, beside the holder: its exit status,
+// with what it wrote to standard error in `err`.
+int second_game(const TempContent& dir, const std::string& script_text, const std::string& more, const fs::path& err) {
+  const fs::path script = dir.data().parent_path() / "script.txt";
+  std::ofstream(script) << script_text;
+  const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" KC_GAME_BINARY
+                              "' --headless --scene s --content-dir '" +
+                              dir.content().string() + "' --data-dir '" + dir.data().string() + "' --script '" +
+                              script.string() + "' " + more + " >/dev/null 2>'" + err.string() + "' </dev/null";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace
 
 // Six processes earn coins at once on one folder: exactly one holds it, every
@@ -108,22 +130,9 @@ TEST(SharedFolder, ASecondGameSaysSoAndSavesNothing) {
   dir.scene("s", R"({"objects": [{"name": "A", "position": [1, 2]}]})");
   save_coins(dir.data(), 40);
   ChildProcess holder({KC_STORE_CHILD, dir.data().string(), "linger", "0", "1"});
-  ASSERT_TRUE(holder.running());
-  std::optional<std::string> l;
-  while ((l = holder.line(20s)) && l->rfind("w ", 0) != 0) {
-  }
-  ASSERT_TRUE(l) << "the holding process did not start";
-
-  const fs::path script = dir.data().parent_path() / "script.txt";
-  std::ofstream(script) << "set stored_coins 7\nframes 2\nquit\n";
+  ASSERT_TRUE(hold_folder(holder)) << "the holding process did not start";
   const fs::path err = dir.data().parent_path() / "stderr.txt";
-  const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" KC_GAME_BINARY
-                              "' --headless --scene s --content-dir '" +
-                              dir.content().string() + "' --data-dir '" + dir.data().string() + "' --script '" +
-                              script.string() + "' >/dev/null 2>'" + err.string() + "' </dev/null";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(second_game(dir, "set stored_coins 7\nframes 2\nquit\n", "", err), 3);
   const std::string text = slurp(err);
   EXPECT_EQ(text, "kovan-cycling: settings could not be saved to " + (dir.data() / "settings.kv").string() +
                       " (another copy of the game is using " + dir.data().string() + "); not saved: stored_coins=7\n");
@@ -139,22 +148,10 @@ TEST(SharedFolder, ASecondGameDoesNotGoOnline) {
   TempContent dir;
   dir.scene("s", R"({"objects": [{"name": "A", "position": [1, 2]}]})");
   ChildProcess holder({KC_STORE_CHILD, dir.data().string(), "linger", "0", "1"});
-  ASSERT_TRUE(holder.running());
-  std::optional<std::string> l;
-  while ((l = holder.line(20s)) && l->rfind("w ", 0) != 0) {
-  }
-  ASSERT_TRUE(l) << "the holding process did not start";
-
-  const fs::path script = dir.data().parent_path() / "script.txt";
-  std::ofstream(script) << "frames 2\nquit\n";
+  ASSERT_TRUE(hold_folder(holder)) << "the holding process did not start";
   const fs::path out = dir.data().parent_path() / "log.txt";
   // Port 9 (discard) has no listener on loopback: nothing is reached either way.
-  const std::string command =
-      "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" KC_GAME_BINARY "' --headless --scene s --content-dir '" +
-      dir.content().string() + "' --data-dir '" + dir.data().string() + "' --script '" + script.string() +
-      "' --services http://127.0.0.1:9 --verbose 2>'" + out.string() + "' >/dev/null </dev/null";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
+  second_game(dir, "frames 2\nquit\n", "--services http://127.0.0.1:9 --verbose", out);
   EXPECT_NE(slurp(out).find("this copy does not go online"), std::string::npos) << slurp(out);
   holder.kill_now();
   // The holder's own saves come and go beside: only the online files matter.
