@@ -29,6 +29,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -171,6 +172,14 @@ kcprobe::ProbeData* shared() {
     if (!path) return nullptr;
     const int fd = open(path, O_RDWR);
     if (fd < 0) return nullptr;
+    // A file smaller than the record (a reader that wants only the header)
+    // is grown to it: writing past a mapped file's end would kill the game.
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || (static_cast<std::size_t>(st.st_size) < sizeof(kcprobe::ProbeData) &&
+                                ftruncate(fd, static_cast<off_t>(sizeof(kcprobe::ProbeData))) != 0)) {
+      close(fd);
+      return nullptr;
+    }
     void* p = mmap(nullptr, sizeof(kcprobe::ProbeData), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     close(fd);
     return p == MAP_FAILED ? nullptr : static_cast<kcprobe::ProbeData*>(p);
