@@ -68,6 +68,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "web"))
 import cdp  # noqa: E402
 import serve  # noqa: E402
 import relay  # noqa: E402
+from engines import Xvfb  # noqa: E402
 
 CLK = os.sysconf("SC_CLK_TCK")
 
@@ -282,29 +283,6 @@ RASTER = "rasteriser workers"
 PROBE_SIZE = 16 + 128 + 32
 
 
-class Xvfb:
-    """An X server of its own on a free display (Xvfb picks it: -displayfd),
-    for the time of a `with` block."""
-
-    def __enter__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(w,))
-        os.close(w)
-        with os.fdopen(r) as f:
-            number = f.readline().strip()
-        if not number:
-            self.proc.wait()
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number
-        self.pid = self.proc.pid
-        return self
-
-    def __exit__(self, *exc):
-        self.proc.terminate()
-        self.proc.wait()
-
-
 def thread_cpu(pids, part_of):
     """CPU seconds by part: part_of(pid, thread name) names the part of each thread."""
     out = {}
@@ -377,7 +355,7 @@ def browser_gl():
     WebGL gets Mesa's llvmpipe here (the native window's rasteriser), else
     "swiftshader"; and the renderer the Mesa attempt reported."""
     try:
-        with Xvfb() as x:
+        with Xvfb("1280x720x24") as x:
             b = ride_browser("mesa", x.display)
             try:
                 got = b.new_page().evaluate(cdp.renderer_js())
@@ -397,7 +375,7 @@ def browser_ride(base, seconds, seed, gl):
     over the frames the game presented to the canvas meanwhile; the frames; and
     the renderer of the game's canvas."""
     if gl == "mesa":
-        with Xvfb() as x:
+        with Xvfb("1280x720x24") as x:
             return _browser_ride(base, seconds, seed, ride_browser(gl, x.display), x.pid)
     return _browser_ride(base, seconds, seed, ride_browser(gl, None), None)
 
@@ -447,7 +425,7 @@ def native_ride(native, probe, seconds, seed):
                 data = f.read(PROBE_SIZE)
             return struct.unpack("<QQ", data[:16])[1], data[16:].split(b"\0", 1)[0].decode(errors="replace")
 
-        with Xvfb() as xvfb:
+        with Xvfb("1280x720x24") as xvfb:
             env["DISPLAY"] = xvfb.display
             # SDL turns SIGINT into a quit only where SIGINT is not ignored, and a
             # bench started in the background of a shell inherits it ignored.

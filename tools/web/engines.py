@@ -35,7 +35,7 @@ def free_port():
 
 
 class Xvfb:
-    """An X server of its own on a free display, until close()."""
+    """An X server of its own on a free display, until close() (or for a `with` block)."""
 
     def __init__(self, size="1280x800x24"):
         r, w = os.pipe()
@@ -48,6 +48,13 @@ class Xvfb:
             self.proc.wait()
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
+        self.pid = self.proc.pid
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
 
     def close(self):
         self.proc.terminate()
