@@ -159,12 +159,13 @@ int run_game(const Backend& backend, const CommandLine& cl, eng::HeadlessOptions
   // So it is in a second copy of the game: the online client keeps its
   // account and its queue of posts in the data folder, which the first copy
   // holds.
-  if (!cl.services.empty() && !engine.settings().holds_folder())
+  const bool online = !cl.services.empty() && engine.settings().holds_folder();
+  if (!cl.services.empty() && !online)
     engine.log().info("Another copy of the game holds the data folder; this copy does not go online.");
-  if (cl.services.empty() || !engine.settings().holds_folder())
-    eng::set_services(engine, eng::make_simulated_services(engine));
-  else
+  if (online)
     eng::set_services(engine, make_online_services(engine, cl.services, cl.link));
+  else
+    eng::set_services(engine, eng::make_simulated_services(engine));
   if (std::string err = engine.start(first); !err.empty()) {
     std::cerr << "kovan-cycling: " << eng::printable(err, 2000) << "\n";
     return 1;
