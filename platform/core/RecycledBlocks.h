@@ -24,6 +24,11 @@ class RecycledBlocks {
   static void give(void* p, std::size_t size) noexcept;
   // The blocks kept on the calling thread.
   static std::size_t kept() noexcept;
+  // Takes from the heap, now, what a ride's first spawns and routines would:
+  // each class kept with at least `stocked_bytes` of blocks (four at least),
+  // so that the first copies of a kind do not reach the heap either.
+  static constexpr std::size_t stocked_bytes = 8192;
+  static void stock();
 };
 
 // Class-wide allocation through RecycledBlocks (over-aligned types from the heap).

@@ -378,6 +378,8 @@ void Renderer::prepare_texts(bool active_only) {
     for (const auto& c : o->components()) {
       if (classes_.kind(c->class_def()) != DrawKind::label) continue;
       const auto* label = static_cast<const TextLabel*>(c.get());
+      // A label's later texts load no glyph in a frame of the ride.
+      textures_.warm_text(label->font_size, label->outline_width, lb_.scale);
       if (!label->text.empty())
         warm(text_texture(label->cache, label->version, label->text, label->font_size, label->color,
                           label->outline_width, label->outline, label->align),
