@@ -13,6 +13,12 @@
 #include "platform/core/Settings.h"
 
 namespace eng {
+namespace {
+
+// The copies of each template a scene starts with memory for.
+constexpr std::size_t spawn_stock = 4;
+
+}  // namespace
 
 Engine::Engine(const EngineConfig& config, const EngineParts& parts)
     : config_(config), parts_(parts), random_(config.seed), resources_(config.content_dir) {
@@ -78,6 +84,7 @@ void Engine::make_current(std::unique_ptr<Scene> scene) {
   // What the scene's first sounds and spawns need is made now, not in a frame of the ride.
   for (const AudioClip& clip : resources_.loaded_clips()) audio_->prepare(clip);
   RecycledBlocks::stock();
+  if (scene_) scene_->stock_for_copies(spawn_stock);
 }
 
 void Engine::load_scene(const std::string& name) {

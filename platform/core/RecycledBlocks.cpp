@@ -94,6 +94,13 @@ void RecycledBlocks::stock() {
   }
 }
 
+void RecycledBlocks::add_stock(std::size_t size, std::size_t count) {
+  const std::size_t c = class_of(size);
+  if (c == classes || lists_gone) return;
+  const std::size_t bytes = (c + 1) * granule;
+  for (std::size_t i = 0; i < count && lists.count[c] < kept_limit(c); ++i) give(::operator new(bytes), bytes);
+}
+
 std::size_t RecycledBlocks::kept() noexcept {
   std::size_t n = 0;
   if (lists_gone) return n;

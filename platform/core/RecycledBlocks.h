@@ -29,6 +29,8 @@ class RecycledBlocks {
   // so that the first copies of a kind do not reach the heap either.
   static constexpr std::size_t stocked_bytes = 8192;
   static void stock();
+  // Keeps `count` more blocks for `size` bytes (up to the class's limit).
+  static void add_stock(std::size_t size, std::size_t count);
 };
 
 // Class-wide allocation through RecycledBlocks (over-aligned types from the heap).

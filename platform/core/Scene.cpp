@@ -5,6 +5,7 @@
 
 #include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
+#include "platform/core/RecycledBlocks.h"
 #include "platform/core/ScenePhysics.h"
 
 namespace eng {
@@ -113,6 +114,26 @@ GameObject& Scene::copy_tree(const GameObject& original, GameObject* parent, Rem
   for (std::size_t i = 0; i < kids; ++i)
     if (GameObject* child = original.children_[i]; !child->destroyed()) copy_tree(*child, &copy, remap, pairs);
   return copy;
+}
+
+void Scene::stock_for_copies(std::size_t copies) {
+  std::unordered_map<std::string_view, std::size_t> tags;
+  for (const auto& o : objects_)
+    if (o->is_template() && !o->destroyed()) stock_tree(*o, copies, tags);
+  for (const auto& [tag, n] : tags) {
+    auto& list = by_tag_[std::string(tag)];
+    list.reserve(list.size() + n);
+  }
+}
+
+void Scene::stock_tree(const GameObject& o, std::size_t copies,
+                       std::unordered_map<std::string_view, std::size_t>& tags) {
+  RecycledBlocks::add_stock(sizeof(GameObject), copies);
+  for (const auto& c : o.components_) RecycledBlocks::add_stock(c->class_def().size, copies);
+  if (!o.components_.empty()) RecycledBlocks::add_stock(o.components_.size() * sizeof(o.components_[0]), copies);
+  tags[o.tag()] += copies;
+  for (const GameObject* child : o.children_)
+    if (!child->destroyed()) stock_tree(*child, copies, tags);
 }
 
 GameObject& Scene::instantiate(const GameObject& original, Vec3 position, float rotation) {

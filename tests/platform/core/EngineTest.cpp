@@ -244,17 +244,23 @@ TEST_F(EngineTest, ACopyInRecycledMemoryStartsFromItsTemplateAlone) {
 }
 
 // A scene starts with memory stocked for its spawns: the first copies of a
-// template, before any copy was removed, take kept blocks, not the heap's.
+// template, before any copy was removed, take kept blocks, not the heap's,
+// even when they are more objects than a general stock would hold.
 TEST_F(EngineTest, TheFirstCopiesOfATemplateTakeMemoryStockedAtTheStart) {
+  std::string children;
+  for (int i = 0; i < 15; ++i)
+    children += std::string(i ? "," : "") + R"({"name": "C)" + std::to_string(i) +
+                R"(", "components": [{"class": "Probe", "label": "child"}]})";
   start(R"({"objects": [{"name": "Outside"}],
             "templates": [{"name": "T", "components": [{"class": "Probe", "label": "tpl"}],
-                           "children": [{"name": "Child", "components": [{"class": "Probe", "label": "child"}]}]}]})");
+                           "children": [)" +
+        children + "]}]}");
   const std::size_t stocked = eng::RecycledBlocks::kept();
   eng::GameObject* tpl = scene().find("T");
-  for (int i = 0; i < 3; ++i) scene().instantiate(*tpl, {static_cast<float>(i), 0, 0}, 0);
+  for (int i = 0; i < 4; ++i) scene().instantiate(*tpl, {static_cast<float>(i), 0, 0}, 0);
   frames(1);
-  // Each copy is two objects and their two components at least.
-  EXPECT_LE(eng::RecycledBlocks::kept() + 3 * 4, stocked);
+  // Each copy is sixteen objects, their sixteen components and lists of them.
+  EXPECT_LE(eng::RecycledBlocks::kept() + 4 * 48, stocked);
 }
 
 // Copies of an animated template share its states (read only) and keep
