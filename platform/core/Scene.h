@@ -99,7 +99,13 @@ class Scene {
   template <class Hook>
   void tick(const std::vector<Component*>& list, Hook hook);
   void destroy_routines_of(const GameObject& o);
-  void stock_tree(const GameObject& o, std::size_t copies, std::unordered_map<std::string_view, std::size_t>& tags);
+  // What copies of templates will add to the scene's lists.
+  struct CopyRoom {
+    std::size_t objects = 0, components = 0;
+    std::unordered_map<std::string_view, std::size_t> tags;
+    std::unordered_map<const ClassDef*, std::size_t> classes;
+  };
+  void stock_tree(const GameObject& o, std::size_t copies, CopyRoom& room);
   GameObject& copy_tree(const GameObject& original, GameObject* parent, struct Remap& remap,
                         std::vector<std::pair<const Component*, Component*>>& pairs);
 
