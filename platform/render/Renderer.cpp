@@ -380,10 +380,15 @@ void Renderer::prepare_texts(bool active_only) {
       const auto* label = static_cast<const TextLabel*>(c.get());
       // A label's later texts load no glyph in a frame of the ride.
       textures_.warm_text(label->font_size, label->outline_width, lb_.scale);
-      if (!label->text.empty())
+      if (label->text.empty()) {
+        const Rect box = label->rect();
+        warm(textures_.reserve_text(label->cache, box.w * lb_.scale, box.h * lb_.scale),
+             {255, 255, 255, label->color.a});
+      } else {
         warm(text_texture(label->cache, label->version, label->text, label->font_size, label->color,
                           label->outline_width, label->outline, label->align),
              {255, 255, 255, label->color.a});
+      }
     }
   }
 }

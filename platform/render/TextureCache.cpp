@@ -340,6 +340,22 @@ bool TextureCache::has(const Picture& p, float want_w, float want_h, bool tinted
   return found && found->valid_for(device_);
 }
 
+const CachedTexture* TextureCache::reserve_text(std::unique_ptr<BackendCache>& slot, float w, float h) {
+  SDL_Renderer* r = device_->renderer;
+  const int room_w = std::min(max_raster, static_cast<int>(std::ceil(w)));
+  const int room_h = std::min(max_raster, static_cast<int>(std::ceil(h)));
+  if (!r || slot || room_w <= 0 || room_h <= 0) return nullptr;
+  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, room_w, room_h);
+  if (!t) return nullptr;  // made with the first text instead
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  auto entry = std::make_unique<TextTexture>();
+  entry->set(device_, t, room_w, room_h);
+  entry->room_w = room_w;
+  entry->room_h = room_h;
+  slot = std::move(entry);
+  return static_cast<const CachedTexture*>(slot.get());
+}
+
 void TextureCache::warm_text(float size, float outline_width, float scale) {
   raster_.warm(text_px(size, scale), outline_text_px(outline_width, scale));
 }
