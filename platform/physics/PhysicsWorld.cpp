@@ -60,6 +60,42 @@ bool overlap(const b2AABB& a, const b2AABB& b, float margin) {
          a.lowerBound.y - margin <= b.upperBound.y && b.lowerBound.y - margin <= a.upperBound.y;
 }
 
+// How deep inside each other two shapes must be for `surely_overlap` to
+// answer without Box2D's distance test: far beyond that test's rounding.
+constexpr float sure_depth = 1.0e-3f;
+
+// A point inside the shape's core (the shape without its rounding radius), in world space.
+b2Vec2 core_point(const b2Shape& s, const b2Transform& xf) {
+  if (s.GetType() == b2Shape::e_circle) return b2Mul(xf, static_cast<const b2CircleShape&>(s).m_p);
+  return b2Mul(xf, static_cast<const b2PolygonShape&>(s).m_centroid);
+}
+
+// Whether the world point `p`, a point of another shape's core whose radius
+// is `slack`, surely lies within reach of the shape `s` at `xf`: inside its
+// polygon, or nearer a circle's centre than the two radii together. The two
+// cores then surely come closer than their radii, and Box2D's overlap test
+// finds the shapes touching.
+bool surely_reaches(const b2Shape& s, const b2Transform& xf, b2Vec2 p, float slack) {
+  if (s.GetType() == b2Shape::e_circle) {
+    const auto& c = static_cast<const b2CircleShape&>(s);
+    const float reach = c.m_radius + slack - sure_depth;
+    return reach > 0.0f && b2DistanceSquared(b2Mul(xf, c.m_p), p) < reach * reach;
+  }
+  if (s.GetType() != b2Shape::e_polygon) return false;
+  const auto& poly = static_cast<const b2PolygonShape&>(s);
+  const b2Vec2 local = b2MulT(xf, p);
+  for (int i = 0; i < poly.m_count; ++i)
+    if (b2Dot(poly.m_normals[i], local - poly.m_vertices[i]) > -sure_depth) return false;
+  return true;
+}
+
+// A cheap sufficient test for b2TestOverlap of the two shapes: a point of one
+// core lies deep inside the other shape's core (or circle). False means only
+// "not sure": Box2D's test then decides.
+bool surely_overlap(const b2Shape& a, const b2Transform& xa, const b2Shape& b, const b2Transform& xb) {
+  return surely_reaches(a, xa, core_point(b, xb), b.m_radius) || surely_reaches(b, xb, core_point(a, xa), a.m_radius);
+}
+
 // The nearest RigidBody on the collider's object or one of its parents.
 RigidBody* host_for(const Collider& c) {
   for (const GameObject* o = &c.object(); o; o = o->parent())
@@ -544,13 +580,18 @@ struct PhysicsWorld::Impl : b2ContactListener {
       Collider& a = *k.pair.a;
       Collider& b = *k.pair.b;
       if (k.tested && !a.moved && !b.moved) continue;
-      const bool touching =
-          b2TestOverlap(box_of(a), box_of(b)) &&
-          b2TestOverlap(fixture_of(a)->GetShape(), 0, fixture_of(b)->GetShape(), 0, placed(a), placed(b));
+      const bool touching = b2TestOverlap(box_of(a), box_of(b)) && shapes_overlap(a, b);
       if (touching && !k.touching) begun.push_back({&a, &b, a.trigger || b.trigger});
       k.touching = touching;
       k.tested = true;
     }
+  }
+
+  static bool shapes_overlap(const Collider& a, const Collider& b) {
+    const b2Shape& sa = *fixture_of(a)->GetShape();
+    const b2Shape& sb = *fixture_of(b)->GetShape();
+    const b2Transform xa = placed(a), xb = placed(b);
+    return surely_overlap(sa, xa, sb, xb) || b2TestOverlap(&sa, 0, &sb, 0, xa, xb);
   }
 
   // Forgets every contact that names the collider.
@@ -615,28 +656,32 @@ std::uint64_t clock_ns() {
 }  // namespace
 
 void PhysicsWorld::step(float dt) {
-  const std::uint64_t t0 = clock_ ? clock_ns() : 0;
+  const bool game_part = clock_ && clock_->part == StepClock::Part::game;
+  const bool box2d_part = clock_ && clock_->part == StepClock::Part::box2d;
+  if (game_part) clock_->started = clock_ns();
   Impl& w = *impl_;
   if (w.hosts_dirty) w.rehost();
   for (Collider* c : w.colliders) w.sync_collider(*c);
   for (RigidBody* rb : w.bodies) w.before_step(*rb);
   w.gather_reach(dt);
   for (Collider* c : w.colliders) w.rest_or_wake(*c);
-  const std::uint64_t b0 = clock_ ? clock_ns() : 0;
+  const std::uint64_t b0 = box2d_part ? clock_ns() : 0;
   w.world.Step(dt, velocity_iterations, position_iterations);
-  if (clock_) clock_->box2d_ns += clock_ns() - b0;
+  if (box2d_part) {
+    clock_->ns += clock_ns() - b0;
+    ++clock_->steps;
+  }
   for (RigidBody* rb : w.bodies) w.after_step(*rb);
   w.find_still_overlaps();
-  if (clock_) {
-    ++clock_->steps;
-    clock_->world_ns += clock_ns() - t0;
-  }
 }
 
 void PhysicsWorld::dispatch_contacts() {
-  const std::uint64_t t0 = clock_ ? clock_ns() : 0;
   dispatch();
-  if (clock_) clock_->world_ns += clock_ns() - t0;
+  if (clock_ && clock_->part == StepClock::Part::game && clock_->started != 0) {
+    clock_->ns += clock_ns() - clock_->started;
+    clock_->started = 0;
+    ++clock_->steps;
+  }
 }
 
 void PhysicsWorld::dispatch() {
