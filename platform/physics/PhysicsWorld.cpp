@@ -317,6 +317,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     if (c.own_body) {
       set_box(c, box_at(*c.fixture, placed(c)));
       c.proxy = still.CreateProxy(box_of(c), &c);
+      keep_fat_box(c);
     }
   }
 
@@ -347,6 +348,21 @@ struct PhysicsWorld::Impl : b2ContactListener {
     b2AABB b;
     b.lowerBound.Set(c.box_low.x, c.box_low.y);
     b.upperBound.Set(c.box_high.x, c.box_high.y);
+    return b;
+  }
+
+  // A copy of the proxy's box in the still broad-phase, which changes only
+  // when the proxy is made or moved: checking it each step then reads the
+  // collider alone, not the broad-phase's tree.
+  void keep_fat_box(Collider& c) {
+    const b2AABB& b = still.GetFatAABB(c.proxy);
+    c.fat_low = {b.lowerBound.x, b.lowerBound.y};
+    c.fat_high = {b.upperBound.x, b.upperBound.y};
+  }
+  static b2AABB fat_box_of(const Collider& c) {
+    b2AABB b;
+    b.lowerBound.Set(c.fat_low.x, c.fat_low.y);
+    b.upperBound.Set(c.fat_high.x, c.fat_high.y);
     return b;
   }
 
@@ -394,6 +410,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
         if (live) {
           set_box(c, box_at(*f, placed(c)));
           c.proxy = still.CreateProxy(box_of(c), &c);
+          keep_fat_box(c);
           c.moved = true;
         } else {
           body->SetEnabled(false);
@@ -414,8 +431,9 @@ struct PhysicsWorld::Impl : b2ContactListener {
           // and kept while the shape is inside it (Box2D's MoveProxy would
           // shrink it after a step or two). Pairs only change when a box
           // does: an unchanged one needs no new query.
-          if (!still.GetFatAABB(c.proxy).Contains(box_of(c))) {
+          if (!fat_box_of(c).Contains(box_of(c))) {
             still.MoveProxy(c.proxy, box_of(c), still_lookahead * travel);
+            keep_fat_box(c);
             still_moved = true;
           }
           c.moved = true;
