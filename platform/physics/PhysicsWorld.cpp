@@ -315,7 +315,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
     c.live = true;
     c.moved = true;
     if (c.own_body) {
-      set_box(c, box_at(*c.fixture, placed(c)));
+      keep_shape_bounds(c);
+      set_box(c, own_box(c));
       c.proxy = still.CreateProxy(box_of(c), &c);
       keep_fat_box(c);
     }
@@ -338,6 +339,40 @@ struct PhysicsWorld::Impl : b2ContactListener {
     q.s = c.placed_sin;
     q.c = c.placed_cos;
     return b2Transform(b2Vec2(c.placed_at.x, c.placed_at.y), q);
+  }
+
+  // The extent of a collider's shape in its own frame: a box's corners (or a
+  // circle's centre) and the rounding radius Box2D adds around it.
+  static void keep_shape_bounds(Collider& c) {
+    const b2Shape& s = *fixture_of(c)->GetShape();
+    if (s.GetType() == b2Shape::e_circle) {
+      const b2Vec2 m = static_cast<const b2CircleShape&>(s).m_p;
+      c.shape_low = c.shape_high = {m.x, m.y};
+    } else {
+      const auto& poly = static_cast<const b2PolygonShape&>(s);
+      b2Vec2 low = poly.m_vertices[0], high = low;
+      for (int i = 1; i < poly.m_count; ++i) {
+        low = b2Min(low, poly.m_vertices[i]);
+        high = b2Max(high, poly.m_vertices[i]);
+      }
+      c.shape_low = {low.x, low.y};
+      c.shape_high = {high.x, high.y};
+    }
+    c.shape_radius = s.m_radius;
+  }
+
+  // The box Box2D gives a collider's shape where it is placed. Unturned, each
+  // corner of the shape moves by the same sum (Box2D's 1 * x - 0 * y is x),
+  // and a rounded sum keeps the order of what was summed: the lowest corner's
+  // sum is the lowest sum, so the box comes from the shape's extent with the
+  // very additions Box2D makes, without its pass over every corner.
+  static b2AABB own_box(const Collider& c) {
+    if (c.placed_sin != 0.0f || c.placed_cos != 1.0f) return box_at(*fixture_of(c), placed(c));
+    const float r = c.shape_radius;
+    b2AABB b;
+    b.lowerBound.Set((c.shape_low.x + c.placed_at.x) - r, (c.shape_low.y + c.placed_at.y) - r);
+    b.upperBound.Set((c.shape_high.x + c.placed_at.x) + r, (c.shape_high.y + c.placed_at.y) + r);
+    return b;
   }
 
   static void set_box(Collider& c, const b2AABB& b) {
@@ -408,7 +443,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
       // Box2D's side is switched on and off with the dynamic bodies near it (see `rest_or_wake`).
       if (live != c.live) {
         if (live) {
-          set_box(c, box_at(*f, placed(c)));
+          set_box(c, own_box(c));
           c.proxy = still.CreateProxy(box_of(c), &c);
           keep_fat_box(c);
           c.moved = true;
@@ -426,7 +461,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
           const b2Vec2 travel(p.x - c.placed_at.x, p.y - c.placed_at.y);
           place(c, {p.x, p.y}, a);
           if (c.body_enabled) body->SetTransform(b2Vec2(p.x, p.y), a);
-          set_box(c, box_at(*f, placed(c)));
+          set_box(c, own_box(c));
           // The proxy's box is stretched along the travel of about forty steps
           // and kept while the shape is inside it (Box2D's MoveProxy would
           // shrink it after a step or two). Pairs only change when a box

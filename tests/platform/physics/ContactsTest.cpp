@@ -460,3 +460,56 @@ INSTANTIATE_TEST_SUITE_P(RideAlong, RideAlongTest, ::testing::ValuesIn(ride_alon
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace test
+
+namespace test {
+namespace {
+
+// A small trigger three objects deep under turned and shifted parents, and a
+// probe: where the trigger's object stands (its position()), or where it
+// would stand if no parent were turned.
+struct NestedCase {
+  const char* name;
+  bool root_active;
+  bool probe_where_it_stands;
+  bool meets;
+};
+void PrintTo(const NestedCase& c, std::ostream* os) { *os << c.name; }
+
+const NestedCase nested_cases[] = {
+    {"where_it_stands", true, true, true},
+    {"where_it_would_stand_unturned", true, false, false},
+    {"root_inactive", false, true, false},
+};
+
+class NestedTest : public ::testing::TestWithParam<NestedCase> {};
+
+}  // namespace
+
+TEST_P(NestedTest, ATriggerUnderTurnedParentsStandsWhereItsObjectDoes) {
+  const NestedCase& c = GetParam();
+  PhysicsRig rig;
+  eng::GameObject& root = rig.scene().create_object("Root", "Untagged", nullptr);
+  root.set_local_position({2, 1, 0});
+  root.set_local_rotation(30);
+  eng::GameObject& mid = rig.scene().create_object("Mid", "Untagged", &root);
+  mid.set_local_position({1, 0, 0});
+  mid.set_local_rotation(60);
+  eng::GameObject& leaf = rig.scene().create_object("Leaf", "Untagged", &mid);
+  leaf.set_local_position({0.5f, 0.25f, 0});
+  leaf.add<eng::BoxCollider>().size = {0.2f, 0.2f};
+  leaf.get<eng::Collider>()->trigger = true;
+  leaf.add<ContactRecorder>();
+  const eng::Vec3 stands = leaf.position();
+  const eng::Vec2 probe = c.probe_where_it_stands ? eng::Vec2{stands.x, stands.y} : eng::Vec2{3.5f, 1.25f};
+  eng::GameObject& p = rig.box("Probe", Kind::kinematic, false, {0, 0});
+  p.set_local_position({probe.x, probe.y, 0});
+  p.get<eng::BoxCollider>()->size = {0.2f, 0.2f};
+  root.set_active(c.root_active);
+  rig.frames(3);
+  EXPECT_EQ(PhysicsRig::events(leaf), c.meets ? Events{"trigger:Probe"} : Events{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Nested, NestedTest, ::testing::ValuesIn(nested_cases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+}  // namespace test
