@@ -314,8 +314,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
     c.host = rb;
     c.live = true;
     c.moved = true;
+    keep_shape_bounds(c);
     if (c.own_body) {
-      keep_shape_bounds(c);
       set_box(c, own_box(c));
       c.proxy = still.CreateProxy(box_of(c), &c);
       keep_fat_box(c);
@@ -341,8 +341,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
     return b2Transform(b2Vec2(c.placed_at.x, c.placed_at.y), q);
   }
 
-  // The extent of a collider's shape in its own frame: a box's corners (or a
-  // circle's centre) and the rounding radius Box2D adds around it.
+  // The extent of a collider's shape in its body's frame: a box's corners (or
+  // a circle's centre) and the rounding radius Box2D adds around it.
   static void keep_shape_bounds(Collider& c) {
     const b2Shape& s = *fixture_of(c)->GetShape();
     if (s.GetType() == b2Shape::e_circle) {
@@ -361,19 +361,20 @@ struct PhysicsWorld::Impl : b2ContactListener {
     c.shape_radius = s.m_radius;
   }
 
-  // The box Box2D gives a collider's shape where it is placed. Unturned, each
-  // corner of the shape moves by the same sum (Box2D's 1 * x - 0 * y is x),
-  // and a rounded sum keeps the order of what was summed: the lowest corner's
-  // sum is the lowest sum, so the box comes from the shape's extent with the
-  // very additions Box2D makes, without its pass over every corner.
-  static b2AABB own_box(const Collider& c) {
-    if (c.placed_sin != 0.0f || c.placed_cos != 1.0f) return box_at(*fixture_of(c), placed(c));
+  // The box Box2D gives a collider's shape at `xf`. Unturned, each corner of
+  // the shape moves by the same sum (Box2D's 1 * x - 0 * y is x), and a
+  // rounded sum keeps the order of what was summed: the lowest corner's sum
+  // is the lowest sum, so the box comes from the shape's extent with the very
+  // additions Box2D makes, without its pass over every corner.
+  static b2AABB shape_box(const Collider& c, const b2Transform& xf) {
+    if (xf.q.s != 0.0f || xf.q.c != 1.0f) return box_at(*fixture_of(c), xf);
     const float r = c.shape_radius;
     b2AABB b;
-    b.lowerBound.Set((c.shape_low.x + c.placed_at.x) - r, (c.shape_low.y + c.placed_at.y) - r);
-    b.upperBound.Set((c.shape_high.x + c.placed_at.x) + r, (c.shape_high.y + c.placed_at.y) + r);
+    b.lowerBound.Set((c.shape_low.x + xf.p.x) - r, (c.shape_low.y + xf.p.y) - r);
+    b.upperBound.Set((c.shape_high.x + xf.p.x) + r, (c.shape_high.y + xf.p.y) + r);
     return b;
   }
+  static b2AABB own_box(const Collider& c) { return shape_box(c, placed(c)); }
 
   static void set_box(Collider& c, const b2AABB& b) {
     c.box_low = {b.lowerBound.x, b.lowerBound.y};
@@ -493,10 +494,10 @@ struct PhysicsWorld::Impl : b2ContactListener {
     float fastest = 0;
     bool turning = false;
     for (RigidBody* rb : bodies) {
-      const b2Body* body = body_of(*rb);
+      b2Body* body = body_of(*rb);
       if (!body || !body->IsEnabled()) continue;
-      for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
-        reach.push_back(box_at(*f, body->GetTransform()));
+      for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+        reach.push_back(shape_box(*collider_of(f), body->GetTransform()));
       fastest =
           std::max(fastest, body->GetLinearVelocity().Length() + std::abs(body->GetGravityScale()) * gravity * dt);
       turning = turning || !body->IsFixedRotation();
