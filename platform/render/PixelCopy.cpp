@@ -5,6 +5,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KC_PIXEL_AVX2 1
+#endif
 
 namespace eng {
 namespace {
@@ -115,6 +119,81 @@ void copy_without_alpha(const Uint32* src, Uint32* dst, int n) {
 }
 #endif
 
+#if defined(KC_PIXEL_AVX2)
+// Eight pixels at a time, the arithmetic of blend_rows in 256-bit registers
+// (every step works within each 128-bit half, so the halves are those four
+// pixels each). No branch on the pixels' kind: the clear and opaque ones
+// are picked out by masks, which costs less than mispredicted jumps at the
+// ragged edges of sprites.
+__attribute__((target("avx2"))) void blend_rows_avx2(const Uint32* src, Uint32* dst, int n, bool rgba_order) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i green_alpha = _mm256_set1_epi32(static_cast<int>(0xff00ff00u));
+  const __m256i red_blue = _mm256_set1_epi32(0x00ff00ff);
+  const __m256i alpha_lanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+  const __m256i alpha_one = _mm256_set_epi16(1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0);
+  const __m256i c255 = _mm256_set1_epi16(255);
+  const __m256i c256 = _mm256_set1_epi16(256);
+  const __m256i opaque = _mm256_set1_epi32(255);
+  const __m256i alpha_word = _mm256_set_epi8(15, 14, 15, 14, 15, 14, 15, 14, 7, 6, 7, 6, 7, 6, 7, 6, 15, 14, 15, 14, 15,
+                                             14, 15, 14, 7, 6, 7, 6, 7, 6, 7, 6);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i a32 = _mm256_srli_epi32(s, 24);
+    const __m256i clear = _mm256_cmpeq_epi32(a32, zero);
+    if (rgba_order) {
+      const __m256i rb = _mm256_and_si256(s, red_blue);
+      s = _mm256_or_si256(_mm256_and_si256(s, green_alpha),
+                          _mm256_or_si256(_mm256_srli_epi32(rb, 16), _mm256_slli_epi32(rb, 16)));
+    }
+    auto* out = reinterpret_cast<__m256i*>(dst + i);
+    const __m256i solid = _mm256_cmpeq_epi32(a32, opaque);
+    const __m256i d = _mm256_loadu_si256(out);
+    __m256i halves[2];
+    for (int k = 0; k < 2; ++k) {
+      __m256i sw = k == 0 ? _mm256_unpacklo_epi8(s, zero) : _mm256_unpackhi_epi8(s, zero);
+      const __m256i dw = k == 0 ? _mm256_unpacklo_epi8(d, zero) : _mm256_unpackhi_epi8(d, zero);
+      const __m256i a = _mm256_shuffle_epi8(sw, alpha_word);
+      if (rgba_order) {
+        const __m256i keep = _mm256_sub_epi16(_mm256_sub_epi16(c256, a), alpha_one);
+        sw = _mm256_blendv_epi8(sw, c256, alpha_lanes);
+        halves[k] = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dw, keep), _mm256_mullo_epi16(sw, a)), 8);
+      } else {
+        sw = _mm256_blendv_epi8(sw, c255, alpha_lanes);
+        halves[k] = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(sw, a), 8),
+                                     _mm256_srli_epi16(_mm256_mullo_epi16(dw, _mm256_sub_epi16(c255, a)), 8));
+      }
+    }
+    __m256i mixed = _mm256_packus_epi16(halves[0], halves[1]);
+    mixed = _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, s, solid), d, clear);
+    _mm256_storeu_si256(out, mixed);
+  }
+  blend_rows(src + i, dst + i, n - i, rgba_order);
+}
+
+__attribute__((target("avx2"))) void copy_without_alpha_avx2(const Uint32* src, Uint32* dst, int n) {
+  const __m256i colour = _mm256_set1_epi32(0x00ffffff);
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), colour));
+  copy_without_alpha(src + i, dst + i, n - i);
+}
+
+bool avx2_present() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+#else
+bool avx2_present() { return false; }
+#endif
+
+// Whether the eight-pixel copies run: on a processor that has them, unless narrowed.
+bool& wide_copies() {
+  static bool on = avx2_present();
+  return on;
+}
+
 }  // namespace
 
 bool PixelCopy::handles(Uint32 src_format, Uint32 dst_format, bool blend) {
@@ -122,8 +201,24 @@ bool PixelCopy::handles(Uint32 src_format, Uint32 dst_format, bool blend) {
   return src_format == SDL_PIXELFORMAT_ARGB8888 || (blend && src_format == SDL_PIXELFORMAT_ABGR8888);
 }
 
+bool PixelCopy::use_wide(bool wide) {
+  wide_copies() = wide && avx2_present();
+  return wide_copies();
+}
+
 void PixelCopy::row(const Uint32* src, Uint32* dst, int n, Uint32 src_format, Uint32 dst_format, bool blend) {
   if (n <= 0) return;
+#if defined(KC_PIXEL_AVX2)
+  if (wide_copies()) {
+    if (blend)
+      blend_rows_avx2(src, dst, n, src_format == SDL_PIXELFORMAT_ABGR8888);
+    else if (dst_format == src_format)
+      std::memcpy(dst, src, static_cast<std::size_t>(n) * sizeof(Uint32));
+    else
+      copy_without_alpha_avx2(src, dst, n);
+    return;
+  }
+#endif
   if (blend)
     blend_rows(src, dst, n, src_format == SDL_PIXELFORMAT_ABGR8888);
   else if (dst_format == src_format)
