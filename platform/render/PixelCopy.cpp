@@ -111,8 +111,27 @@ void copy_without_alpha(const Uint32* src, Uint32* dst, int n) {
                      _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), colour));
   for (; i < n; ++i) dst[i] = src[i] & 0x00ffffffu;
 }
+
+// Opaque pixels in RGBA byte order as a blend gives them: in the window's order.
+void copy_swapped(const Uint32* src, Uint32* dst, int n) {
+  const __m128i green_alpha = _mm_set1_epi32(static_cast<int>(0xff00ff00u));
+  const __m128i red_blue = _mm_set1_epi32(0x00ff00ff);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i rb = _mm_and_si128(s, red_blue);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_or_si128(_mm_and_si128(s, green_alpha),
+                                  _mm_or_si128(_mm_srli_epi32(rb, 16), _mm_slli_epi32(rb, 16))));
+  }
+  for (; i < n; ++i) dst[i] = swap_red_blue(src[i]);
+}
 #else
 void blend_rows(const Uint32* src, Uint32* dst, int n, bool rgba_order) { blend_scalar(src, dst, n, rgba_order); }
+
+void copy_swapped(const Uint32* src, Uint32* dst, int n) {
+  for (int i = 0; i < n; ++i) dst[i] = swap_red_blue(src[i]);
+}
 
 void copy_without_alpha(const Uint32* src, Uint32* dst, int n) {
   for (int i = 0; i < n; ++i) dst[i] = src[i] & 0x00ffffffu;
@@ -180,6 +199,20 @@ __attribute__((target("avx2"))) void copy_without_alpha_avx2(const Uint32* src, 
   copy_without_alpha(src + i, dst + i, n - i);
 }
 
+__attribute__((target("avx2"))) void copy_swapped_avx2(const Uint32* src, Uint32* dst, int n) {
+  const __m256i green_alpha = _mm256_set1_epi32(static_cast<int>(0xff00ff00u));
+  const __m256i red_blue = _mm256_set1_epi32(0x00ff00ff);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i rb = _mm256_and_si256(s, red_blue);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                        _mm256_or_si256(_mm256_and_si256(s, green_alpha),
+                                        _mm256_or_si256(_mm256_srli_epi32(rb, 16), _mm256_slli_epi32(rb, 16))));
+  }
+  copy_swapped(src + i, dst + i, n - i);
+}
+
 bool avx2_present() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
@@ -225,6 +258,21 @@ void PixelCopy::row(const Uint32* src, Uint32* dst, int n, Uint32 src_format, Ui
     std::memcpy(dst, src, static_cast<std::size_t>(n) * sizeof(Uint32));
   else
     copy_without_alpha(src, dst, n);
+}
+
+void PixelCopy::opaque_row(const Uint32* src, Uint32* dst, int n, Uint32 src_format) {
+  if (n <= 0) return;
+  if (src_format != SDL_PIXELFORMAT_ABGR8888) {
+    std::memcpy(dst, src, static_cast<std::size_t>(n) * sizeof(Uint32));
+    return;
+  }
+#if defined(KC_PIXEL_AVX2)
+  if (wide_copies()) {
+    copy_swapped_avx2(src, dst, n);
+    return;
+  }
+#endif
+  copy_swapped(src, dst, n);
 }
 
 }  // namespace eng

@@ -27,6 +27,28 @@ std::vector<Uint32> random_pixels(std::mt19937& rng, std::size_t n) {
   return px;
 }
 
+// What SDL's blitter gives copying `s` over `d` (both `w` x `h`, packed).
+std::vector<Uint32> sdl_blit(const std::vector<Uint32>& s, const std::vector<Uint32>& d, int w, int h,
+                             Uint32 src_format, Uint32 dst_format, bool blend) {
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, src_format);
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, dst_format);
+  std::vector<Uint32> out;
+  if (src && dst) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        static_cast<Uint32*>(src->pixels)[y * src->pitch / 4 + x] = s[y * w + x];
+        static_cast<Uint32*>(dst->pixels)[y * dst->pitch / 4 + x] = d[y * w + x];
+      }
+    SDL_SetSurfaceBlendMode(src, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    if (SDL_BlitSurface(src, nullptr, dst, nullptr) == 0)
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) out.push_back(static_cast<const Uint32*>(dst->pixels)[y * dst->pitch / 4 + x]);
+  }
+  if (src) SDL_FreeSurface(src);
+  if (dst) SDL_FreeSurface(dst);
+  return out;
+}
+
 }  // namespace
 
 TEST(PixelCopyTest, GivesTheBytesOfSdlsBlitterOverRandomPixels) {
@@ -79,6 +101,28 @@ TEST(PixelCopyTest, GivesTheBytesOfSdlsBlitterOverRandomPixels) {
         SDL_FreeSurface(sdl);
       }
     }
+  }
+  eng::PixelCopy::use_wide(true);
+}
+
+TEST(PixelCopyTest, CopiesOpaquePixelsAsTheBlendGivesThem) {
+  const Uint32 formats[][2] = {{SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGB888},
+                               {SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_ARGB8888},
+                               {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888},
+                               {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ARGB8888}};
+  std::mt19937 rng(11);
+  for (const bool wide : {false, true}) {
+    if (eng::PixelCopy::use_wide(wide) != wide) continue;
+    for (const auto& f : formats)
+      for (const int w : {1, 3, 4, 7, 8, 9, 16, 23, 257}) {
+        std::vector<Uint32> s(static_cast<std::size_t>(w)), d(s.size());
+        for (Uint32& v : s) v = rng() | 0xff000000u;
+        for (Uint32& v : d) v = rng();
+        const std::vector<Uint32> want = sdl_blit(s, d, w, 1, f[0], f[1], true);
+        eng::PixelCopy::opaque_row(s.data(), d.data(), w, f[0]);
+        EXPECT_EQ(d, want) << SDL_GetPixelFormatName(f[0]) << " to " << SDL_GetPixelFormatName(f[1]) << " width " << w
+                           << (wide ? ", eight at a time" : ", four at a time");
+      }
   }
   eng::PixelCopy::use_wide(true);
 }
