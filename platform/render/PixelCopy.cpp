@@ -155,9 +155,15 @@ __attribute__((target("avx2"))) void blend_rows_avx2(const Uint32* src, Uint32* 
   const __m256i opaque = _mm256_set1_epi32(255);
   const __m256i alpha_word = _mm256_set_epi8(15, 14, 15, 14, 15, 14, 15, 14, 7, 6, 7, 6, 7, 6, 7, 6, 15, 14, 15, 14, 15,
                                              14, 15, 14, 7, 6, 7, 6, 7, 6, 7, 6);
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  // The last few pixels of a row through masked loads and stores: the same arithmetic, no slower tail.
+  for (int i = 0; i < n; i += 8) {
+    const bool whole = n - i >= 8;
+    const __m256i in_row = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lane);
+    const auto* from = reinterpret_cast<const int*>(src + i);
+    auto* to = reinterpret_cast<int*>(dst + i);
+    __m256i s =
+        whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)) : _mm256_maskload_epi32(from, in_row);
     const __m256i a32 = _mm256_srli_epi32(s, 24);
     const __m256i clear = _mm256_cmpeq_epi32(a32, zero);
     if (rgba_order) {
@@ -165,9 +171,9 @@ __attribute__((target("avx2"))) void blend_rows_avx2(const Uint32* src, Uint32* 
       s = _mm256_or_si256(_mm256_and_si256(s, green_alpha),
                           _mm256_or_si256(_mm256_srli_epi32(rb, 16), _mm256_slli_epi32(rb, 16)));
     }
-    auto* out = reinterpret_cast<__m256i*>(dst + i);
     const __m256i solid = _mm256_cmpeq_epi32(a32, opaque);
-    const __m256i d = _mm256_loadu_si256(out);
+    const __m256i d =
+        whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to)) : _mm256_maskload_epi32(to, in_row);
     __m256i halves[2];
     for (int k = 0; k < 2; ++k) {
       __m256i sw = k == 0 ? _mm256_unpacklo_epi8(s, zero) : _mm256_unpackhi_epi8(s, zero);
@@ -185,9 +191,11 @@ __attribute__((target("avx2"))) void blend_rows_avx2(const Uint32* src, Uint32* 
     }
     __m256i mixed = _mm256_packus_epi16(halves[0], halves[1]);
     mixed = _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, s, solid), d, clear);
-    _mm256_storeu_si256(out, mixed);
+    if (whole)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), mixed);
+    else
+      _mm256_maskstore_epi32(to, in_row, mixed);
   }
-  blend_rows(src + i, dst + i, n - i, rgba_order);
 }
 
 __attribute__((target("avx2"))) void copy_without_alpha_avx2(const Uint32* src, Uint32* dst, int n) {
