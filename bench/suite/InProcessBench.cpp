@@ -100,8 +100,17 @@ float shift_at(int tick) { return (tick / 100) % 2 == 0 ? -0.16f : 0.16f; }
 
 }  // namespace
 
-RidePhysicsFigures ride_physics(double seconds) {
-  RidePhysicsFigures out;
+namespace {
+
+// One autoplay ride of scene "1" for `seconds` of game time with one part of
+// every physics step timed.
+struct ClockedRide {
+  double frames = 0, steps = 0, ns = 0, ride_s = 0;
+  std::string error;
+};
+
+ClockedRide clocked_ride(double seconds, eng::PhysicsWorld::StepClock::Part part) {
+  ClockedRide out;
   const fs::path data = temp_folder("kc-bench-ride-physics-");
   {
     eng::Engine engine(config_for(data), eng::platform_parts());
@@ -113,6 +122,7 @@ RidePhysicsFigures ride_physics(double seconds) {
     }
     Autoplay bot;
     eng::PhysicsWorld::StepClock clock;
+    clock.part = part;
     std::uint64_t clocked = 0;  // the scene serial whose world has the clock
     const long frames = std::lround(seconds * 60);
     const auto t0 = std::chrono::steady_clock::now();
@@ -129,15 +139,35 @@ RidePhysicsFigures ride_physics(double seconds) {
     out.ride_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (engine.scene()) eng::PhysicsWorld::of(*engine.scene()).clock_steps(nullptr);
     out.steps = static_cast<double>(clock.steps);
-    out.seconds = out.frames / 60;
-    if (clock.steps == 0)
-      out.error = "no physics step in the ride";
-    else {
-      out.world_us = static_cast<double>(clock.world_ns) / 1e3 / out.steps;
-      out.box2d_us = static_cast<double>(clock.box2d_ns) / 1e3 / out.steps;
-    }
+    out.ns = static_cast<double>(clock.ns);
   }
   fs::remove_all(data);
+  return out;
+}
+
+}  // namespace
+
+RidePhysicsFigures ride_physics(double seconds) {
+  RidePhysicsFigures out;
+  using Part = eng::PhysicsWorld::StepClock::Part;
+  const ClockedRide game = clocked_ride(seconds, Part::game);
+  const ClockedRide box2d = clocked_ride(seconds, Part::box2d);
+  out.frames = game.frames;
+  out.steps = game.steps;
+  out.seconds = out.frames / 60;
+  out.ride_s = game.ride_s;
+  out.box2d_ride_s = box2d.ride_s;
+  if (!game.error.empty() || !box2d.error.empty())
+    out.error = !game.error.empty() ? game.error : box2d.error;
+  else if (game.steps == 0)
+    out.error = "no physics step in the ride";
+  else if (game.steps != box2d.steps || game.frames != box2d.frames)
+    out.error =
+        "the two rides differ: " + std::to_string(game.steps) + " and " + std::to_string(box2d.steps) + " steps";
+  else {
+    out.world_us = game.ns / 1e3 / game.steps;
+    out.box2d_us = box2d.ns / 1e3 / box2d.steps;
+  }
   return out;
 }
 

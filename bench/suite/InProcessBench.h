@@ -25,11 +25,13 @@ struct RidePhysicsFigures {
   double steps = 0, frames = 0, seconds = 0;
   double world_us = 0, box2d_us = 0;  // per step, the means over every step of the ride
   double ride_s = 0;                  // wall time of the whole in-process ride (every frame's work)
+  double box2d_ride_s = 0;            // the same for the ride that timed Box2D's steps
   std::string error;
 };
-// Rides scene "1" with the autoplay bot for `seconds` of game time, timing
-// every physics step of the ride: the game's step with its contact dispatch,
-// and Box2D's step of the same bodies inside it.
+// Rides scene "1" with the autoplay bot for `seconds` of game time twice, the
+// same deterministic ride: once timing every physics step of the game (its
+// step with its contact dispatch), once timing Box2D's own step inside each of
+// the same steps. Each side carries the same two clock reads a step.
 RidePhysicsFigures ride_physics(double seconds);
 
 struct StoreFigures {

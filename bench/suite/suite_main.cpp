@@ -893,10 +893,11 @@ void ride_physics(const Setup& s, std::vector<Row>& rows) {
   }
   rows.push_back({"Physics step of the real ride",
                   fmt("in process, scene \"1\" ridden by the autoplay bot for %.0f s of game time", f.seconds) +
-                      fmt(" (%.0f frames,", f.frames) + fmt(" %.0f physics steps,", f.steps) +
-                      fmt(" %.3f s wall for the whole ride); every step timed with the steady clock:", f.ride_s) +
-                      " the game's step and its contact dispatch, and inside it Box2D's b2World::Step of the same "
-                      "bodies at the same tick; the means over every step",
+                      fmt(" (%.0f frames,", f.frames) + fmt(" %.0f physics steps), the same ride twice", f.steps) +
+                      fmt(" (%.3f and", f.ride_s) + fmt(" %.3f s wall for the whole ride):", f.box2d_ride_s) +
+                      " once every step of the game timed with the steady clock (its step and contact dispatch), "
+                      "once Box2D's b2World::Step inside each of the same steps, two clock reads a step on each "
+                      "side; the means over every step",
                   fmt("%.2f us", f.world_us), fmt("%.2f us (Box2D's own step, same bodies, same ticks)", f.box2d_us),
                   ratio(f.world_us, f.box2d_us), "<= 1.2x", yes_no(f.world_us <= 1.2 * f.box2d_us)});
 }

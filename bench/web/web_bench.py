@@ -372,30 +372,62 @@ def browser_ride(base, seconds, seed, gl):
     JavaScript; the GPU process running WebGL through ANGLE and compositing the
     page, the software rasteriser's workers apart; the browser and its
     utilities) and, drawing through Mesa, of the X server ANGLE's GLX talks to,
-    over the frames the game presented to the canvas meanwhile; the frames; and
-    the renderer of the game's canvas."""
+    over the frames the game presented to the canvas meanwhile; the frames; the
+    renderer of the game's canvas; and its setup (CANVAS_SETUP_JS)."""
     if gl == "mesa":
         with Xvfb("1280x720x24") as x:
             return _browser_ride(base, seconds, seed, ride_browser(gl, x.display), x.pid)
     return _browser_ride(base, seconds, seed, ride_browser(gl, None), None)
 
 
+# What the game's canvas got: its WebGL context's attributes, whether it is
+# WebGL 2, its size and its CSS box in device pixels.
+CANVAS_SETUP_JS = """(() => {
+  const c = Module.canvas, g = Module.ctx || c.getContext('webgl');
+  return {attrs: g.getContextAttributes(), webgl2: typeof WebGL2RenderingContext !== 'undefined' &&
+          g instanceof WebGL2RenderingContext, size: [c.width, c.height],
+          css: [Math.round(c.clientWidth * devicePixelRatio), Math.round(c.clientHeight * devicePixelRatio)]};
+})()"""
+
+
 def _browser_ride(base, seconds, seed, b, xvfb_pid, query=""):
+    """The game's ride in the browser `b`: (CPU ms per frame by part, frames,
+    renderer, the canvas's setup)."""
+    return _page_ride(base + f"?scene=1&seed={seed}&autoplay{query}", seconds, b, xvfb_pid,
+                      "!!(window.Module && Module.kcLoop && window.kcFirstFrameMs)", "Module._kc_presents(Module.kcLoop)",
+                      CANVAS_RENDERER_JS, CANVAS_SETUP_JS)
+
+
+def bare_ride(url, setup, seconds, gl):
+    """The floor of the browser's ride: the bare canvas page (bare-canvas.html
+    at `url`) with the game canvas's context attributes and WebGL version, in
+    the same browser and GL, its frames counted by the page."""
+    query = f"?attrs={urllib.parse.quote(json.dumps(setup['attrs']))}&webgl={2 if setup['webgl2'] else 1}"
+    ready, frames = "window.kcBareFrames > 0", "window.kcBareFrames"
+    renderer = cdp.renderer_js("window.kcBareCanvas")
+    if gl == "mesa":
+        with Xvfb("1280x720x24") as x:
+            return _page_ride(url + query, seconds, ride_browser(gl, x.display), x.pid, ready, frames, renderer, None)
+    return _page_ride(url + query, seconds, ride_browser(gl, None), None, ready, frames, renderer, None)
+
+
+def _page_ride(url, seconds, b, xvfb_pid, ready_js, presents_js, renderer_js, setup_js):
     try:
         p = b.new_page()
         p.viewport(1280, 720)  # the native window's size: the same pictures at the same sizes
-        p.navigate(base + f"?scene=1&seed={seed}&autoplay{query}")
+        p.navigate(url)
         deadline = time.monotonic() + 30
-        while not p.evaluate("!!(window.Module && Module.kcLoop && window.kcFirstFrameMs)"):
+        while not p.evaluate(ready_js):
             if time.monotonic() > deadline:
                 raise RuntimeError("the ride did not start in the page")
             p.pump(0.1)
         p.pump(2.0)  # past the first scene's preparation, as the native side waits
 
         def presents():
-            return p.evaluate("Module._kc_presents(Module.kcLoop)")
+            return p.evaluate(presents_js)
 
-        renderer = p.evaluate(CANVAS_RENDERER_JS)
+        renderer = p.evaluate(renderer_js)
+        setup = p.evaluate(setup_js) if setup_js else None
         pids = process_tree(b.proc.pid) + ([xvfb_pid] if xvfb_pid else [])
         part = browser_part({}, xvfb_pid)
         f0, c0 = presents(), thread_cpu(pids, part)
@@ -404,7 +436,7 @@ def _browser_ride(base, seconds, seed, b, xvfb_pid, query=""):
     finally:
         b.close()
     frames = max(int(f1 - f0), 1)
-    return per_frame(c0, c1, frames), frames, renderer
+    return per_frame(c0, c1, frames), frames, renderer, setup
 
 
 def native_ride(native, probe, seconds, seed):
@@ -531,6 +563,33 @@ def long_ride_memory(base, seconds, seed, width, height, scale):
     return top, size, dumps[-1]["frame"], canvas
 
 
+def setup_text(setup):
+    """The game canvas's setup in words: its context attributes, and its size
+    against its CSS box in device pixels (equal: the browser composites it
+    without scaling)."""
+    at = ", ".join(f"{k} {str(v).lower()}" for k, v in sorted(setup["attrs"].items()))
+    size, css = "x".join(map(str, setup["size"])), "x".join(map(str, setup["css"]))
+    fit = "equal to its CSS box" if setup["size"] == setup["css"] else f"against a CSS box of {css} device pixels"
+    return f"WebGL {2 if setup['webgl2'] else 1} ({at}), canvas {size} {fit}"
+
+
+def floor_row(pairs, floors, setups):
+    """A row: the browser's ride frame less a bare canvas's frame (the same
+    browser compositing a WebGL canvas of the game's, cleared each frame),
+    against the native frame; the median over the runs."""
+    total = [sum(d.values()) for d in floors]
+    above = [sum(w.values()) - t for (w, _), t in zip(pairs, total)]
+    ratios = [x / sum(n.values()) for x, (_, n) in zip(above, pairs) if sum(n.values()) > 0]
+    return row("Ride frame CPU time above a bare WebGL canvas's, browser against native",
+               f"the same runs; each browser ride followed by one of bench/web/bare-canvas.html in the same browser "
+               f"and GL: a canvas in the game's place, made with the game canvas's setup ({' / '.join(sorted(setups))}), "
+               f"cleared to a new colour each animation frame, so the browser composites a new frame each time; "
+               f"its frame {statistics.median(total):.2f} ms ({parts_text(floors)}); the browser's ride less it, "
+               f"against native; ratios {', '.join(f'{r:.2f}' for r in ratios)}",
+               f"{statistics.median(above):.2f} ms", f"{statistics.median(sum(n.values()) for _, n in pairs):.2f} ms "
+               f"(native)", f"{statistics.median(ratios):.2f}x", "-", None)
+
+
 def paired(pairs, parts=None):
     """The median of the pairs' ratios of the parts `parts` names (all when
     None), each side's median and the ratios themselves."""
@@ -567,6 +626,11 @@ def main():
     server.quiet = True
     threading.Thread(target=server.serve_forever, daemon=True).start()
     base = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    # The bare canvas page, from this folder.
+    bare_server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(serve.Handler, directory=HERE))
+    bare_server.quiet = True
+    threading.Thread(target=bare_server.serve_forever, daemon=True).start()
+    bare = f"http://127.0.0.1:{bare_server.server_address[1]}/bare-canvas.html"
     rows, ok = [], True
     try:
         r, met = page_rows(a.services, a.web, a.loads)
@@ -579,19 +643,25 @@ def main():
         # The two in pairs, alternating which goes first; the ratio of each pair
         # (run back to back, under about the same load), and their median.
         gl, tried = browser_gl() if a.ride_gl == "auto" else (a.ride_gl, None)
-        pairs, web_frames, nat_frames, renderers = [], 0, 0, (set(), set())
+        # Each pair has the bare canvas's ride right after the browser's: the
+        # floor of a page's frame in that browser, under the same load.
+        pairs, floors, web_frames, nat_frames, renderers, setups = [], [], 0, 0, (set(), set()), set()
         for i in range(a.runs):
             if i % 2 == 0:
                 w = browser_ride(base, a.seconds, 3, gl)
+                f = bare_ride(bare, w[3], a.seconds, gl)
                 n = native_ride(a.native, os.path.abspath(a.probe), a.seconds, 3)
             else:
                 n = native_ride(a.native, os.path.abspath(a.probe), a.seconds, 3)
                 w = browser_ride(base, a.seconds, 3, gl)
+                f = bare_ride(bare, w[3], a.seconds, gl)
             pairs.append((w[0], n[0]))
+            floors.append(f[0])
             web_frames += w[1]
             nat_frames += n[1]
             renderers[0].add(w[2])
             renderers[1].add(n[2])
+            setups.add(setup_text(w[3]))
         if gl == "mesa":
             browser = ("headless chromium, WebGL through ANGLE's OpenGL backend (GLX on an Xvfb display of its own) "
                        "on the system's Mesa, every chromium process and that Xvfb")
@@ -613,6 +683,7 @@ def main():
                         f"Xvfb ({parts_text([n for _, n in pairs])}); {both}",
                         f"{web_ms:.2f} ms", f"{nat_ms:.2f} ms (native)", f"{ratio:.2f}x", "<= 1.5x", ratio <= 1.5))
         ok &= ratio <= 1.5
+        rows.append(floor_row(pairs, floors, setups))
         # The same frames without the rasterisers' worker threads: what a
         # phone's browser adds to the game's frame where a GPU draws.
         ratio, web_ms, nat_ms, ratios = paired(pairs, lambda d: [k for k in d if k != RASTER])
@@ -642,6 +713,7 @@ def main():
                 ok &= met
     finally:
         server.shutdown()
+        bare_server.shutdown()
     return finish(rows, ok)
 
 

@@ -42,6 +42,9 @@ class Collider : public Component {
   bool moved = false;                    // its own body moved or came back in this step
   std::int32_t proxy = -1;               // its place among the non-dynamic colliders, -1 when out
   Vec2 box_low{}, box_high{};            // with an own body: its shape's box where it is placed
+  Vec2 fat_low{}, fat_high{};            // and its proxy's box among the non-dynamic colliders
+  Vec2 shape_low{}, shape_high{};        // its shape's extent in its body's frame
+  float shape_radius = 0;                // and the rounding Box2D adds around it
   Vec2 placed_at{};                      // with an own body: where the game last put it,
   float placed_angle = 0;                // at what angle (radians),
   float placed_sin = 0, placed_cos = 1;  // and that angle's sine and cosine

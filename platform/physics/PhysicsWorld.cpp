@@ -60,6 +60,42 @@ bool overlap(const b2AABB& a, const b2AABB& b, float margin) {
          a.lowerBound.y - margin <= b.upperBound.y && b.lowerBound.y - margin <= a.upperBound.y;
 }
 
+// How deep inside each other two shapes must be for `surely_overlap` to
+// answer without Box2D's distance test: far beyond that test's rounding.
+constexpr float sure_depth = 1.0e-3f;
+
+// A point inside the shape's core (the shape without its rounding radius), in world space.
+b2Vec2 core_point(const b2Shape& s, const b2Transform& xf) {
+  if (s.GetType() == b2Shape::e_circle) return b2Mul(xf, static_cast<const b2CircleShape&>(s).m_p);
+  return b2Mul(xf, static_cast<const b2PolygonShape&>(s).m_centroid);
+}
+
+// Whether the world point `p`, a point of another shape's core whose radius
+// is `slack`, surely lies within reach of the shape `s` at `xf`: inside its
+// polygon, or nearer a circle's centre than the two radii together. The two
+// cores then surely come closer than their radii, and Box2D's overlap test
+// finds the shapes touching.
+bool surely_reaches(const b2Shape& s, const b2Transform& xf, b2Vec2 p, float slack) {
+  if (s.GetType() == b2Shape::e_circle) {
+    const auto& c = static_cast<const b2CircleShape&>(s);
+    const float reach = c.m_radius + slack - sure_depth;
+    return reach > 0.0f && b2DistanceSquared(b2Mul(xf, c.m_p), p) < reach * reach;
+  }
+  if (s.GetType() != b2Shape::e_polygon) return false;
+  const auto& poly = static_cast<const b2PolygonShape&>(s);
+  const b2Vec2 local = b2MulT(xf, p);
+  for (int i = 0; i < poly.m_count; ++i)
+    if (b2Dot(poly.m_normals[i], local - poly.m_vertices[i]) > -sure_depth) return false;
+  return true;
+}
+
+// A cheap sufficient test for b2TestOverlap of the two shapes: a point of one
+// core lies deep inside the other shape's core (or circle). False means only
+// "not sure": Box2D's test then decides.
+bool surely_overlap(const b2Shape& a, const b2Transform& xa, const b2Shape& b, const b2Transform& xb) {
+  return surely_reaches(a, xa, core_point(b, xb), b.m_radius) || surely_reaches(b, xb, core_point(a, xa), a.m_radius);
+}
+
 // The nearest RigidBody on the collider's object or one of its parents.
 RigidBody* host_for(const Collider& c) {
   for (const GameObject* o = &c.object(); o; o = o->parent())
@@ -278,9 +314,11 @@ struct PhysicsWorld::Impl : b2ContactListener {
     c.host = rb;
     c.live = true;
     c.moved = true;
+    keep_shape_bounds(c);
     if (c.own_body) {
-      set_box(c, box_at(*c.fixture, placed(c)));
+      set_box(c, own_box(c));
       c.proxy = still.CreateProxy(box_of(c), &c);
+      keep_fat_box(c);
     }
   }
 
@@ -303,6 +341,41 @@ struct PhysicsWorld::Impl : b2ContactListener {
     return b2Transform(b2Vec2(c.placed_at.x, c.placed_at.y), q);
   }
 
+  // The extent of a collider's shape in its body's frame: a box's corners (or
+  // a circle's centre) and the rounding radius Box2D adds around it.
+  static void keep_shape_bounds(Collider& c) {
+    const b2Shape& s = *fixture_of(c)->GetShape();
+    if (s.GetType() == b2Shape::e_circle) {
+      const b2Vec2 m = static_cast<const b2CircleShape&>(s).m_p;
+      c.shape_low = c.shape_high = {m.x, m.y};
+    } else {
+      const auto& poly = static_cast<const b2PolygonShape&>(s);
+      b2Vec2 low = poly.m_vertices[0], high = low;
+      for (int i = 1; i < poly.m_count; ++i) {
+        low = b2Min(low, poly.m_vertices[i]);
+        high = b2Max(high, poly.m_vertices[i]);
+      }
+      c.shape_low = {low.x, low.y};
+      c.shape_high = {high.x, high.y};
+    }
+    c.shape_radius = s.m_radius;
+  }
+
+  // The box Box2D gives a collider's shape at `xf`. Unturned, each corner of
+  // the shape moves by the same sum (Box2D's 1 * x - 0 * y is x), and a
+  // rounded sum keeps the order of what was summed: the lowest corner's sum
+  // is the lowest sum, so the box comes from the shape's extent with the very
+  // additions Box2D makes, without its pass over every corner.
+  static b2AABB shape_box(const Collider& c, const b2Transform& xf) {
+    if (xf.q.s != 0.0f || xf.q.c != 1.0f) return box_at(*fixture_of(c), xf);
+    const float r = c.shape_radius;
+    b2AABB b;
+    b.lowerBound.Set((c.shape_low.x + xf.p.x) - r, (c.shape_low.y + xf.p.y) - r);
+    b.upperBound.Set((c.shape_high.x + xf.p.x) + r, (c.shape_high.y + xf.p.y) + r);
+    return b;
+  }
+  static b2AABB own_box(const Collider& c) { return shape_box(c, placed(c)); }
+
   static void set_box(Collider& c, const b2AABB& b) {
     c.box_low = {b.lowerBound.x, b.lowerBound.y};
     c.box_high = {b.upperBound.x, b.upperBound.y};
@@ -311,6 +384,21 @@ struct PhysicsWorld::Impl : b2ContactListener {
     b2AABB b;
     b.lowerBound.Set(c.box_low.x, c.box_low.y);
     b.upperBound.Set(c.box_high.x, c.box_high.y);
+    return b;
+  }
+
+  // A copy of the proxy's box in the still broad-phase, which changes only
+  // when the proxy is made or moved: checking it each step then reads the
+  // collider alone, not the broad-phase's tree.
+  void keep_fat_box(Collider& c) {
+    const b2AABB& b = still.GetFatAABB(c.proxy);
+    c.fat_low = {b.lowerBound.x, b.lowerBound.y};
+    c.fat_high = {b.upperBound.x, b.upperBound.y};
+  }
+  static b2AABB fat_box_of(const Collider& c) {
+    b2AABB b;
+    b.lowerBound.Set(c.fat_low.x, c.fat_low.y);
+    b.upperBound.Set(c.fat_high.x, c.fat_high.y);
     return b;
   }
 
@@ -356,8 +444,9 @@ struct PhysicsWorld::Impl : b2ContactListener {
       // Box2D's side is switched on and off with the dynamic bodies near it (see `rest_or_wake`).
       if (live != c.live) {
         if (live) {
-          set_box(c, box_at(*f, placed(c)));
+          set_box(c, own_box(c));
           c.proxy = still.CreateProxy(box_of(c), &c);
+          keep_fat_box(c);
           c.moved = true;
         } else {
           body->SetEnabled(false);
@@ -373,13 +462,14 @@ struct PhysicsWorld::Impl : b2ContactListener {
           const b2Vec2 travel(p.x - c.placed_at.x, p.y - c.placed_at.y);
           place(c, {p.x, p.y}, a);
           if (c.body_enabled) body->SetTransform(b2Vec2(p.x, p.y), a);
-          set_box(c, box_at(*f, placed(c)));
+          set_box(c, own_box(c));
           // The proxy's box is stretched along the travel of about forty steps
           // and kept while the shape is inside it (Box2D's MoveProxy would
           // shrink it after a step or two). Pairs only change when a box
           // does: an unchanged one needs no new query.
-          if (!still.GetFatAABB(c.proxy).Contains(box_of(c))) {
+          if (!fat_box_of(c).Contains(box_of(c))) {
             still.MoveProxy(c.proxy, box_of(c), still_lookahead * travel);
+            keep_fat_box(c);
             still_moved = true;
           }
           c.moved = true;
@@ -404,10 +494,10 @@ struct PhysicsWorld::Impl : b2ContactListener {
     float fastest = 0;
     bool turning = false;
     for (RigidBody* rb : bodies) {
-      const b2Body* body = body_of(*rb);
+      b2Body* body = body_of(*rb);
       if (!body || !body->IsEnabled()) continue;
-      for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
-        reach.push_back(box_at(*f, body->GetTransform()));
+      for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+        reach.push_back(shape_box(*collider_of(f), body->GetTransform()));
       fastest =
           std::max(fastest, body->GetLinearVelocity().Length() + std::abs(body->GetGravityScale()) * gravity * dt);
       turning = turning || !body->IsFixedRotation();
@@ -544,13 +634,18 @@ struct PhysicsWorld::Impl : b2ContactListener {
       Collider& a = *k.pair.a;
       Collider& b = *k.pair.b;
       if (k.tested && !a.moved && !b.moved) continue;
-      const bool touching =
-          b2TestOverlap(box_of(a), box_of(b)) &&
-          b2TestOverlap(fixture_of(a)->GetShape(), 0, fixture_of(b)->GetShape(), 0, placed(a), placed(b));
+      const bool touching = b2TestOverlap(box_of(a), box_of(b)) && shapes_overlap(a, b);
       if (touching && !k.touching) begun.push_back({&a, &b, a.trigger || b.trigger});
       k.touching = touching;
       k.tested = true;
     }
+  }
+
+  static bool shapes_overlap(const Collider& a, const Collider& b) {
+    const b2Shape& sa = *fixture_of(a)->GetShape();
+    const b2Shape& sb = *fixture_of(b)->GetShape();
+    const b2Transform xa = placed(a), xb = placed(b);
+    return surely_overlap(sa, xa, sb, xb) || b2TestOverlap(&sa, 0, &sb, 0, xa, xb);
   }
 
   // Forgets every contact that names the collider.
@@ -615,28 +710,32 @@ std::uint64_t clock_ns() {
 }  // namespace
 
 void PhysicsWorld::step(float dt) {
-  const std::uint64_t t0 = clock_ ? clock_ns() : 0;
+  const bool game_part = clock_ && clock_->part == StepClock::Part::game;
+  const bool box2d_part = clock_ && clock_->part == StepClock::Part::box2d;
+  if (game_part) clock_->started = clock_ns();
   Impl& w = *impl_;
   if (w.hosts_dirty) w.rehost();
   for (Collider* c : w.colliders) w.sync_collider(*c);
   for (RigidBody* rb : w.bodies) w.before_step(*rb);
   w.gather_reach(dt);
   for (Collider* c : w.colliders) w.rest_or_wake(*c);
-  const std::uint64_t b0 = clock_ ? clock_ns() : 0;
+  const std::uint64_t b0 = box2d_part ? clock_ns() : 0;
   w.world.Step(dt, velocity_iterations, position_iterations);
-  if (clock_) clock_->box2d_ns += clock_ns() - b0;
+  if (box2d_part) {
+    clock_->ns += clock_ns() - b0;
+    ++clock_->steps;
+  }
   for (RigidBody* rb : w.bodies) w.after_step(*rb);
   w.find_still_overlaps();
-  if (clock_) {
-    ++clock_->steps;
-    clock_->world_ns += clock_ns() - t0;
-  }
 }
 
 void PhysicsWorld::dispatch_contacts() {
-  const std::uint64_t t0 = clock_ ? clock_ns() : 0;
   dispatch();
-  if (clock_) clock_->world_ns += clock_ns() - t0;
+  if (clock_ && clock_->part == StepClock::Part::game && clock_->started != 0) {
+    clock_->ns += clock_ns() - clock_->started;
+    clock_->started = 0;
+    ++clock_->steps;
+  }
 }
 
 void PhysicsWorld::dispatch() {

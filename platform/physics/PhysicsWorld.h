@@ -47,12 +47,18 @@ class PhysicsWorld : public ScenePhysics {
 
   std::size_t body_count() const;
 
-  // Where the steps' time goes, for the benchmarks: the whole of each step
-  // and its contact dispatch, and Box2D's own step inside it. Off (null) unless asked.
+  // Where the steps' time goes, for the benchmarks: one part of every step
+  // timed with two clock reads, either the game's whole step from the start
+  // of step() to the end of dispatch_contacts() (the engine calls them one
+  // after the other), or Box2D's own b2World::Step alone. Both carry the same
+  // two reads; the same ride run once for each gives both figures. Off
+  // (null) unless asked.
   struct StepClock {
+    enum class Part { game, box2d };
+    Part part = Part::game;
     std::uint64_t steps = 0;
-    std::uint64_t world_ns = 0;  // step() and dispatch_contacts()
-    std::uint64_t box2d_ns = 0;  // b2World::Step alone
+    std::uint64_t ns = 0;       // the timed part, summed over `steps`
+    std::uint64_t started = 0;  // the game's part: when the step began
   };
   void clock_steps(StepClock* clock) { clock_ = clock; }
 

@@ -73,15 +73,21 @@ void major_distance::on_frame() {
   if (const eng::GameObject* d = dist.get()) start = meters(d->position().x);
   if (startpos) startpos->set_text(std::to_string(start));
 
-  if (start == store.read(saved::key::arrived)) {
+  const std::int32_t stored = store.read(saved::key::arrived);
+  std::int32_t shown = stored;
+  if (start == stored) {
     if (t2) t2->set_text("Wowooo!\nYou Completed\n" + std::to_string(start) + "M");
     end = saved::add_saturating(end, saved::mission_step);
     store.write(saved::key::arrived, end);
     eng::Component::start(mission_complete());
-  } else {
+    shown = store.read(saved::key::arrived);
+  } else if (stored != end || stored == 0) {
+    // The target is stored every frame; one already stored (a missing one
+    // reads 0) needs no write and reads as it was.
     store.write(saved::key::arrived, end);
+    shown = store.read(saved::key::arrived);
   }
-  if (arrivedpos) arrivedpos->set_text(std::to_string(store.read(saved::key::arrived)));
+  if (arrivedpos) arrivedpos->set_text(std::to_string(shown));
 
   const std::int32_t coins = Coin_Genrator::instance ? Coin_Genrator::instance->Coin : 0;
   if (const std::string id = achievement_for(start, coins); start >= 2000) PlayGameScript::UnlockAchievement(id);

@@ -481,7 +481,7 @@ class EngineCases:
         try:
             for name in names:
                 t = time.monotonic()
-                for attempt in (1, 2):
+                for attempt in (1, 2, 3):
                     try:
                         getattr(self, "case_" + name)(e)
                         passed += 1
@@ -494,7 +494,9 @@ class EngineCases:
                         break
                     except Exception:  # the driver or the browser failed, not the page
                         detail = traceback.format_exc()
-                        if attempt == 2:
+                        for line in getattr(e, "log_tail", lambda: [])():
+                            print(f"    {self.engine_name} log: {line}", flush=True)
+                        if attempt == 3:
                             failed.append(f"{self.engine_name}:{name}")
                             print(f"FAIL {self.engine_name}:{name}: {detail}", flush=True)
                             break

@@ -413,7 +413,11 @@ class WebKit:
 
         self.x = Xvfb()
         port = free_port()
+        # Mesa's llvmpipe with its own rasterizer threads crashes WebKitGTK's
+        # compositor thread now and then (a segfault inside swrast_dri.so that
+        # kills the page mid-case); drawing on the calling thread does not.
         e = dict(os.environ, DISPLAY=self.x.display, **(env or {}))
+        e.setdefault("LP_NUM_THREADS", "0")
         self.log = tempfile.NamedTemporaryFile("w", prefix="kc-webkit-", suffix=".log", delete=False)
         self.proc = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=e, stdout=self.log,
                                      stderr=subprocess.STDOUT)
@@ -467,6 +471,15 @@ class WebKit:
         self.log.close()
         os.unlink(self.log.name)
         self.x.close()
+
+    def log_tail(self, lines=20):
+        """The last lines the driver and the browser printed (why a page died)."""
+        try:
+            self.log.flush()
+            with open(self.log.name, errors="replace") as f:
+                return [ln.rstrip() for ln in f.readlines()[-lines:]]
+        except OSError:
+            return []
 
 
 ENGINES = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}

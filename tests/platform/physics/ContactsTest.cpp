@@ -387,3 +387,129 @@ TEST(Contacts, EveryTwoOfAPileAtOneSpotMeetOnce) {
 }
 
 }  // namespace test
+
+namespace test {
+namespace {
+
+// Two transform-moved colliders that ride together with B deep inside A; B
+// then steps out to `probe` (from A's centre) for a few steps and back. A is a
+// 1 m box turned by `a_angle` degrees or a circle of 0.5 m; B a 0.2 m box or a
+// circle of 0.1 m. Shapes 0.01 m apart or more by their skins do not touch.
+struct RideAlongCase {
+  const char* name;
+  bool a_circle;
+  float a_angle;
+  bool b_circle;
+  eng::Vec2 probe;
+  bool probe_touching;  // B meets A once if it never left, else twice
+};
+void PrintTo(const RideAlongCase& c, std::ostream* os) { *os << c.name; }
+
+const RideAlongCase ride_along_cases[] = {
+    {"box_box_inside", false, 0, false, {0.45f, 0.45f}, true},
+    {"box_box_just_out", false, 0, false, {0.63f, 0}, false},
+    {"box_circle_edge_gap", false, 0, true, {0.62f, 0}, false},
+    {"box_circle_edge_touch", false, 0, true, {0.6f, 0.3f}, true},
+    // Inside the unturned box's square, outside the turned one's.
+    {"turned_box_circle_corner", false, 45, true, {0.45f, 0.45f}, false},
+    {"turned_box_circle_tip", false, 45, true, {0.75f, 0}, true},
+    {"circle_circle_touch", true, 0, true, {0.55f, 0}, true},
+    {"circle_circle_apart", true, 0, true, {0.0f, 0.62f}, false},
+    {"circle_box_skins_apart", true, 0, false, {0.0f, 0.62f}, false},
+    {"circle_box_skins_touch", true, 0, false, {0.0f, 0.6f}, true},
+};
+
+class RideAlongTest : public ::testing::TestWithParam<RideAlongCase> {};
+
+eng::GameObject& rider_shape(PhysicsRig& rig, const std::string& name, bool circle, float size) {
+  eng::GameObject& o = rig.scene().create_object(name, "Untagged", nullptr);
+  if (circle)
+    o.add<eng::CircleCollider>().radius = size * 0.5f;
+  else
+    o.add<eng::BoxCollider>().size = {size, size};
+  o.get<eng::Collider>()->trigger = true;
+  o.add<ContactRecorder>();
+  return o;
+}
+
+}  // namespace
+
+TEST_P(RideAlongTest, MeetsAgainOnlyAfterTheShapesParted) {
+  const RideAlongCase& c = GetParam();
+  PhysicsRig rig;
+  eng::GameObject& a = rider_shape(rig, "A", c.a_circle, 1.0f);
+  eng::GameObject& b = rider_shape(rig, "B", c.b_circle, 0.2f);
+  a.set_local_rotation(c.a_angle);
+  float x = 3.0f;
+  const auto ride = [&](eng::Vec2 b_from_a, int steps) {
+    for (int i = 0; i < steps; ++i) {
+      x += 0.05f;
+      a.set_local_position({x, 1.0f, 0});
+      b.set_local_position({x + b_from_a.x, 1.0f + b_from_a.y, 0});
+      rig.frames(1);
+    }
+  };
+  ride({0.05f, 0.02f}, 10);
+  ride(c.probe, 4);
+  ride({-0.03f, 0.01f}, 4);
+  const Events once{"trigger:B"}, twice{"trigger:B", "trigger:B"};
+  EXPECT_EQ(PhysicsRig::events(a), c.probe_touching ? once : twice);
+}
+
+INSTANTIATE_TEST_SUITE_P(RideAlong, RideAlongTest, ::testing::ValuesIn(ride_along_cases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+}  // namespace test
+
+namespace test {
+namespace {
+
+// A small trigger three objects deep under turned and shifted parents, and a
+// probe: where the trigger's object stands (its position()), or where it
+// would stand if no parent were turned.
+struct NestedCase {
+  const char* name;
+  bool root_active;
+  bool probe_where_it_stands;
+  bool meets;
+};
+void PrintTo(const NestedCase& c, std::ostream* os) { *os << c.name; }
+
+const NestedCase nested_cases[] = {
+    {"where_it_stands", true, true, true},
+    {"where_it_would_stand_unturned", true, false, false},
+    {"root_inactive", false, true, false},
+};
+
+class NestedTest : public ::testing::TestWithParam<NestedCase> {};
+
+}  // namespace
+
+TEST_P(NestedTest, ATriggerUnderTurnedParentsStandsWhereItsObjectDoes) {
+  const NestedCase& c = GetParam();
+  PhysicsRig rig;
+  eng::GameObject& root = rig.scene().create_object("Root", "Untagged", nullptr);
+  root.set_local_position({2, 1, 0});
+  root.set_local_rotation(30);
+  eng::GameObject& mid = rig.scene().create_object("Mid", "Untagged", &root);
+  mid.set_local_position({1, 0, 0});
+  mid.set_local_rotation(60);
+  eng::GameObject& leaf = rig.scene().create_object("Leaf", "Untagged", &mid);
+  leaf.set_local_position({0.5f, 0.25f, 0});
+  leaf.add<eng::BoxCollider>().size = {0.2f, 0.2f};
+  leaf.get<eng::Collider>()->trigger = true;
+  leaf.add<ContactRecorder>();
+  const eng::Vec3 stands = leaf.position();
+  const eng::Vec2 probe = c.probe_where_it_stands ? eng::Vec2{stands.x, stands.y} : eng::Vec2{3.5f, 1.25f};
+  eng::GameObject& p = rig.box("Probe", Kind::kinematic, false, {0, 0});
+  p.set_local_position({probe.x, probe.y, 0});
+  p.get<eng::BoxCollider>()->size = {0.2f, 0.2f};
+  root.set_active(c.root_active);
+  rig.frames(3);
+  EXPECT_EQ(PhysicsRig::events(leaf), c.meets ? Events{"trigger:Probe"} : Events{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Nested, NestedTest, ::testing::ValuesIn(nested_cases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+}  // namespace test

@@ -85,6 +85,21 @@ TEST_F(Distance, MissionsCompleteOnTheExactMeter) {
   EXPECT_FALSE(shown("MissionDone"));
 }
 
+// The ride keeps its target stored: one changed under it (or removed) is put
+// back by the next frame, and the label shows what is stored.
+TEST_F(Distance, ATargetChangedUnderTheRideIsStoredBack) {
+  saved_before = {{"arrived", 300}};
+  start();
+  go_to(120);
+  for (int changed : {900, 0, 300}) {
+    SCOPED_TRACE(changed);
+    store().write("arrived", changed);
+    frame();
+    EXPECT_EQ(store().read("arrived"), 300);
+    EXPECT_EQ(text("TargetLabel"), "300");
+  }
+}
+
 TEST(Meters, TruncatedTowardZeroAndHeldInRange) {
   struct Case {
     float x;
