@@ -22,6 +22,7 @@ std::uint64_t next_layout() {
 Scene::Scene(Engine& engine, std::string name)
     : engine_(&engine), name_(std::move(name)), physics_(engine.parts().make_physics(*this)), layout_(next_layout()) {
   tag_scratch_.reserve(128);  // tag lookups in steady frames then never grow it
+  routines_.reserve(64);      // nor do the routines a ride runs at once
 }
 
 void Scene::changed() {

@@ -2,8 +2,11 @@
 // The renderer rebuilds the text's texture only when the text changes.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/ClassBuilder.h"
 #include "platform/core/Resources.h"
@@ -20,14 +23,25 @@ class TextLabel : public Widget {
   float outline_width = 2;
   std::int32_t align = 1;  // 0 left, 1 centre, 2 right (vertically centred)
 
-  void set_text(std::string t) {
+  // Copied into the label's own string, whose room is kept from text to text.
+  void set_text(std::string_view t) {
     if (t == text) return;
-    text = std::move(t);
+    text.assign(t);
     ++version;
+  }
+  // Texts the label may show later: the renderer draws them when it readies
+  // the scene, and the label's string gets room for the longest, so that
+  // changing to one of them neither draws nor takes memory.
+  void expect_texts(std::vector<std::string> texts) {
+    std::size_t longest = text.size();
+    for (const std::string& t : texts) longest = std::max(longest, t.size());
+    text.reserve(longest);
+    upcoming = std::move(texts);
   }
   void describe(json& out) const override { out["text"] = text; }
 
   std::uint32_t version = 0;                    // bumped by set_text
+  std::vector<std::string> upcoming;            // see expect_texts
   mutable std::unique_ptr<BackendCache> cache;  // the renderer's texture
 
   // Glyphs are at most the overlay's height (720 reference pixels).

@@ -68,6 +68,8 @@ struct PictureTexture : BackendCache {
   }
 };
 
+}  // namespace
+
 // A text texture with the inputs it was made from. Its texture is kept from
 // one text to the next while the text fits in it (`w` x `h` of its top left
 // corner show the text): a changing counter is copied into the same texture.
@@ -78,11 +80,39 @@ struct TextTexture : CachedTexture {
   Color color, outline;
   bool made = false;
   int room_w = 0, room_h = 0;  // the texture's own size
+  // Texts drawn ahead for the slot (see TextureCache::prepare_text): a text
+  // among them trades places with the one shown.
+  std::vector<std::unique_ptr<TextTexture>> ready;
+
+  TextTexture() { text.reserve(64); }  // a banner's text changes without taking memory
+
+  bool shows(const std::shared_ptr<RenderDevice>& d, const std::string& t, int px, int opx, int al, Color c,
+             Color o) const {
+    return made && valid_for(d) && pixel_size == px && outline_px == opx && align == al && color == c && outline == o &&
+           text == t;
+  }
+  // Trades the texture and what it shows with `other`'s, keeping the version.
+  void trade(TextTexture& other) {
+    std::swap(texture, other.texture);
+    std::swap(w, other.w);
+    std::swap(h, other.h);
+    std::swap(room_w, other.room_w);
+    std::swap(room_h, other.room_h);
+    std::swap(made, other.made);
+    text.swap(other.text);
+    std::swap(pixel_size, other.pixel_size);
+    std::swap(outline_px, other.outline_px);
+    std::swap(align, other.align);
+    std::swap(color, other.color);
+    std::swap(outline, other.outline);
+  }
 
   bool fits(const std::shared_ptr<RenderDevice>& d, int tw, int th) const {
     return valid_for(d) && tw <= room_w && th <= room_h;
   }
 };
+
+namespace {
 
 // A text texture's size for text `w` x `h` pixels large at `px` pixels: a
 // line has room for a few more glyphs, so that a counter gaining a digit
@@ -363,8 +393,7 @@ void TextureCache::warm_text(float size, float outline_width, float scale) {
 const CachedTexture* TextureCache::text(std::unique_ptr<BackendCache>& slot, std::uint32_t version,
                                         const std::string& text, float size, Color color, float outline_width,
                                         Color outline, int align, float scale) {
-  SDL_Renderer* r = device_->renderer;
-  if (!r) return nullptr;
+  if (!device_->renderer) return nullptr;
   auto* entry = static_cast<TextTexture*>(slot.get());
   if (!entry) {
     slot = std::make_unique<TextTexture>();
@@ -377,42 +406,68 @@ const CachedTexture* TextureCache::text(std::unique_ptr<BackendCache>& slot, std
                     entry->version == version && entry->pixel_size == px && entry->outline_px == opx &&
                     entry->align == align && entry->color == rgb && entry->outline == outline && entry->text == text;
   if (same) return entry->texture ? entry : nullptr;
-
-  entry->made = true;
   entry->version = version;
-  entry->text = text;
-  entry->pixel_size = px;
-  entry->outline_px = opx;
-  entry->align = align;
-  entry->color = rgb;
-  entry->outline = outline;
+  if (!text.empty())
+    for (const auto& r : entry->ready)
+      if (r->shows(device_, text, px, opx, align, rgb, outline)) {
+        entry->trade(*r);
+        return entry;
+      }
+  return draw_text(*entry, text, px, rgb, opx, outline, align) ? entry : nullptr;
+}
+
+void TextureCache::prepare_text(std::unique_ptr<BackendCache>& slot, const std::string& text, float size, Color color,
+                                float outline_width, Color outline, int align, float scale) {
+  if (!device_->renderer || text.empty()) return;
+  if (!slot) slot = std::make_unique<TextTexture>();
+  auto* entry = static_cast<TextTexture*>(slot.get());
+  const int px = text_px(size, scale);
+  const int opx = outline_text_px(outline_width, scale);
+  const Color rgb{color.r, color.g, color.b, 255};
+  if (entry->shows(device_, text, px, opx, align, rgb, outline)) return;
+  for (const auto& r : entry->ready)
+    if (r->shows(device_, text, px, opx, align, rgb, outline)) return;
+  auto fresh = std::make_unique<TextTexture>();
+  if (draw_text(*fresh, text, px, rgb, opx, outline, align)) entry->ready.push_back(std::move(fresh));
+}
+
+bool TextureCache::draw_text(TextTexture& entry, const std::string& text, int px, Color rgb, int opx, Color outline,
+                             int align) {
+  entry.made = true;
+  entry.text = text;
+  entry.pixel_size = px;
+  entry.outline_px = opx;
+  entry.align = align;
+  entry.color = rgb;
+  entry.outline = outline;
   const TextPixels* s = raster_.render(text, px, rgb, opx, outline, align);
   if (!s) {
-    entry->drop();
-    entry->device = device_;
-    entry->generation = device_->generation;
-    return nullptr;
+    entry.drop();
+    entry.device = device_;
+    entry.generation = device_->generation;
+    return false;
   }
-  if (!entry->fits(device_, s->w, s->h)) {
+  if (!entry.fits(device_, s->w, s->h)) {
     int room_w = 0, room_h = 0;
     text_room(s->w, s->h, px, text.find('\n') == std::string::npos, room_w, room_h);
-    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, room_w, room_h);
+    SDL_Texture* t =
+        SDL_CreateTexture(device_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, room_w, room_h);
     if (!t) {
-      entry->drop();
-      entry->device = device_;
-      entry->generation = device_->generation;
-      return nullptr;
+      entry.drop();
+      entry.device = device_;
+      entry.generation = device_->generation;
+      return false;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    entry->set(device_, t, s->w, s->h);
-    entry->room_w = room_w;
-    entry->room_h = room_h;
+    entry.set(device_, t, s->w, s->h);
+    entry.room_w = room_w;
+    entry.room_h = room_h;
   }
   const SDL_Rect used{0, 0, s->w, s->h};
-  SDL_UpdateTexture(entry->texture, &used, s->px.data(), s->pitch());
-  entry->w = s->w;
-  entry->h = s->h;
-  return entry;
+  SDL_UpdateTexture(entry.texture, &used, s->px.data(), s->pitch());
+  entry.w = s->w;
+  entry.h = s->h;
+  return true;
 }
 
 }  // namespace eng

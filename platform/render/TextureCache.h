@@ -26,6 +26,7 @@
 namespace eng {
 
 class Log;
+struct TextTexture;
 
 // The whole pixels a picture drawn `drawn` pixels long is rasterised at.
 int raster_px(float drawn);
@@ -48,6 +49,11 @@ class TextureCache {
   const CachedTexture* text(std::unique_ptr<BackendCache>& slot, std::uint32_t version, const std::string& text,
                             float size, Color color, float outline_width, Color outline, int align, float scale);
 
+  // Draws the text ahead into `slot` (same inputs as text()), so that when
+  // text() is later asked for it the slot only picks that texture.
+  void prepare_text(std::unique_ptr<BackendCache>& slot, const std::string& text, float size, Color color,
+                    float outline_width, Color outline, int align, float scale);
+
   // A text texture in the empty `slot`, room for a text of `w` x `h` window
   // pixels (a label's box) before it has any, so that its first text needs
   // only to be drawn into it; null when none is made.
@@ -69,6 +75,9 @@ class TextureCache {
   void drop_later() { later_.reset(); }
 
  private:
+  // Draws the text into `entry`'s texture (kept while the text fits); false when nothing is drawn.
+  bool draw_text(TextTexture& entry, const std::string& text, int px, Color rgb, int opx, Color outline, int align);
+
   std::shared_ptr<RenderDevice> device_;
   TextRaster raster_;
   Log& log_;

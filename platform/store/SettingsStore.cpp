@@ -75,6 +75,13 @@ bool parse_entry(std::string_view line, std::string_view& key, std::int32_t& val
 SettingsStore::SettingsStore(std::filesystem::path folder, Log& log)
     : folder_(std::move(folder)), file_(folder_ / "settings.kv"), backup_(with_suffix(file_, ".bak")), log_(log) {
   load();
+  // Map nodes for keys first written later, with room for a key's text: a
+  // new key's first write on the frame thread then takes no memory.
+  for (std::size_t i = 0; i < spare_keys; ++i) {
+    Values one;
+    one.emplace(std::string(spare_key_room, ' '), 0);
+    spares_.push_back(one.extract(one.begin()));
+  }
   if constexpr (threads_available)
     if (not_saving_.empty()) writer_ = std::thread([this] { writer_loop(); });
   next_poll_ = std::chrono::steady_clock::now() + poll_interval;
@@ -162,7 +169,15 @@ void SettingsStore::write(std::string_view key, std::int32_t value) {
         return;
       }
     } else if (valid_key(key) && widest_size_ + widest_line(key) <= room_for_lines) {
-      values_.emplace(std::string(key), value);
+      if (spares_.empty() || key.size() > spare_key_room) {
+        values_.emplace(std::string(key), value);
+      } else {
+        Values::node_type node = std::move(spares_.back());
+        spares_.pop_back();
+        node.key().assign(key);
+        node.mapped() = value;
+        values_.insert(std::move(node));
+      }
       widest_size_ += widest_line(key);
       if (exact_size_) lines_size_ += line_size(key, value);
       generation_.fetch_add(1, std::memory_order_release);

@@ -206,6 +206,8 @@ class SettingsStore : public Settings {
   // Held only for a lookup, an assignment or one serialisation of the values.
   mutable SpinLock values_lock_;
   Values values_;
+  static constexpr std::size_t spare_keys = 16, spare_key_room = 48;
+  std::vector<Values::node_type> spares_;  // see the constructor
   // What the values' lines take in the file: at most widest_size_ (each line
   // at its widest value), and exactly lines_size_ (kept up only when the
   // widest would not fit, so that a write of an existing key costs nothing).

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
@@ -45,6 +46,12 @@ std::int32_t major_distance::meters(float x) {
   return static_cast<std::int32_t>(m);
 }
 
+void major_distance::banner_text(std::int32_t meters, std::string& out) {
+  out.assign("Wowooo!\nYou Completed\n");
+  out += std::to_string(meters);
+  out += 'M';
+}
+
 void major_distance::on_create() {
   instance = this;
   auto& store = engine().settings();
@@ -65,6 +72,17 @@ void major_distance::on_create() {
   const std::string target = std::to_string(store.read(saved::key::arrived));
   if (t1) t1->set_text("Current Mission\n\n" + target + "\nMeter");
   if (arrivedpos) arrivedpos->set_text(target);
+  if (t2) {
+    // The banners of the next missions are drawn while the scene is readied.
+    std::vector<std::string> banners(banners_ahead);
+    std::int32_t next = end;
+    for (std::string& b : banners) {
+      banner_text(next, b);
+      next = saved::add_saturating(next, saved::mission_step);
+    }
+    t2->expect_texts(std::move(banners));
+    banner_.reserve(64);  // built in place when a mission is completed
+  }
   eng::Component::start(mission_continue());  // the field `start` hides the base call
 }
 
@@ -76,7 +94,10 @@ void major_distance::on_frame() {
   const std::int32_t stored = store.read(saved::key::arrived);
   std::int32_t shown = stored;
   if (start == stored) {
-    if (t2) t2->set_text("Wowooo!\nYou Completed\n" + std::to_string(start) + "M");
+    if (t2) {
+      banner_text(start, banner_);
+      t2->set_text(banner_);
+    }
     end = saved::add_saturating(end, saved::mission_step);
     store.write(saved::key::arrived, end);
     eng::Component::start(mission_complete());

@@ -44,6 +44,12 @@ class major_distance : public eng::Behaviour<major_distance> {
   static void reflect(eng::ClassBuilder<major_distance>& c);
 
  private:
+  // The completed mission's banners drawn ahead, from the open one on.
+  static constexpr int banners_ahead = 4;
+  // The banner of a mission of `meters` completed, into `out`.
+  static void banner_text(std::int32_t meters, std::string& out);
+
+  std::string banner_;
   eng::Routine mission_continue();
   eng::Routine mission_complete();
 };

@@ -206,6 +206,29 @@ TEST_F(Screenshot, TextTextureIsRebuiltOnlyWhenTheTextChanges) {
   EXPECT_NE(texture(), nullptr);
 }
 
+// Texts a label expects are drawn when the scene is readied: changing to one
+// of them picks its texture (the same one each time it comes back) and copies
+// it into the label's string without new room.
+TEST_F(Screenshot, ExpectedTextsAreDrawnAheadAndKeepTheirTextures) {
+  auto* label = t_.engine().scene()->find("Title")->get<eng::TextLabel>();
+  label->expect_texts({"HELLO THERE", "Wowooo!\nYou Completed\n300M"});
+  const char* room = label->text.data();
+  renderer_->draw_frame();
+  auto shows = [&](const char* text) {
+    label->set_text(text);
+    renderer_->draw_frame();
+    const auto* c = static_cast<const eng::CachedTexture*>(label->cache.get());
+    EXPECT_EQ(label->text.data(), room) << text;
+    return c->texture;
+  };
+  SDL_Texture* hello = shows("HELLO THERE");
+  SDL_Texture* wow = shows("Wowooo!\nYou Completed\n300M");
+  EXPECT_NE(hello, nullptr);
+  EXPECT_NE(hello, wow);
+  EXPECT_EQ(shows("HELLO THERE"), hello);
+  EXPECT_EQ(shows("Wowooo!\nYou Completed\n300M"), wow);
+}
+
 // The largest sprite a scene may have (a kilometre each way), mostly off the
 // screen: drawn as the part the screen shows, its edge where it belongs,
 // without a buffer the size of the whole sprite (sixteen gigabytes).

@@ -245,4 +245,42 @@ TEST_F(TextureCacheTest, AReservedTextTextureTakesTheFirstTextThatFits) {
   }
 }
 
+// Texts drawn ahead into a label's slot are shown by trading textures: each
+// keeps its own texture from one change to the next, while a text not drawn
+// ahead (or drawn in another colour) is drawn when asked. Every step shows
+// what a texture made for that text alone shows.
+TEST_F(TextureCacheTest, TextsDrawnAheadKeepTheirTexturesAndPixels) {
+  const eng::Color white{255, 255, 255, 255}, red{255, 0, 0, 255}, dark{43, 33, 64, 255};
+  struct Step {
+    const char* text;
+    eng::Color color;
+    int same_as;  // the step whose texture this one shows, or -1
+  };
+  const Step steps[] = {{"Wow\n100M", white, -1}, {"Wow\n300M", white, -1}, {"Wow\n100M", white, 0},
+                        {"Wow\n100M", red, -1},   {"Wow\n300M", white, 1},  {"Wow\n100M", white, -1},
+                        {"Go!", white, -1}};
+  std::unique_ptr<eng::BackendCache> slot;
+  ASSERT_NE(cache().reserve_text(slot, 60, 60), nullptr);
+  for (const char* ahead : {"Wow\n100M", "Wow\n300M", "Wow\n300M"})
+    cache().prepare_text(slot, ahead, 12, white, 1, dark, 1, 1);
+  std::vector<SDL_Texture*> used;
+  std::uint32_t version = 0;
+  for (const Step& s : steps) {
+    const eng::CachedTexture* t = cache().text(slot, ++version, s.text, 12, s.color, 1, dark, 1, 1);
+    ASSERT_NE(t, nullptr) << s.text;
+    used.push_back(t->texture);
+    if (s.same_as >= 0) {
+      EXPECT_EQ(t->texture, used[static_cast<std::size_t>(s.same_as)]) << s.text;
+    }
+    std::unique_ptr<eng::BackendCache> alone;
+    eng::TextureCache other(device_, t_.content(), log_);
+    const eng::CachedTexture* a = other.text(alone, 1, s.text, 12, s.color, 1, dark, 1, 1);
+    ASSERT_NE(a, nullptr) << s.text;
+    EXPECT_EQ(t->w, a->w) << s.text;
+    EXPECT_EQ(t->h, a->h) << s.text;
+    EXPECT_TRUE(shown(device_->renderer, *t) == shown(device_->renderer, *a)) << s.text;
+  }
+  EXPECT_NE(used[0], used[1]);
+}
+
 }  // namespace test
