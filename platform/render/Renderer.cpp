@@ -390,8 +390,9 @@ void Renderer::prepare_texts(bool active_only) {
              {255, 255, 255, label->color.a});
       }
       for (const std::string& t : label->upcoming)
-        textures_.prepare_text(label->cache, t, label->font_size, label->color, label->outline_width, label->outline,
-                               label->align, lb_.scale);
+        warm(textures_.prepare_text(label->cache, t, label->font_size, label->color, label->outline_width,
+                                    label->outline, label->align, lb_.scale),
+             {255, 255, 255, label->color.a});
     }
   }
 }

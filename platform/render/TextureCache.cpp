@@ -416,19 +416,22 @@ const CachedTexture* TextureCache::text(std::unique_ptr<BackendCache>& slot, std
   return draw_text(*entry, text, px, rgb, opx, outline, align) ? entry : nullptr;
 }
 
-void TextureCache::prepare_text(std::unique_ptr<BackendCache>& slot, const std::string& text, float size, Color color,
-                                float outline_width, Color outline, int align, float scale) {
-  if (!device_->renderer || text.empty()) return;
+const CachedTexture* TextureCache::prepare_text(std::unique_ptr<BackendCache>& slot, const std::string& text,
+                                                float size, Color color, float outline_width, Color outline, int align,
+                                                float scale) {
+  if (!device_->renderer || text.empty()) return nullptr;
   if (!slot) slot = std::make_unique<TextTexture>();
   auto* entry = static_cast<TextTexture*>(slot.get());
   const int px = text_px(size, scale);
   const int opx = outline_text_px(outline_width, scale);
   const Color rgb{color.r, color.g, color.b, 255};
-  if (entry->shows(device_, text, px, opx, align, rgb, outline)) return;
+  if (entry->shows(device_, text, px, opx, align, rgb, outline)) return entry;
   for (const auto& r : entry->ready)
-    if (r->shows(device_, text, px, opx, align, rgb, outline)) return;
+    if (r->shows(device_, text, px, opx, align, rgb, outline)) return r.get();
   auto fresh = std::make_unique<TextTexture>();
-  if (draw_text(*fresh, text, px, rgb, opx, outline, align)) entry->ready.push_back(std::move(fresh));
+  if (!draw_text(*fresh, text, px, rgb, opx, outline, align)) return nullptr;
+  entry->ready.push_back(std::move(fresh));
+  return entry->ready.back().get();
 }
 
 bool TextureCache::draw_text(TextTexture& entry, const std::string& text, int px, Color rgb, int opx, Color outline,

@@ -50,9 +50,10 @@ class TextureCache {
                             float size, Color color, float outline_width, Color outline, int align, float scale);
 
   // Draws the text ahead into `slot` (same inputs as text()), so that when
-  // text() is later asked for it the slot only picks that texture.
-  void prepare_text(std::unique_ptr<BackendCache>& slot, const std::string& text, float size, Color color,
-                    float outline_width, Color outline, int align, float scale);
+  // text() is later asked for it the slot only picks that texture; that
+  // texture (also when it was drawn before), null when nothing is drawn.
+  const CachedTexture* prepare_text(std::unique_ptr<BackendCache>& slot, const std::string& text, float size,
+                                    Color color, float outline_width, Color outline, int align, float scale);
 
   // A text texture in the empty `slot`, room for a text of `w` x `h` window
   // pixels (a label's box) before it has any, so that its first text needs
