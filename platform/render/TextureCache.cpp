@@ -93,6 +93,8 @@ struct TextTexture : CachedTexture {
   }
   // Trades the texture and what it shows with `other`'s, keeping the version.
   void trade(TextTexture& other) {
+    std::swap(device, other.device);
+    std::swap(generation, other.generation);
     std::swap(texture, other.texture);
     std::swap(w, other.w);
     std::swap(h, other.h);
@@ -426,6 +428,10 @@ const CachedTexture* TextureCache::prepare_text(std::unique_ptr<BackendCache>& s
   const int opx = outline_text_px(outline_width, scale);
   const Color rgb{color.r, color.g, color.b, 255};
   if (entry->shows(device_, text, px, opx, align, rgb, outline)) return entry;
+  // Those of another device, or of another scale, are not shown again.
+  std::erase_if(entry->ready, [&](const std::unique_ptr<TextTexture>& r) {
+    return !r->valid_for(device_) || r->pixel_size != px || r->outline_px != opx;
+  });
   for (const auto& r : entry->ready)
     if (r->shows(device_, text, px, opx, align, rgb, outline)) return r.get();
   auto fresh = std::make_unique<TextTexture>();

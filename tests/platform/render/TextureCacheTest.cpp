@@ -283,4 +283,28 @@ TEST_F(TextureCacheTest, TextsDrawnAheadKeepTheirTexturesAndPixels) {
   EXPECT_NE(used[0], used[1]);
 }
 
+// After a device reset a slot's texts are drawn ahead again: every text shown
+// then has a texture of the device as it is now, with the text's own pixels,
+// however often it comes back.
+TEST_F(TextureCacheTest, TextsDrawnAheadAfterADeviceResetAreOfTheNewDevice) {
+  const eng::Color white{255, 255, 255, 255}, dark{43, 33, 64, 255};
+  const char* texts[] = {"Wow\n100M", "Wow\n300M"};
+  std::unique_ptr<eng::BackendCache> slot;
+  std::uint32_t version = 0;
+  for (const char* t : texts) cache().prepare_text(slot, t, 12, white, 1, dark, 1, 1);
+  ASSERT_NE(cache().text(slot, ++version, texts[0], 12, white, 1, dark, 1, 1), nullptr);
+  ++device_->generation;
+  for (const char* t : texts) cache().prepare_text(slot, t, 12, white, 1, dark, 1, 1);
+  for (const char* t : {texts[1], texts[0], texts[1], texts[0], texts[0]}) {
+    const eng::CachedTexture* got = cache().text(slot, ++version, t, 12, white, 1, dark, 1, 1);
+    ASSERT_NE(got, nullptr) << t;
+    EXPECT_TRUE(got->valid_for(device_)) << t;
+    std::unique_ptr<eng::BackendCache> alone;
+    eng::TextureCache other(device_, t_.content(), log_);
+    const eng::CachedTexture* a = other.text(alone, 1, t, 12, white, 1, dark, 1, 1);
+    ASSERT_NE(a, nullptr) << t;
+    EXPECT_TRUE(shown(device_->renderer, *got) == shown(device_->renderer, *a)) << t;
+  }
+}
+
 }  // namespace test
