@@ -119,15 +119,20 @@ std::string SettingsStore::close() {
          "); not saved: " + (lost.empty() ? std::string("nothing") : lost);
 }
 
+std::int32_t* SettingsStore::find(std::string_view key) const {
+  const auto it = index_.find(key);
+  return it == index_.end() ? nullptr : it->second;
+}
+
 std::int32_t SettingsStore::read(std::string_view key) const {
   std::lock_guard lock(values_lock_);
-  const auto it = values_.find(key);
-  return it == values_.end() ? 0 : it->second;
+  const std::int32_t* v = find(key);
+  return v ? *v : 0;
 }
 
 bool SettingsStore::has(std::string_view key) const {
   std::lock_guard lock(values_lock_);
-  return values_.find(key) != values_.end();
+  return find(key) != nullptr;
 }
 
 std::size_t SettingsStore::line_size(std::string_view key, std::int32_t value) {
@@ -152,17 +157,17 @@ bool SettingsStore::grow_exactly(std::string_view key, std::int32_t from, std::i
 void SettingsStore::write(std::string_view key, std::int32_t value) {
   {
     std::lock_guard lock(values_lock_);
-    const auto it = values_.find(key);
-    if (it != values_.end()) {
-      if (it->second == value) return;
+    if (std::int32_t* v = find(key)) {
+      if (*v == value) return;
       // While every line fits at its widest, no value can outgrow the file.
-      if (!exact_size_ || grow_exactly(key, it->second, value)) {
-        it->second = value;
+      if (!exact_size_ || grow_exactly(key, *v, value)) {
+        *v = value;
         generation_.fetch_add(1, std::memory_order_release);
         return;
       }
     } else if (valid_key(key) && widest_size_ + widest_line(key) <= room_for_lines) {
-      values_.emplace(std::string(key), value);
+      auto& [k, stored] = *values_.emplace(std::string(key), value).first;
+      index_.emplace(k, &stored);
       widest_size_ += widest_line(key);
       if (exact_size_) lines_size_ += line_size(key, value);
       generation_.fetch_add(1, std::memory_order_release);
@@ -180,9 +185,11 @@ void SettingsStore::write(std::string_view key, std::int32_t value) {
 void SettingsStore::recount() {
   widest_size_ = 0;
   lines_size_ = 0;
-  for (const auto& [key, value] : values_) {
+  index_.clear();
+  for (auto& [key, value] : values_) {
     widest_size_ += widest_line(key);
     lines_size_ += line_size(key, value);
+    index_.emplace(key, &value);
   }
   // A file read near the limit with short values: its lines are counted as
   // they are, and new keys wait for room at their widest.
