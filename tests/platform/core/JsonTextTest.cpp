@@ -11,7 +11,8 @@ namespace test {
 namespace {
 
 std::string nested(int levels, const std::string& inner = "1") {
-  return std::string(static_cast<std::size_t>(levels), '[') + inner + std::string(static_cast<std::size_t>(levels), ']');
+  return std::string(static_cast<std::size_t>(levels), '[') + inner +
+         std::string(static_cast<std::size_t>(levels), ']');
 }
 
 const std::string too_deep = "nested deeper than 64 levels";
