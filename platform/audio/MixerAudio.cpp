@@ -100,27 +100,34 @@ void MixerAudio::close_channel(int channel) {
   if (std::find(free_.begin(), free_.end(), channel) == free_.end()) free_.push_back(channel);
 }
 
+Mix_Chunk* MixerAudio::chunk_of(const AudioClip& clip) {
+  if (auto* cache = dynamic_cast<ChunkCache*>(clip.data->cache.get())) return cache->chunk;
+  auto fresh = std::make_unique<ChunkCache>();
+  // The file is closed here: the mixer leaks it on some decoding failures.
+  if (SDL_RWops* rw = SDL_RWFromFile(clip.data->path.c_str(), "rb")) {
+    fresh->chunk = Mix_LoadWAV_RW(rw, 0);
+    SDL_RWclose(rw);
+  }
+  if (!fresh->chunk) {
+    fresh->failed = true;
+    log_.error("audio: cannot decode the sound \"" + clip.data->path.string() + "\": " + Mix_GetError());
+  }
+  Mix_Chunk* chunk = fresh->chunk;
+  clip.data->cache = std::move(fresh);
+  return chunk;
+}
+
+void MixerAudio::prepare(const AudioClip& clip) {
+  if (open_ && clip) chunk_of(clip);
+}
+
 void MixerAudio::play(int channel, const AudioClip& clip, bool loop, float volume) {
   if (!usable(channel) || !clip) return;
-  auto* cache = dynamic_cast<ChunkCache*>(clip.data->cache.get());
-  if (!cache) {
-    auto fresh = std::make_unique<ChunkCache>();
-    // The file is closed here: the mixer leaks it on some decoding failures.
-    if (SDL_RWops* rw = SDL_RWFromFile(clip.data->path.c_str(), "rb")) {
-      fresh->chunk = Mix_LoadWAV_RW(rw, 0);
-      SDL_RWclose(rw);
-    }
-    if (!fresh->chunk) {
-      fresh->failed = true;
-      log_.error("audio: cannot decode the sound \"" + clip.data->path.string() + "\": " + Mix_GetError());
-    }
-    cache = fresh.get();
-    clip.data->cache = std::move(fresh);
-  }
-  if (!cache->chunk) return;
+  Mix_Chunk* chunk = chunk_of(clip);
+  if (!chunk) return;
   Mix_HaltChannel(channel);
   Mix_Volume(channel, mix_volume(volume));
-  Mix_PlayChannel(channel, cache->chunk, loop ? -1 : 0);
+  Mix_PlayChannel(channel, chunk, loop ? -1 : 0);
 }
 
 void MixerAudio::stop(int channel) {

@@ -10,6 +10,8 @@
 
 #include "platform/core/AudioDevice.h"
 
+struct Mix_Chunk;
+
 namespace eng {
 
 class Log;
@@ -26,6 +28,7 @@ class MixerAudio : public AudioDevice {
   int open_channel() override;
   void close_channel(int channel) override;
   void play(int channel, const AudioClip& clip, bool loop, float volume) override;
+  void prepare(const AudioClip& clip) override;
   void stop(int channel) override;
   void pause(int channel) override;
   void resume(int channel) override;
@@ -43,6 +46,8 @@ class MixerAudio : public AudioDevice {
  private:
   explicit MixerAudio(Log& log) : log_(log) {}
   bool usable(int channel) const { return open_ && channel >= 0 && channel < allocated_; }
+  // The clip's decoded samples, decoded on first need (null when they do not decode).
+  Mix_Chunk* chunk_of(const AudioClip& clip);
 
   Log& log_;
   bool open_ = false;

@@ -14,6 +14,8 @@ class AudioDevice {
   virtual void close_channel(int channel) = 0;
   // Plays the clip from its start (restarting the channel when it plays).
   virtual void play(int channel, const AudioClip& clip, bool loop, float volume) = 0;
+  // Decodes the clip now, so that its first play does no more than play it.
+  virtual void prepare(const AudioClip&) {}
   virtual void stop(int channel) = 0;
   virtual void pause(int channel) = 0;
   virtual void resume(int channel) = 0;

@@ -24,6 +24,7 @@
 #include "platform/core/ObjRef.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Resources.h"
+#include "platform/core/SharedList.h"
 
 namespace eng {
 
@@ -238,9 +239,9 @@ struct FieldType<ClickAction> {
   }
 };
 
-template <class V>
-struct FieldType<std::vector<V>> {
-  static std::string load(std::vector<V>& v, const json& j, LoadContext& c) {
+template <class V, class A>
+struct FieldType<std::vector<V, A>> {
+  static std::string load(std::vector<V, A>& v, const json& j, LoadContext& c) {
     if (!j.is_array()) return "expected an array";
     v.clear();
     v.reserve(j.size());  // element addresses must stay put for deferred references
@@ -251,16 +252,29 @@ struct FieldType<std::vector<V>> {
     }
     return {};
   }
-  static json dump(const std::vector<V>& v) {
+  static json dump(const std::vector<V, A>& v) {
     json out = json::array();
     for (const auto& e : v) out.push_back(FieldType<V>::dump(e));
     return out;
   }
-  static void copy(const std::vector<V>& a, std::vector<V>& b, const Remap& r) {
+  static void copy(const std::vector<V, A>& a, std::vector<V, A>& b, const Remap& r) {
     b.clear();
     b.resize(a.size());
     for (std::size_t i = 0; i < a.size(); ++i) FieldType<V>::copy(a[i], b[i], r);
   }
+};
+
+// Loaded as a list; a copy shares the original's list.
+template <class V>
+struct FieldType<SharedList<V>> {
+  static std::string load(SharedList<V>& v, const json& j, LoadContext& c) {
+    std::vector<V> items;
+    if (auto err = FieldType<std::vector<V>>::load(items, j, c); !err.empty()) return err;
+    v = SharedList<V>(std::move(items));
+    return {};
+  }
+  static json dump(const SharedList<V>& v) { return FieldType<std::vector<V>>::dump(v.items()); }
+  static void copy(const SharedList<V>& a, SharedList<V>& b, const Remap&) { b = a; }
 };
 
 template <class R>

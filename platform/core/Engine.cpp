@@ -7,11 +7,18 @@
 #include "platform/core/InputLimits.h"
 #include "platform/core/InputRouter.h"
 #include "platform/core/Overlay.h"
+#include "platform/core/RecycledBlocks.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/ScenePhysics.h"
 #include "platform/core/Settings.h"
 
 namespace eng {
+namespace {
+
+// The copies of each template a scene starts with memory for.
+constexpr std::size_t spawn_stock = 4;
+
+}  // namespace
 
 Engine::Engine(const EngineConfig& config, const EngineParts& parts)
     : config_(config), parts_(parts), random_(config.seed), resources_(config.content_dir) {
@@ -35,7 +42,10 @@ Engine::~Engine() {
   settings_.reset();  // saves
 }
 
-void Engine::set_audio(std::unique_ptr<AudioDevice> device) { audio_ = std::move(device); }
+void Engine::set_audio(std::unique_ptr<AudioDevice> device) {
+  audio_ = std::move(device);
+  for (const AudioClip& clip : resources_.loaded_clips()) audio_->prepare(clip);
+}
 
 std::unique_ptr<AudioDevice> Engine::take_audio() { return std::exchange(audio_, std::make_unique<SilentAudio>()); }
 
@@ -71,6 +81,10 @@ void Engine::make_current(std::unique_ptr<Scene> scene) {
   scene_ = std::move(scene);
   ++scene_serial_;
   scene_fresh_ = true;
+  // What the scene's first sounds and spawns need is made now, not in a frame of the ride.
+  for (const AudioClip& clip : resources_.loaded_clips()) audio_->prepare(clip);
+  RecycledBlocks::stock();
+  if (scene_) scene_->stock_for_copies(spawn_stock);
 }
 
 void Engine::load_scene(const std::string& name) {

@@ -52,6 +52,11 @@ std::size_t class_of(std::size_t size) {
   return size == 0 || size > RecycledBlocks::largest ? classes : (size - 1) / RecycledBlocks::granule;
 }
 
+// The most blocks kept of class `c`.
+std::size_t kept_limit(std::size_t c) {
+  return std::max<std::size_t>(16, RecycledBlocks::kept_bytes / ((c + 1) * RecycledBlocks::granule));
+}
+
 }  // namespace
 
 void* RecycledBlocks::take(std::size_t size) {
@@ -69,7 +74,7 @@ void* RecycledBlocks::take(std::size_t size) {
 void RecycledBlocks::give(void* p, std::size_t size) noexcept {
   if (!p) return;
   const std::size_t c = class_of(size);
-  if (c == classes || lists_gone || lists.count[c] >= std::max<std::size_t>(16, kept_bytes / ((c + 1) * granule))) {
+  if (c == classes || lists_gone || lists.count[c] >= kept_limit(c)) {
     ::operator delete(p);
     return;
   }
@@ -78,6 +83,22 @@ void RecycledBlocks::give(void* p, std::size_t size) noexcept {
   lists.head[c] = f;
   ++lists.count[c];
   KC_POISON(f, (c + 1) * granule);
+}
+
+void RecycledBlocks::stock() {
+  if (lists_gone) return;
+  for (std::size_t c = 0; c < classes; ++c) {
+    const std::size_t bytes = (c + 1) * granule;
+    const std::size_t want = std::min(kept_limit(c), std::max<std::size_t>(4, stocked_bytes / bytes));
+    while (lists.count[c] < want) give(::operator new(bytes), bytes);
+  }
+}
+
+void RecycledBlocks::add_stock(std::size_t size, std::size_t count) {
+  const std::size_t c = class_of(size);
+  if (c == classes || lists_gone) return;
+  const std::size_t bytes = (c + 1) * granule;
+  for (std::size_t i = 0; i < count && lists.count[c] < kept_limit(c); ++i) give(::operator new(bytes), bytes);
 }
 
 std::size_t RecycledBlocks::kept() noexcept {

@@ -24,6 +24,13 @@ class RecycledBlocks {
   static void give(void* p, std::size_t size) noexcept;
   // The blocks kept on the calling thread.
   static std::size_t kept() noexcept;
+  // Takes from the heap, now, what a ride's first spawns and routines would:
+  // each class kept with at least `stocked_bytes` of blocks (four at least),
+  // so that the first copies of a kind do not reach the heap either.
+  static constexpr std::size_t stocked_bytes = 8192;
+  static void stock();
+  // Keeps `count` more blocks for `size` bytes (up to the class's limit).
+  static void add_stock(std::size_t size, std::size_t count);
 };
 
 // Class-wide allocation through RecycledBlocks (over-aligned types from the heap).

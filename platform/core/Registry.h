@@ -59,6 +59,7 @@ struct ClassDef {
   std::string name;
   std::type_index type = typeid(void);
   std::function<std::unique_ptr<Component>()> create;
+  std::size_t size = 0;  // of a component of the class, as create makes it
   std::vector<FieldDef> fields;
   std::vector<OpDef> ops;
   // The class's singleton instance, when it declares one.
@@ -85,6 +86,7 @@ class Registry {
     def->name = name;
     def->type = typeid(T);
     def->create = [] { return std::unique_ptr<Component>(new T()); };
+    def->size = sizeof(T);
     // A hook T does not override is still Component's own.
     def->ticks_frame = !std::is_same_v<decltype(&T::on_frame), void (Component::*)()>;
     def->ticks_physics = !std::is_same_v<decltype(&T::on_physics), void (Component::*)()>;

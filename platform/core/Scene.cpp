@@ -5,6 +5,7 @@
 
 #include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
+#include "platform/core/RecycledBlocks.h"
 #include "platform/core/ScenePhysics.h"
 
 namespace eng {
@@ -113,6 +114,44 @@ GameObject& Scene::copy_tree(const GameObject& original, GameObject* parent, Rem
   for (std::size_t i = 0; i < kids; ++i)
     if (GameObject* child = original.children_[i]; !child->destroyed()) copy_tree(*child, &copy, remap, pairs);
   return copy;
+}
+
+void Scene::stock_for_copies(std::size_t copies) {
+  CopyRoom room;
+  for (const auto& o : objects_)
+    if (o->is_template() && !o->destroyed()) {
+      CopyRoom one;
+      stock_tree(*o, copies, one);
+      room.objects += one.objects;
+      room.components += one.components;
+      copied_scratch_.reserve(one.objects / std::max<std::size_t>(1, copies));
+      pairs_scratch_.reserve(one.components / std::max<std::size_t>(1, copies));
+      for (const auto& [tag, n] : one.tags) room.tags[tag] += n;
+      for (const auto& [def, n] : one.classes) room.classes[def] += n;
+    }
+  objects_.reserve(objects_.size() + room.objects);
+  for (const auto& [tag, n] : room.tags) {
+    auto& list = by_tag_[std::string(tag)];
+    list.reserve(list.size() + n);
+  }
+  for (const auto& [def, n] : room.classes) {
+    auto& list = by_class_[def];
+    list.reserve(list.size() + n);
+  }
+}
+
+void Scene::stock_tree(const GameObject& o, std::size_t copies, CopyRoom& room) {
+  RecycledBlocks::add_stock(sizeof(GameObject), copies);
+  for (const auto& c : o.components_) {
+    RecycledBlocks::add_stock(c->class_def().size, copies);
+    room.classes[&c->class_def()] += copies;
+  }
+  if (!o.components_.empty()) RecycledBlocks::add_stock(o.components_.size() * sizeof(o.components_[0]), copies);
+  room.objects += copies;
+  room.components += o.components_.size() * copies;
+  room.tags[o.tag()] += copies;
+  for (const GameObject* child : o.children_)
+    if (!child->destroyed()) stock_tree(*child, copies, room);
 }
 
 GameObject& Scene::instantiate(const GameObject& original, Vec3 position, float rotation) {

@@ -50,6 +50,11 @@ class Scene {
   // copied tree remapped) at a world position and rotation; the copy is active.
   GameObject& instantiate(const GameObject& original, Vec3 position, float rotation);
 
+  // Readies, on the calling thread, the memory of `copies` copies of every
+  // template (their objects, components and lists) and room in the tag index
+  // for them, so that the first spawns of a kind do not reach the heap.
+  void stock_for_copies(std::size_t copies);
+
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   std::size_t live_objects() const;
   // Changes whenever an object or a component comes or goes, to a value no
@@ -94,6 +99,13 @@ class Scene {
   template <class Hook>
   void tick(const std::vector<Component*>& list, Hook hook);
   void destroy_routines_of(const GameObject& o);
+  // What copies of templates will add to the scene's lists.
+  struct CopyRoom {
+    std::size_t objects = 0, components = 0;
+    std::unordered_map<std::string_view, std::size_t> tags;
+    std::unordered_map<const ClassDef*, std::size_t> classes;
+  };
+  void stock_tree(const GameObject& o, std::size_t copies, CopyRoom& room);
   GameObject& copy_tree(const GameObject& original, GameObject* parent, struct Remap& remap,
                         std::vector<std::pair<const Component*, Component*>>& pairs);
 

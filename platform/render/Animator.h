@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/core/ClassBuilder.h"
+#include "platform/core/RecycledAllocator.h"
 #include "platform/core/Resources.h"
+#include "platform/core/SharedList.h"
 
 namespace eng {
 
@@ -40,8 +42,10 @@ struct AnimParam {
 
 class Animator : public Component {
  public:
-  std::vector<AnimParam> parameters;
-  std::vector<AnimState> states;
+  // Each copy its own, in recycled memory (spawns copy them again and again).
+  std::vector<AnimParam, RecycledAllocator<AnimParam>> parameters;
+  // Read only once loaded: every copy of the object shares the one list.
+  SharedList<AnimState> states;
 
   // Sets a parameter; a name the controller does not declare is added.
   void set_bool(const std::string& name, bool value);

@@ -17,6 +17,12 @@ class PixelCopy {
   // Copies `n` pixels of `src` over `dst` as SDL_BlitSurface does with
   // those formats and that blend mode (a combination `handles` accepts).
   static void row(const Uint32* src, Uint32* dst, int n, Uint32 src_format, Uint32 dst_format, bool blend);
+  // Copies `n` pixels of `src`, every one of them opaque, giving the bytes
+  // `row` gives blending them (into either window format): no blending needed.
+  static void opaque_row(const Uint32* src, Uint32* dst, int n, Uint32 src_format);
+  // Eight pixels at a time where the processor can (the default there), or
+  // four; returns whether eight are done now.
+  static bool use_wide(bool wide);
 };
 
 }  // namespace eng

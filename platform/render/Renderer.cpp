@@ -378,10 +378,17 @@ void Renderer::prepare_texts(bool active_only) {
     for (const auto& c : o->components()) {
       if (classes_.kind(c->class_def()) != DrawKind::label) continue;
       const auto* label = static_cast<const TextLabel*>(c.get());
-      if (!label->text.empty())
+      // A label's later texts load no glyph in a frame of the ride.
+      textures_.warm_text(label->font_size, label->outline_width, lb_.scale);
+      if (label->text.empty()) {
+        const Rect box = label->rect();
+        warm(textures_.reserve_text(label->cache, box.w * lb_.scale, box.h * lb_.scale),
+             {255, 255, 255, label->color.a});
+      } else {
         warm(text_texture(label->cache, label->version, label->text, label->font_size, label->color,
                           label->outline_width, label->outline, label->align),
              {255, 255, 255, label->color.a});
+      }
     }
   }
 }
@@ -552,7 +559,11 @@ bool Renderer::copy_direct(SDL_Texture* t, const TexturePixels& px, const RowRun
       constexpr std::size_t lead = 4;
       for (std::size_t i = p.first; i < p.last; ++i) {
         if (i + lead < p.last) ahead(spans_[i + lead].y, spans_[i + lead].x0);
-        span(spans_[i].y, spans_[i].x0, spans_[i].x1);
+        const Span& sp = spans_[i];
+        if (sp.plain)
+          PixelCopy::opaque_row(source(sp.y, sp.x0), target(sp.y, sp.x0), sp.x1 - sp.x0, px.format);
+        else
+          span(sp.y, sp.x0, sp.x1);
       }
       return true;
     }
@@ -655,15 +666,29 @@ void Renderer::hide_covered() {
         }
         cover(skip, p.x + r->x0 - p.src.x, p.x + r->x1 - p.src.x, cover_cap);
       }
+      // A blended copy's long opaque runs are copied without blending.
+      const RowRuns::Run* opaque = run;
+      const auto emit = [&](int a, int b) {
+        for (; opaque != end && a < b; ++opaque) {
+          const int ra = p.x + opaque->x0 - p.src.x, rb = p.x + opaque->x1 - p.src.x;
+          if (!opaque->opaque || rb <= a) continue;
+          if (ra >= b) break;
+          if (ra > a) spans_.push_back({y, a, ra, false});
+          spans_.push_back({y, std::max(a, ra), std::min(b, rb), true});
+          if (rb > b) return;
+          a = rb;
+        }
+        if (a < b) spans_.push_back({y, a, b, false});
+      };
       int at = x0;
       for (int i = 0; i < left_out->n && at < x1; ++i) {
         const auto [from, to] = left_out->at[i];
         if (to <= at) continue;
         if (from >= x1) break;
-        if (from > at) spans_.push_back({y, at, from});
+        if (from > at) emit(at, from);
         at = to;
       }
-      if (at < x1) spans_.push_back({y, at, x1});
+      if (at < x1) emit(at, x1);
       if (!p.runs) {
         cover(c, x0, x1, cover_cap);
         continue;

@@ -181,6 +181,7 @@ class Renderer {
   };
   struct Span {
     int y, x0, x1;
+    bool plain;  // opaque pixels of a blended copy: copied without blending
   };
   // The parts of a window row that later copies cover, a few intervals, in order.
   static constexpr int cover_cap = 16;

@@ -110,6 +110,22 @@ bool TextRaster::line_pixels(std::string_view line, int pixel_size, Color color,
   return true;
 }
 
+void TextRaster::warm(int pixel_size, int outline_px) {
+  pixel_size = std::clamp(pixel_size, 1, 512);
+  outline_px = std::clamp(outline_px, 0, pixel_size);
+  if (!warmed_.emplace(pixel_size, outline_px).second) return;
+  static const std::string printable = [] {
+    std::string s;
+    for (char c = ' '; c <= '~'; ++c) s += c;
+    return s;
+  }();
+  for (int o = 0; o <= outline_px; o += std::max(1, outline_px)) {
+    if (TTF_Font* f = font(pixel_size, o))
+      if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, printable.c_str(), sdl(Color{255, 255, 255, 255})))
+        SDL_FreeSurface(s);
+  }
+}
+
 const TextPixels* TextRaster::render(const std::string& text, int pixel_size, Color color, int outline_px,
                                      Color outline, int align) {
   pixel_size = std::clamp(pixel_size, 1, 512);

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +36,10 @@ class TextRaster {
   // draw). They stay in the raster's own buffer until the next render.
   const TextPixels* render(const std::string& text, int pixel_size, Color color, int outline_px, Color outline,
                            int align);
+  // Opens the fonts a text at `pixel_size` with `outline_px` is drawn with and
+  // has every printable ASCII glyph of them loaded once, so that a later text
+  // of those glyphs costs no glyph loading (the pixels are the same).
+  void warm(int pixel_size, int outline_px);
 
  private:
   TTF_Font* font(int pixel_size, int outline_px);
@@ -47,6 +52,7 @@ class TextRaster {
   bool ttf_ok_ = false;
   bool reported_ = false;
   std::map<std::pair<int, int>, TTF_Font*> fonts_;
+  std::set<std::pair<int, int>> warmed_;
   GlyphStamps stamps_;
   std::vector<TextPixels> lines_;  // a text's lines, each with its outline
   TextPixels outline_;             // a line's outline, under its glyphs

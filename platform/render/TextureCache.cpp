@@ -12,6 +12,12 @@
 namespace eng {
 namespace {
 
+// The whole pixels of a text's glyphs, and of its outline, at `scale`.
+int text_px(float size, float scale) { return std::max(1, static_cast<int>(std::lround(size * scale))); }
+int outline_text_px(float width, float scale) {
+  return width > 0 ? std::max(1, static_cast<int>(std::lround(width * scale))) : 0;
+}
+
 constexpr int max_raster = 4096;
 
 // Vector art keeps at most this many rasters (sizes it is drawn at); a
@@ -334,6 +340,26 @@ bool TextureCache::has(const Picture& p, float want_w, float want_h, bool tinted
   return found && found->valid_for(device_);
 }
 
+const CachedTexture* TextureCache::reserve_text(std::unique_ptr<BackendCache>& slot, float w, float h) {
+  SDL_Renderer* r = device_->renderer;
+  const int room_w = std::min(max_raster, static_cast<int>(std::ceil(w)));
+  const int room_h = std::min(max_raster, static_cast<int>(std::ceil(h)));
+  if (!r || slot || room_w <= 0 || room_h <= 0) return nullptr;
+  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, room_w, room_h);
+  if (!t) return nullptr;  // made with the first text instead
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  auto entry = std::make_unique<TextTexture>();
+  entry->set(device_, t, room_w, room_h);
+  entry->room_w = room_w;
+  entry->room_h = room_h;
+  slot = std::move(entry);
+  return static_cast<const CachedTexture*>(slot.get());
+}
+
+void TextureCache::warm_text(float size, float outline_width, float scale) {
+  raster_.warm(text_px(size, scale), outline_text_px(outline_width, scale));
+}
+
 const CachedTexture* TextureCache::text(std::unique_ptr<BackendCache>& slot, std::uint32_t version,
                                         const std::string& text, float size, Color color, float outline_width,
                                         Color outline, int align, float scale) {
@@ -344,8 +370,8 @@ const CachedTexture* TextureCache::text(std::unique_ptr<BackendCache>& slot, std
     slot = std::make_unique<TextTexture>();
     entry = static_cast<TextTexture*>(slot.get());
   }
-  const int px = std::max(1, static_cast<int>(std::lround(size * scale)));
-  const int opx = outline_width > 0 ? std::max(1, static_cast<int>(std::lround(outline_width * scale))) : 0;
+  const int px = text_px(size, scale);
+  const int opx = outline_text_px(outline_width, scale);
   const Color rgb{color.r, color.g, color.b, 255};
   const bool same = entry->made && entry->device == device_ && entry->generation == device_->generation &&
                     entry->version == version && entry->pixel_size == px && entry->outline_px == opx &&

@@ -48,6 +48,14 @@ class TextureCache {
   const CachedTexture* text(std::unique_ptr<BackendCache>& slot, std::uint32_t version, const std::string& text,
                             float size, Color color, float outline_width, Color outline, int align, float scale);
 
+  // A text texture in the empty `slot`, room for a text of `w` x `h` window
+  // pixels (a label's box) before it has any, so that its first text needs
+  // only to be drawn into it; null when none is made.
+  const CachedTexture* reserve_text(std::unique_ptr<BackendCache>& slot, float w, float h);
+  // Readies the fonts of a text at `size` reference pixels with an outline of
+  // `outline_width`, shown at `scale` (see TextRaster::warm).
+  void warm_text(float size, float outline_width, float scale);
+
   // Whether the picture has its texture for `want_w` x `want_h` pixels (or failed to decode).
   bool has(const Picture& p, float want_w, float want_h, bool tinted = false) const;
 

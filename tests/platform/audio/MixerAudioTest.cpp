@@ -82,4 +82,36 @@ TEST(MixerAudio, PlaysPausesAndStopsUnderTheDummyDriver) {
   audio->play(channels[1], beep, true, 1.0f);  // after shutdown: nothing, no crash
 }
 
+// A scene's sounds are decoded when it starts (or when the device comes after
+// it), not at their first play; one that does not decode is still reported once.
+TEST(MixerAudio, ASceneStartDecodesItsSoundsBeforeTheirFirstPlay) {
+  for (const bool device_first : {true, false}) {
+    test::RenderTestContent t;
+    write_wav(t.content() / "sounds" / "beep.wav", 2205);
+    t.write("sounds/bad.wav", "not a sound");
+    t.write("scenes/s.json", R"({"objects": [{"name": "A", "components": [
+        {"class": "AudioSource", "clip": "beep.wav"}, {"class": "AudioSource", "clip": "bad.wav"}]}]})");
+    auto& engine = t.engine();
+    auto audio = eng::MixerAudio::open(engine.log());
+    ASSERT_NE(audio, nullptr);
+    eng::MixerAudio* device = audio.get();
+    if (device_first) engine.set_audio(std::move(audio));
+    t.start("s");
+    if (!device_first) engine.set_audio(std::move(audio));
+    const eng::AudioClip beep = engine.resources().clip("beep.wav");
+    const eng::AudioClip bad = engine.resources().clip("bad.wav");
+    EXPECT_NE(beep.data->cache, nullptr) << device_first;
+    EXPECT_NE(bad.data->cache, nullptr) << device_first;
+    const int ch = device->open_channel();
+    device->play(ch, beep, false, 1.0f);
+    EXPECT_TRUE(device->playing(ch));
+    const int other = device->open_channel();
+    device->play(other, bad, false, 1.0f);
+    EXPECT_FALSE(device->playing(other));
+    int lines = 0;
+    for (const auto& l : engine.log().all()) lines += l.text.find("bad.wav") != std::string::npos;
+    EXPECT_EQ(lines, 1) << device_first;
+  }
+}
+
 }  // namespace test

@@ -11,6 +11,7 @@
 #include "platform/core/ClassBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/RecycledBlocks.h"
+#include "platform/render/Animator.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempContent.h"
 
@@ -240,6 +241,53 @@ TEST_F(EngineTest, ACopyInRecycledMemoryStartsFromItsTemplateAlone) {
   frames(1900);  // the earlier copy's wait would have ended by now
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "changed:resumed"), 0);
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "tpl:resumed"), 0);
+}
+
+// A scene starts with memory stocked for its spawns: the first copies of a
+// template, before any copy was removed, take kept blocks, not the heap's,
+// even when they are more objects than a general stock would hold.
+TEST_F(EngineTest, TheFirstCopiesOfATemplateTakeMemoryStockedAtTheStart) {
+  std::string children;
+  for (int i = 0; i < 15; ++i)
+    children += std::string(i ? "," : "") + R"({"name": "C)" + std::to_string(i) +
+                R"(", "components": [{"class": "Probe", "label": "child"}]})";
+  start(R"({"objects": [{"name": "Outside"}],
+            "templates": [{"name": "T", "components": [{"class": "Probe", "label": "tpl"}],
+                           "children": [)" +
+        children + "]}]}");
+  const std::size_t stocked = eng::RecycledBlocks::kept();
+  eng::GameObject* tpl = scene().find("T");
+  for (int i = 0; i < 4; ++i) scene().instantiate(*tpl, {static_cast<float>(i), 0, 0}, 0);
+  frames(1);
+  // Each copy is sixteen objects, their sixteen components and lists of them.
+  EXPECT_LE(eng::RecycledBlocks::kept() + 4 * 48, stocked);
+}
+
+// Copies of an animated template share its states (read only) and keep
+// parameters of their own: one copy's change shows in no other.
+TEST_F(EngineTest, CopiesShareTheirAnimatorsStatesAndKeepTheirOwnParameters) {
+  start(R"({"objects": [{"name": "Outside"}],
+            "templates": [{"name": "T", "components": [{"class": "Animator",
+                "parameters": [{"name": "run", "value": false}],
+                "states": [{"name": "running", "when": ["run"]}, {"name": "idle", "unless": ["run"]}]}]}]})");
+  eng::GameObject* tpl = scene().find("T");
+  auto* a = scene().instantiate(*tpl, {0, 0, 0}, 0).get<eng::Animator>();
+  auto* b = scene().instantiate(*tpl, {1, 0, 0}, 0).get<eng::Animator>();
+  const auto* original = tpl->get<eng::Animator>();
+  ASSERT_TRUE(a && b && original);
+  a->set_bool("run", true);
+  b->set_bool("jump", true);  // a parameter the template does not declare
+  frames(1);
+  EXPECT_EQ(a->state(), "running");
+  EXPECT_EQ(b->state(), "idle");
+  EXPECT_FALSE(original->get_bool("run"));
+  EXPECT_FALSE(a->get_bool("jump"));
+  EXPECT_EQ(original->parameters.size(), 1u);
+  EXPECT_TRUE(a->states.shares(original->states));
+  EXPECT_TRUE(b->states.shares(original->states));
+  using States = eng::FieldType<eng::SharedList<eng::AnimState>>;
+  EXPECT_EQ(States::dump(a->states), States::dump(original->states));
+  EXPECT_EQ(States::dump(original->states).size(), 2u);
 }
 
 TEST_F(EngineTest, TemplateCopiesRemapInnerReferences) {

@@ -140,4 +140,30 @@ TEST(TextRaster, ATextInReusedBuffersIsWhatAFreshRasterDraws) {
   }
 }
 
+// Loading a font's glyphs ahead changes no pixel of the texts drawn after.
+TEST(TextRaster, AWarmedRasterDrawsEveryTextAsAColdOne) {
+  struct Case {
+    const char* text;
+    int px, outline;
+  };
+  const Case cases[] = {
+      {"Wowooo!\nYou Completed\n300M", 36, 2},  // lines of SDL_ttf's
+      {"1250", 30, 2},                          // stamped digits
+      {"Rs. : 0", 24, 0},                       // no outline
+      {"Paused", 60, 4},
+  };
+  for (const Case& c : cases) {
+    eng::Log log;
+    eng::TextRaster warmed(KC_SOURCE_CONTENT_DIR, log), cold(KC_SOURCE_CONTENT_DIR, log);
+    const eng::Color white{255, 255, 255, 255}, dark{43, 33, 64, 255};
+    warmed.warm(c.px, c.outline);
+    warmed.warm(c.px, c.outline);  // once is enough; again changes nothing
+    const eng::TextPixels* got = warmed.render(c.text, c.px, white, c.outline, dark, 1);
+    const eng::TextPixels* want = cold.render(c.text, c.px, white, c.outline, dark, 1);
+    ASSERT_NE(got, nullptr) << c.text;
+    ASSERT_NE(want, nullptr) << c.text;
+    EXPECT_TRUE(same(*got, *want)) << c.text;
+  }
+}
+
 }  // namespace test

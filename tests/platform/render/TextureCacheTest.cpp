@@ -211,4 +211,38 @@ TEST_F(TextureCacheTest, ACounterKeepsItsTextureAndShowsOnlyItsOwnText) {
   }
 }
 
+// A label's texture made before it has a text takes its first text while it
+// fits (a text larger than the room gets a texture of its own), and shows
+// what a texture made for that text alone shows.
+TEST_F(TextureCacheTest, AReservedTextTextureTakesTheFirstTextThatFits) {
+  const eng::Color white{255, 255, 255, 255}, dark{43, 33, 64, 255};
+  struct Case {
+    const char* text;
+    float room_w, room_h;
+    bool same_texture;
+  };
+  const Case cases[] = {
+      {"Go!", 60, 30, true},
+      {"Wow\n42M", 60, 60, true},
+      {"Far too long a text for its box", 20, 10, false},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<eng::BackendCache> slot;
+    const eng::CachedTexture* reserved = cache().reserve_text(slot, c.room_w, c.room_h);
+    ASSERT_NE(reserved, nullptr) << c.text;
+    SDL_Texture* room = reserved->texture;
+    EXPECT_EQ(cache().reserve_text(slot, c.room_w, c.room_h), nullptr) << c.text;  // the slot has one
+    const eng::CachedTexture* t = cache().text(slot, 1, c.text, 12, white, 1, dark, 1, 1);
+    ASSERT_NE(t, nullptr) << c.text;
+    EXPECT_EQ(t->texture == room, c.same_texture) << c.text;
+    std::unique_ptr<eng::BackendCache> alone;
+    eng::TextureCache other(device_, t_.content(), log_);
+    const eng::CachedTexture* a = other.text(alone, 1, c.text, 12, white, 1, dark, 1, 1);
+    ASSERT_NE(a, nullptr) << c.text;
+    EXPECT_EQ(t->w, a->w) << c.text;
+    EXPECT_EQ(t->h, a->h) << c.text;
+    EXPECT_TRUE(shown(device_->renderer, *t) == shown(device_->renderer, *a)) << c.text;
+  }
+}
+
 }  // namespace test
