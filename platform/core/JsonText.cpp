@@ -1,5 +1,7 @@
 #include "platform/core/JsonText.h"
 
+#include <algorithm>
+
 #include "platform/core/DataFile.h"
 
 namespace eng {
@@ -43,6 +45,33 @@ std::string check_json_text(std::string_view text) {
   if (count.too_deep) return "nested deeper than " + std::to_string(max_json_depth) + " levels";
   if (!ok) return "not valid JSON";
   return {};
+}
+
+int json_bracket_depth(std::string_view text) {
+  int depth = 0;
+  int deepest = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;  // the escaped character cannot end the string
+      } else if (c == '"') {
+        in_string = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    } else if (c == '/') {
+      return -1;
+    }
+  }
+  return deepest;
 }
 
 int read_regular_file(const std::filesystem::path& path, std::string& out, std::size_t max_size) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace eng {
 
@@ -23,9 +24,24 @@ inline constexpr std::size_t max_json_file_size = 16 << 20;
 // ("not valid JSON" or "nested deeper than 64 levels").
 std::string check_json_text(std::string_view text);
 
+// The deepest nesting of brackets outside strings, counted in one quick pass
+// without parsing; -1 when a '/' stands outside a string (a comment, which
+// check_json_text skips). Over the part of a text that is valid JSON it
+// counts as the parser does, so a text of at most `max_json_depth` is never
+// refused as too deep.
+int json_bracket_depth(std::string_view text);
+
 // Parses `text` into `out` after check_json_text; empty, or why it was refused.
 template <class Json>
 std::string parse_json_text(std::string_view text, Json& out) {
+  // A shallow text without comments is valid exactly when it parses: the
+  // check's own pass over it is not needed.
+  if (const int depth = json_bracket_depth(text); depth >= 0 && depth <= max_json_depth) {
+    Json parsed = Json::parse(text, nullptr, false);
+    if (parsed.is_discarded()) return "not valid JSON";
+    out = std::move(parsed);
+    return {};
+  }
   if (std::string why = check_json_text(text); !why.empty()) return why;
   out = Json::parse(text, nullptr, false);
   if (out.is_discarded()) return "not valid JSON";

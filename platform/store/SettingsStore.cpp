@@ -81,7 +81,11 @@ SettingsStore::SettingsStore(std::filesystem::path folder, Log& log)
     Values one;
     one.emplace(std::string(spare_key_room, ' '), 0);
     spares_.push_back(one.extract(one.begin()));
+    Index one_index;
+    one_index.emplace(std::string_view{}, nullptr);
+    index_spares_.push_back(one_index.extract(one_index.begin()));
   }
+  index_.reserve(index_.size() + spare_keys);
   if constexpr (threads_available)
     if (not_saving_.empty()) writer_ = std::thread([this] { writer_loop(); });
   next_poll_ = std::chrono::steady_clock::now() + poll_interval;
@@ -126,15 +130,20 @@ std::string SettingsStore::close() {
          "); not saved: " + (lost.empty() ? std::string("nothing") : lost);
 }
 
+std::int32_t* SettingsStore::find(std::string_view key) const {
+  const auto it = index_.find(key);
+  return it == index_.end() ? nullptr : it->second;
+}
+
 std::int32_t SettingsStore::read(std::string_view key) const {
   std::lock_guard lock(values_lock_);
-  const auto it = values_.find(key);
-  return it == values_.end() ? 0 : it->second;
+  const std::int32_t* v = find(key);
+  return v ? *v : 0;
 }
 
 bool SettingsStore::has(std::string_view key) const {
   std::lock_guard lock(values_lock_);
-  return values_.find(key) != values_.end();
+  return find(key) != nullptr;
 }
 
 std::size_t SettingsStore::line_size(std::string_view key, std::int32_t value) {
@@ -159,24 +168,24 @@ bool SettingsStore::grow_exactly(std::string_view key, std::int32_t from, std::i
 void SettingsStore::write(std::string_view key, std::int32_t value) {
   {
     std::lock_guard lock(values_lock_);
-    const auto it = values_.find(key);
-    if (it != values_.end()) {
-      if (it->second == value) return;
+    if (std::int32_t* v = find(key)) {
+      if (*v == value) return;
       // While every line fits at its widest, no value can outgrow the file.
-      if (!exact_size_ || grow_exactly(key, it->second, value)) {
-        it->second = value;
+      if (!exact_size_ || grow_exactly(key, *v, value)) {
+        *v = value;
         generation_.fetch_add(1, std::memory_order_release);
         return;
       }
     } else if (valid_key(key) && widest_size_ + widest_line(key) <= room_for_lines) {
-      if (spares_.empty() || key.size() > spare_key_room) {
-        values_.emplace(std::string(key), value);
+      auto& [k, stored] = *add_key(key, value);
+      if (index_spares_.empty()) {
+        index_.emplace(k, &stored);
       } else {
-        Values::node_type node = std::move(spares_.back());
-        spares_.pop_back();
-        node.key().assign(key);
-        node.mapped() = value;
-        values_.insert(std::move(node));
+        auto slot = std::move(index_spares_.back());
+        index_spares_.pop_back();
+        slot.key() = k;
+        slot.mapped() = &stored;
+        index_.insert(std::move(slot));
       }
       widest_size_ += widest_line(key);
       if (exact_size_) lines_size_ += line_size(key, value);
@@ -192,12 +201,23 @@ void SettingsStore::write(std::string_view key, std::int32_t value) {
   }
 }
 
+SettingsStore::Values::iterator SettingsStore::add_key(std::string_view key, std::int32_t value) {
+  if (spares_.empty() || key.size() > spare_key_room) return values_.emplace(std::string(key), value).first;
+  Values::node_type node = std::move(spares_.back());
+  spares_.pop_back();
+  node.key().assign(key);
+  node.mapped() = value;
+  return values_.insert(std::move(node)).position;
+}
+
 void SettingsStore::recount() {
   widest_size_ = 0;
   lines_size_ = 0;
-  for (const auto& [key, value] : values_) {
+  index_.clear();
+  for (auto& [key, value] : values_) {
     widest_size_ += widest_line(key);
     lines_size_ += line_size(key, value);
+    index_.emplace(key, &value);
   }
   // A file read near the limit with short values: its lines are counted as
   // they are, and new keys wait for room at their widest.

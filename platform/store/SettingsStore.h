@@ -49,6 +49,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -186,7 +187,12 @@ class SettingsStore : public Settings {
   // while this copy holds the folder); the log text.
   std::string keep_aside(const std::filesystem::path& file);
   void stop_saving(std::string why);
+  // Recounts the file's size and rebuilds the index after the values were replaced.
+  // Adds a key not in values_, in a spare node when one has room for it.
+  Values::iterator add_key(std::string_view key, std::int32_t value);
   void recount();
+  // The value under `key` through the index; null when absent. Caller holds values_lock_.
+  std::int32_t* find(std::string_view key) const;
   void stop_writer();
   void writer_loop();
   // Saves when the generation moved past the saved one; caller holds save_mutex_.
@@ -208,6 +214,12 @@ class SettingsStore : public Settings {
   Values values_;
   static constexpr std::size_t spare_keys = 16, spare_key_room = 48;
   std::vector<Values::node_type> spares_;  // see the constructor
+  // Every key of values_ (viewing the map's own key, which never moves) to its
+  // value, for lookups without string comparisons down the tree. Only looked
+  // up, never walked: the map alone gives the order of anything listed.
+  using Index = std::unordered_map<std::string_view, std::int32_t*>;
+  Index index_;
+  std::vector<Index::node_type> index_spares_;  // see the constructor
   // What the values' lines take in the file: at most widest_size_ (each line
   // at its widest value), and exactly lines_size_ (kept up only when the
   // widest would not fit, so that a write of an existing key costs nothing).

@@ -29,13 +29,14 @@ void major_distance::reflect(eng::ClassBuilder<major_distance>& c) {
       .op("home", &major_distance::home);
 }
 
-std::string major_distance::achievement_for(std::int32_t distance, std::int32_t coins) {
+const std::string& major_distance::achievement_for(std::int32_t distance, std::int32_t coins) {
+  static const std::string none;
   if (distance >= 10000 && coins >= 1500) return KovanCyclingAdv::achievement_kovan_the_king_of_kings;
   if (distance >= 8000 && coins >= 1000) return KovanCyclingAdv::achievement_kovan_the_leader;
   if (distance >= 6000 && coins >= 500) return KovanCyclingAdv::achievement_kovan_the_prince;
   if (distance >= 4000) return KovanCyclingAdv::achievement_kovan_the_champ;
   if (distance >= 2000) return KovanCyclingAdv::achievement_kovan_the_fighter;
-  return {};
+  return none;
 }
 
 std::int32_t major_distance::meters(float x) {
@@ -111,7 +112,7 @@ void major_distance::on_frame() {
   if (arrivedpos) arrivedpos->set_text(std::to_string(shown));
 
   const std::int32_t coins = Coin_Genrator::instance ? Coin_Genrator::instance->Coin : 0;
-  if (const std::string id = achievement_for(start, coins); start >= 2000) PlayGameScript::UnlockAchievement(id);
+  if (start >= 2000) PlayGameScript::UnlockAchievement(achievement_for(start, coins));
 }
 
 eng::Routine major_distance::mission_continue() {

@@ -30,7 +30,8 @@ class major_distance : public eng::Behaviour<major_distance> {
   eng::CRef<eng::TextLabel> t2;
 
   // The achievement due at a distance with this ride's coins (empty below 2000 m).
-  static std::string achievement_for(std::int32_t distance, std::int32_t coins);
+  // A reference to the identifier itself: the ride asks every frame, so no copy.
+  static const std::string& achievement_for(std::int32_t distance, std::int32_t coins);
   // Whole meters from the x of the distance object: negated, cut toward zero,
   // held in the 32-bit range.
   static std::int32_t meters(float x);
