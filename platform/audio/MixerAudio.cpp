@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -118,7 +119,13 @@ Mix_Chunk* MixerAudio::chunk_of(const AudioClip& clip) {
 }
 
 void MixerAudio::prepare(const AudioClip& clip) {
-  if (open_ && clip) chunk_of(clip);
+  if (!open_ || !clip) return;
+  // Effects are decoded ahead so that their first play only plays; a long
+  // clip (the music) waits for its first play: its samples are megabytes
+  // that a session with the music off never needs.
+  std::error_code err;
+  const auto bytes = std::filesystem::file_size(clip.data->path, err);
+  if (!err && bytes <= prepare_max_bytes) chunk_of(clip);
 }
 
 void MixerAudio::play(int channel, const AudioClip& clip, bool loop, float volume) {

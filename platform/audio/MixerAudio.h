@@ -4,6 +4,8 @@
 // is reported once and stays silent.
 #pragma once
 
+#include <cstdint>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +30,10 @@ class MixerAudio : public AudioDevice {
   int open_channel() override;
   void close_channel(int channel) override;
   void play(int channel, const AudioClip& clip, bool loop, float volume) override;
+  // Decodes a clip whose file is at most `prepare_max_bytes` now (a scene's
+  // start), so that its first play only plays.
   void prepare(const AudioClip& clip) override;
+  static constexpr std::uintmax_t prepare_max_bytes = 256 * 1024;
   void stop(int channel) override;
   void pause(int channel) override;
   void resume(int channel) override;

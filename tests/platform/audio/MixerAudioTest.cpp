@@ -88,9 +88,12 @@ TEST(MixerAudio, ASceneStartDecodesItsSoundsBeforeTheirFirstPlay) {
   for (const bool device_first : {true, false}) {
     test::RenderTestContent t;
     write_wav(t.content() / "sounds" / "beep.wav", 2205);
+    // Longer than a scene's start decodes (the music): decoded at its first play.
+    write_wav(t.content() / "sounds" / "long.wav", static_cast<int>(eng::MixerAudio::prepare_max_bytes));
     t.write("sounds/bad.wav", "not a sound");
     t.write("scenes/s.json", R"({"objects": [{"name": "A", "components": [
-        {"class": "AudioSource", "clip": "beep.wav"}, {"class": "AudioSource", "clip": "bad.wav"}]}]})");
+        {"class": "AudioSource", "clip": "beep.wav"}, {"class": "AudioSource", "clip": "bad.wav"},
+        {"class": "AudioSource", "clip": "long.wav"}]}]})");
     auto& engine = t.engine();
     auto audio = eng::MixerAudio::open(engine.log());
     ASSERT_NE(audio, nullptr);
@@ -102,12 +105,17 @@ TEST(MixerAudio, ASceneStartDecodesItsSoundsBeforeTheirFirstPlay) {
     const eng::AudioClip bad = engine.resources().clip("bad.wav");
     EXPECT_NE(beep.data->cache, nullptr) << device_first;
     EXPECT_NE(bad.data->cache, nullptr) << device_first;
+    const eng::AudioClip long_clip = engine.resources().clip("long.wav");
+    EXPECT_EQ(long_clip.data->cache, nullptr) << device_first;
     const int ch = device->open_channel();
     device->play(ch, beep, false, 1.0f);
     EXPECT_TRUE(device->playing(ch));
     const int other = device->open_channel();
     device->play(other, bad, false, 1.0f);
     EXPECT_FALSE(device->playing(other));
+    const int music = device->open_channel();
+    device->play(music, long_clip, false, 1.0f);
+    EXPECT_TRUE(device->playing(music)) << device_first;
     int lines = 0;
     for (const auto& l : engine.log().all()) lines += l.text.find("bad.wav") != std::string::npos;
     EXPECT_EQ(lines, 1) << device_first;
