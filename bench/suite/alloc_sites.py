@@ -22,18 +22,24 @@ import time
 LINE = re.compile(r"^kc-probe alloc (\d+): (.*)$")
 
 
+def start_xvfb():
+    """A fresh Xvfb (1280x720x24, no TCP) on a display it picks: (process, ":N")."""
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
+                            pass_fds=(w,), stderr=subprocess.DEVNULL)
+    os.close(w)
+    display = ":" + os.read(r, 64).decode().strip()
+    os.close(r)
+    return xvfb, display
+
+
 def run_game(args):
     game = os.path.join(args.build, "kovan-cycling")
     probe = os.path.join(args.build, "bench", "libkc-present-probe.so")
     xvfb = None
     display = os.environ.get("DISPLAY", "") if args.display else ""
     if not display:
-        r, w = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
-                                pass_fds=(w,), stderr=subprocess.DEVNULL)
-        os.close(w)
-        display = ":" + os.read(r, 64).decode().strip()
-        os.close(r)
+        xvfb, display = start_xvfb()
     env = dict(os.environ)
     env.update({"DISPLAY": display, "SDL_VIDEODRIVER": "x11", "SDL_AUDIODRIVER": "dummy", "LD_PRELOAD": probe,
                 "KC_PROBE_ALLOC_TRACE": str(args.first)})

@@ -13,6 +13,8 @@ import subprocess
 import sys
 import tempfile
 
+from alloc_sites import start_xvfb
+
 MODES = ["shm-sync", "shm-event", "put"]
 
 
@@ -24,12 +26,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="kc-present-paths-") as tmp:
         exe = os.path.join(tmp, "present_paths")
         subprocess.run(["cc", "-O2", "-o", exe, os.path.join(here, "present_paths.c"), "-lX11", "-lXext"], check=True)
-        r, w = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
-                                pass_fds=(w,), stderr=subprocess.DEVNULL)
-        os.close(w)
-        display = ":" + os.read(r, 64).decode().strip()
-        os.close(r)
+        xvfb, display = start_xvfb()
         got = {m: [] for m in MODES}
         try:
             for _ in range(args.rounds):
