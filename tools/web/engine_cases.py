@@ -128,8 +128,15 @@ def persist(page, line):
     page.wait_js(f"Module.kcPersisted > {before}", 10, f"{line!r} was not copied to the browser's storage")
 
 
+class NotStarted(Exception):
+    """The page never drew its first frame: the engine, not the case, is tried again."""
+
+
 def wait_started(page, timeout=60):
-    page.wait_js("!!(window.Module && Module.kcLoop && window.kcFirstFrameMs)", timeout, "the game did not start")
+    try:
+        page.wait_js("!!(window.Module && Module.kcLoop && window.kcFirstFrameMs)", timeout, "the game did not start")
+    except TimeoutError as ex:
+        raise NotStarted(str(ex)) from None
 
 
 def kept_js(version):
@@ -492,7 +499,7 @@ class EngineCases:
                         print(f"FAIL {self.engine_name}:{name}: {ex}", flush=True)
                         self.close_pages(e)
                         break
-                    except Exception:  # the driver or the browser failed, not the page
+                    except Exception:  # the driver or the browser failed (or never drew the page), not the case
                         detail = traceback.format_exc()
                         for line in getattr(e, "log_tail", lambda: [])():
                             print(f"    {self.engine_name} log: {line}", flush=True)
@@ -500,8 +507,8 @@ class EngineCases:
                             failed.append(f"{self.engine_name}:{name}")
                             print(f"FAIL {self.engine_name}:{name}: {detail}", flush=True)
                             break
-                        # A WebKit session sometimes dies on its own (about one in
-                        # 25 at its start): a new browser, and the case once more.
+                        # A WebKit session sometimes dies on its own, or a page of
+                        # it never draws: a new browser, and the case once more.
                         print(f"    {self.engine_name}:{name}: the driver failed ({detail.strip().splitlines()[-1][:200]}); "
                               "a new browser, the case again", flush=True)
                         try:
