@@ -380,12 +380,13 @@ struct PhysicsWorld::Impl : b2ContactListener {
     c.box_low = {b.lowerBound.x, b.lowerBound.y};
     c.box_high = {b.upperBound.x, b.upperBound.y};
   }
-  static b2AABB box_of(const Collider& c) {
+  static b2AABB aabb(const Vec2& low, const Vec2& high) {
     b2AABB b;
-    b.lowerBound.Set(c.box_low.x, c.box_low.y);
-    b.upperBound.Set(c.box_high.x, c.box_high.y);
+    b.lowerBound.Set(low.x, low.y);
+    b.upperBound.Set(high.x, high.y);
     return b;
   }
+  static b2AABB box_of(const Collider& c) { return aabb(c.box_low, c.box_high); }
 
   // A copy of the proxy's box in the still broad-phase, which changes only
   // when the proxy is made or moved: checking it each step then reads the
@@ -395,12 +396,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     c.fat_low = {b.lowerBound.x, b.lowerBound.y};
     c.fat_high = {b.upperBound.x, b.upperBound.y};
   }
-  static b2AABB fat_box_of(const Collider& c) {
-    b2AABB b;
-    b.lowerBound.Set(c.fat_low.x, c.fat_low.y);
-    b.upperBound.Set(c.fat_high.x, c.fat_high.y);
-    return b;
-  }
+  static b2AABB fat_box_of(const Collider& c) { return aabb(c.fat_low, c.fat_high); }
 
   void drop_proxy(Collider& c) {
     if (c.proxy < 0) return;
